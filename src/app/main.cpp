@@ -1,0 +1,9 @@
+// varnex: the desktop window.
+#include <QApplication>
+
+#include "app/frm_bill.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  return varnex::app::RunMainWindow(application);
+}

@@ -1,0 +1,49 @@
+// The three commands of varnex-cli: their arguments, how they set the window values, and the
+// exit status of each run (0 ran to its end, 1 stopped on an error or warning).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/cli_port.h"
+
+namespace varnex::cli {
+
+struct InfoArguments {
+  std::string input;
+};
+
+struct ExtractArguments {
+  std::vector<std::string> inputs;
+  std::optional<std::string> single;
+  std::optional<std::string> records;
+  bool delimited = false;
+  std::optional<std::string> delimiter;
+  std::optional<std::string> calling;
+  std::optional<std::string> called;
+  bool selected = false;
+  std::optional<std::string> fields;
+  bool summary = false;
+  // Ticked Data Options boxes 1..18, filled by CheckExtractArguments.
+  std::vector<int> fieldIndices;
+};
+
+struct TaxilArguments {
+  std::vector<std::string> paths;  // INPUT REPORT
+  std::optional<std::string> columns;
+  std::vector<int> columnIndices;  // filled by CheckTaxilArguments
+};
+
+void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);
+void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments);
+// Throw CLI::ValidationError for a command line that cannot be used.
+void CheckExtractArguments(ExtractArguments& arguments);
+void CheckTaxilArguments(TaxilArguments& arguments);
+
+int RunInfo(const InfoArguments& arguments, CliPort& port);
+int RunExtract(const ExtractArguments& arguments, CliPort& port);
+int RunTaxil(const TaxilArguments& arguments, CliPort& port);
+
+}  // namespace varnex::cli

@@ -1,0 +1,58 @@
+// Field codecs: the small conversions from switch bytes to text and numbers that every reader
+// of the switch files uses. Plain functions without state. The formats they read are described
+// in docs/formats.md.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnex {
+
+// Two uppercase hex digits, high nibble first: 10 gives "0A", 171 gives "AB".
+std::string HexOfByte(std::uint8_t byte);
+// Appends the two hex digits of each byte to `out`, table-driven, without reallocating when
+// `out` has the room.
+void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
+
+// The value of one to eight hex digits (upper or lower case). Four-digit texts from 8000 up
+// give the unsigned value (FFFF gives 65535). Fails (nullopt) on an empty text, a character
+// that is not a hex digit, or more than eight digits.
+std::optional<std::int64_t> HexToNumber(std::string_view hex);
+
+// The decimal digits at the start of a BCD text, with an optional power-of-ten exponent after
+// an E or a D that is followed by a digit: "0123" gives 123, "12A4" 12, "1E03" 1000, "A123" 0.
+// Fails (nullopt) only when the exponent makes the value too large for a double.
+std::optional<double> BcdToNumber(std::string_view bcd);
+
+// A BCD value as a whole number, saturated to the range of 64 bits (only damaged digits with
+// an exponent come near it).
+std::int64_t WholeNumber(double value);
+
+// The digits before the first filler F: "12F45FFFFF" gives "12".
+std::string_view CutAtFiller(std::string_view digits);
+// Every F replaced by a space; the length stays.
+std::string FillerToSpace(std::string_view digits);
+
+// The character of an EBCDIC byte: letters, digits, "-", "." and "&"; a space for any other.
+char EbcdicToText(std::uint8_t byte);
+
+struct MonthAndDay {
+  int month = 0;  // 1..12, or 13 for a day beyond the year's length
+  std::int64_t day = 0;
+};
+// The month and day of a day of the year, with February of 29 days when `year` is divisible by
+// 4. No check makes them a real date: day 0 gives 1/0, day 366 of 2005 gives 13/32.
+MonthAndDay DayOfYearToDate(std::int64_t dayOfYear, std::int64_t year);
+
+// Splits six BCD digits hhmmss into hour, minute and second. Fails (false) at the first pair
+// that is not two decimal digits; the values before it are stored, the rest keep theirs.
+bool SplitBcdTime(std::string_view hhmmss, int& hour, int& minute, int& second);
+
+// Plain decimal text: no sign space, no leading zeros, no grouping; "-" for negative values.
+std::string DecimalText(std::int64_t value);
+// The decimal digits of `value` written into `room` (at least 20 characters); returns them.
+std::string_view DecimalDigits(std::uint64_t value, char* room);
+
+}  // namespace varnex

@@ -1,0 +1,134 @@
+#include "core/input_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace varnex {
+namespace {
+
+// A path that names nothing reads as an empty file when its folder exists.
+bool FolderOfPathExists(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ignored;
+  return std::filesystem::is_directory(folder, ignored);
+}
+
+}  // namespace
+
+InputReader::InputReader() = default;
+
+InputReader::~InputReader() { Close(); }
+
+InputReader::InputReader(InputReader&& other) noexcept { *this = std::move(other); }
+
+InputReader& InputReader::operator=(InputReader&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+    open_ = std::exchange(other.open_, false);
+    path_ = std::move(other.path_);
+    size_ = std::exchange(other.size_, 0);
+    buffer_ = std::move(other.buffer_);
+    bufferStart_ = std::exchange(other.bufferStart_, 0);
+    bufferLength_ = std::exchange(other.bufferLength_, 0);
+    error_ = std::exchange(other.error_, Status::Ok());
+  }
+  return *this;
+}
+
+Status InputReader::Open(const std::string& path) {
+  Close();
+  path_ = path;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int openErrno = errno;
+    if (openErrno == ENOENT && !path.empty() && FolderOfPathExists(path)) {
+      open_ = true;  // an empty input; nothing is created
+      return Status::Ok();
+    }
+    return Status::FromErrno(path, openErrno);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int statErrno = errno;
+    ::close(fd);
+    return Status::FromErrno(path, statErrno);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return Status::FromErrno(path, EISDIR);
+  }
+  fd_ = fd;
+  open_ = true;
+  size_ = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+  return Status::Ok();
+}
+
+void InputReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  open_ = false;
+  size_ = 0;
+  bufferStart_ = 0;
+  bufferLength_ = 0;
+  error_ = Status::Ok();
+}
+
+bool InputReader::Fill(std::int64_t offset) {
+  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kChunkSize);
+  const std::int64_t start = offset - offset % kChunkSize;
+  const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
+  std::int64_t got = 0;
+  while (got < wanted) {
+    const ssize_t n = ::pread(fd_, buffer_.get() + got, static_cast<std::size_t>(wanted - got),
+                              static_cast<off_t>(start + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error_.ok()) error_ = Status::FromErrno(path_, errno);
+      bufferLength_ = 0;
+      return false;
+    }
+    if (n == 0) break;  // the file became shorter since it was opened
+    got += n;
+  }
+  std::memset(buffer_.get() + got, 0, static_cast<std::size_t>(wanted - got));
+  bufferStart_ = start;
+  bufferLength_ = wanted;
+  return true;
+}
+
+std::uint8_t InputReader::ByteSlow(std::int64_t offset) {
+  if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok()) return 0;
+  if (!Fill(offset)) return 0;
+  return buffer_[static_cast<std::size_t>(offset - bufferStart_)];
+}
+
+bool InputReader::Read(std::int64_t position, std::uint8_t* out, std::size_t count) {
+  std::int64_t offset = position - 1;
+  while (count > 0) {
+    if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok()) {
+      std::memset(out, 0, count);
+      break;
+    }
+    if (offset < bufferStart_ || offset >= bufferStart_ + bufferLength_) {
+      if (!Fill(offset)) continue;  // the loop above zeroes the rest
+    }
+    const std::int64_t inBuffer = bufferStart_ + bufferLength_ - offset;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(inBuffer, count));
+    std::memcpy(out, buffer_.get() + (offset - bufferStart_), n);
+    out += n;
+    offset += static_cast<std::int64_t>(n);
+    count -= n;
+  }
+  return error_.ok();
+}
+
+}  // namespace varnex

@@ -1,0 +1,75 @@
+// InputReader: the one reader of input bytes. It serves the bytes of a switch file at 1-based
+// positions (64-bit), reads ahead in large aligned pieces, and yields 0 for every position
+// past the end of the file. A read that the system refuses is never taken for the end of the
+// file: it is kept as error() and reported by the command that reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/status.h"
+
+namespace varnex {
+
+class InputReader {
+ public:
+  InputReader();
+  ~InputReader();
+  InputReader(InputReader&& other) noexcept;
+  InputReader& operator=(InputReader&& other) noexcept;
+  InputReader(const InputReader&) = delete;
+  InputReader& operator=(const InputReader&) = delete;
+
+  // Opens `path` for reading bytes, closing any file opened before. A path that names no file
+  // in an existing folder opens as an empty input and creates nothing. A missing folder, a
+  // folder given as the file, or a file that cannot be read is a failure naming `path`.
+  Status Open(const std::string& path);
+  void Close();
+  bool is_open() const { return open_; }
+
+  // The path as given to Open, and the length of the file in bytes when it was opened.
+  const std::string& path() const { return path_; }
+  std::int64_t size() const { return size_; }
+
+  // Whether the bytes at positions `position` to `position + count - 1` all lie in the file.
+  bool Holds(std::int64_t position, std::int64_t count) const {
+    return position >= 1 && count >= 0 && position - 1 + count <= size_;
+  }
+
+  // The byte at a 1-based position; 0 past the end of the file, before position 1, and after
+  // a read error.
+  std::uint8_t Byte(std::int64_t position) {
+    const std::int64_t offset = position - 1;
+    if (offset >= bufferStart_ && offset < bufferStart_ + bufferLength_) {
+      return buffer_[static_cast<std::size_t>(offset - bufferStart_)];
+    }
+    return ByteSlow(offset);
+  }
+
+  // Copies `count` bytes starting at a 1-based position into `out`, 0 past the end of the
+  // file. Returns false after a read error (the bytes it could not read are 0).
+  bool Read(std::int64_t position, std::uint8_t* out, std::size_t count);
+
+  // Ok, or the first read error since the file was opened.
+  const Status& error() const { return error_; }
+
+  static constexpr std::int64_t kChunkSize = 1 << 20;
+
+ private:
+  std::uint8_t ByteSlow(std::int64_t offset);
+  // Fills the buffer with the aligned chunk that holds `offset`; false on a read error.
+  bool Fill(std::int64_t offset);
+
+  int fd_ = -1;
+  bool open_ = false;
+  std::string path_;
+  std::int64_t size_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::int64_t bufferStart_ = 0;
+  std::int64_t bufferLength_ = 0;
+  Status error_ = Status::Ok();
+};
+
+}  // namespace varnex

@@ -1,0 +1,131 @@
+// RunState: the one record through which the main window, the Basic Information dialog, the
+// detail-billing extraction and the TAXIL report hand values to each other. There is one
+// instance for the life of the program, handed by reference to every operation; nothing of it
+// is saved. What one command leaves in it, the next one finds.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "core/clock.h"
+#include "core/input_reader.h"
+#include "core/text_writer.h"
+#include "core/ui_port.h"
+#include "core/window_values.h"
+
+namespace varnex {
+
+// The eight option buttons rad(0) to rad(7) as they were when Extract Data was pressed.
+struct OptionSnapshot {
+  bool multiFile = false;
+  bool singleFile = false;
+  bool fixedWidth = false;
+  bool delimited = false;
+  bool byDate = false;
+  bool byCount = false;
+  bool allRecords = false;
+  bool selectedOnly = false;
+};
+
+// The three report types a label can give.
+inline constexpr const char* kReportDetailBilling = "Detail Billing";
+inline constexpr const char* kReportTaxil = "Taxil";
+inline constexpr const char* kReportUndefined = "Un Defined";
+
+struct RunState {
+  RunState(UiPort& ui, const Clock& clock) : ui(ui), clock(clock) {}
+  RunState(const RunState&) = delete;
+  RunState& operator=(const RunState&) = delete;
+
+  UiPort& ui;
+  const Clock& clock;
+  WindowValues window;
+
+  // Files and paths.
+  std::string inputPath;   // shared by txtIPF and txtIPF1, whichever changed last
+  std::string outputPath;  // the output file the detail-billing run opened last
+  std::string reportPath;  // the TAXIL report file, from txtOPF1
+  InputReader inputFileNo;
+  TextWriter outputFileNo;
+
+  // Label and header (HeaderInfo).
+  int headerOffset = 0;  // 928 or 0
+  int blockExtra = 0;    // 4 or 0
+  std::string labelHex;
+  std::string reportType;
+  bool fileOk = false;
+  int takenYear = 0;
+  std::int16_t takenDayOfYear = 0;
+  int takenMonth = 0;
+  std::int64_t takenDay = 0;
+  int takenHour = 0;
+  int takenMinute = 0;
+  int takenSecond = 0;
+  std::string fromDisk;
+  std::string volumeName;
+  std::string idficName;
+  // False until a header was decoded: the header numbers then read as empty text.
+  bool headerDecoded = false;
+
+  // Options and settings.
+  OptionSnapshot options;
+  std::int32_t recordsPerFile = 0;
+  std::string callingFilter;
+  std::string calledFilter;
+  std::string delimiter;
+  std::array<int, 21> fieldList{};  // entries 1..fieldCount
+  int fieldCount = 0;
+
+  // Run progress.
+  std::int64_t blockCount = 0;
+  std::int64_t blockIndex = 0;
+  std::int64_t blockBase = 0;
+  std::int64_t progressStep = 0;
+  std::int64_t recordCount = 0;
+  bool endOfData = false;
+  int startMinute = 0;
+  int startSecond = 0;
+  int endMinute = 0;
+  int endSecond = 0;
+  std::chrono::steady_clock::time_point runStarted{};
+  std::int64_t recordsRead = 0;        // call records read by the walk of this run
+  std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
+
+  // Current record.
+  std::string recordHex;
+  std::array<std::string, kFieldCount + 1> fields;  // fields 1..18; [0] unused
+  bool recordSelected = false;
+
+  // Output-policy state.
+  std::string outputDir;
+  std::int64_t fileSequence = 0;
+  std::int64_t lastSplitCount = 0;
+  std::string curDateKey;
+  std::string prevDateKey;
+  std::string openDateKey;
+  bool appendMode = false;
+  std::set<std::string> dateFilesOpened;  // date files this run has opened, by path
+};
+
+// The load step of the main window: caption, input and report paths, the date line, the
+// version, the records per file, and the selection of "Multi File " and "Fixed Width" with
+// their enabling rules.
+void LoadMainWindow(RunState& state);
+
+// The change handlers of the edit boxes that write the run state.
+void OnInputPathChanged(RunState& state, const std::string& text);  // txtIPF and txtIPF1
+void OnReportPathChanged(RunState& state, const std::string& text);  // txtOPF1
+// txtRec: an emptied box becomes "0"; recordsPerFile takes the box's number.
+void OnRecordsTextChanged(RunState& state);
+
+// A header number (takenDay, takenYear, ...) as plain decimal text; empty before any header
+// was decoded.
+std::string HeaderNumberText(const RunState& state, std::int64_t value);
+
+// Closes every file the program has open: the input and the output.
+void CloseAllFiles(RunState& state);
+
+}  // namespace varnex

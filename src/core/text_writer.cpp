@@ -1,0 +1,151 @@
+#include "core/text_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "core/field_codecs.h"
+
+namespace varnex {
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr char kSpaces[kZoneWidth + 1] = "              ";
+
+}  // namespace
+
+TextWriter::TextWriter() = default;
+
+TextWriter::~TextWriter() { (void)Close(); }
+
+TextWriter::TextWriter(TextWriter&& other) noexcept { *this = std::move(other); }
+
+TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
+  if (this != &other) {
+    (void)Close();
+    fd_ = std::exchange(other.fd_, -1);
+    path_ = std::move(other.path_);
+    column_ = std::exchange(other.column_, 1);
+    buffer_ = std::move(other.buffer_);
+    used_ = std::exchange(other.used_, 0);
+    error_ = std::exchange(other.error_, Status::Ok());
+  }
+  return *this;
+}
+
+Status TextWriter::Open(const std::string& path, Mode mode) {
+  (void)Close();
+  path_ = path;
+  column_ = 1;
+  used_ = 0;
+  error_ = Status::Ok();
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    error_ = Status::FromErrno(path, errno);
+    return error_;
+  }
+  fd_ = fd;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  return Status::Ok();
+}
+
+Status TextWriter::Close() {
+  if (fd_ < 0) return Status::Ok();
+  Flush();
+  if (::close(fd_) != 0 && error_.ok()) error_ = Status::FromErrno(path_, errno);
+  fd_ = -1;
+  Status result = error_;
+  error_ = Status::Ok();
+  return result;
+}
+
+void TextWriter::NotOpen() {
+  if (error_.ok()) error_ = Status::Failure(path_, "the file is not open");
+}
+
+void TextWriter::Flush() {
+  std::size_t done = 0;
+  while (done < used_ && error_.ok()) {
+    const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = Status::FromErrno(path_, errno);
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  used_ = 0;
+}
+
+void TextWriter::Append(const char* data, std::size_t size) {
+  if (fd_ < 0) return NotOpen();
+  if (!error_.ok()) return;
+  while (size > 0) {
+    if (used_ == kBufferSize) Flush();
+    const std::size_t n = std::min(size, kBufferSize - used_);
+    std::memcpy(buffer_.get() + used_, data, n);
+    used_ += n;
+    data += n;
+    size -= n;
+  }
+}
+
+void TextWriter::Write(std::string_view text) {
+  Append(text.data(), text.size());
+  column_ += static_cast<int>(text.size());
+}
+
+void TextWriter::WriteSpaces(int count) {
+  if (count <= 0) return;
+  column_ += count;
+  while (count > 0) {
+    const int n = count < kZoneWidth ? count : kZoneWidth;
+    Append(kSpaces, static_cast<std::size_t>(n));
+    count -= n;
+  }
+}
+
+void TextWriter::EndLine() {
+  Append("\r\n", 2);
+  column_ = 1;
+}
+
+namespace {
+
+void PrintEnding(TextWriter& out, Ending ending) {
+  switch (ending) {
+    case Ending::ZoneAdvance:
+      out.WriteSpaces(kZoneWidth - (out.column() - 1) % kZoneWidth);
+      break;
+    case Ending::Nothing:
+      break;
+    case Ending::EndOfLine:
+      out.EndLine();
+      break;
+  }
+}
+
+}  // namespace
+
+void PrintItem(TextWriter& out, std::string_view text, Ending ending) {
+  out.Write(text);
+  PrintEnding(out, ending);
+}
+
+void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {
+  out.Write(number < 0 ? "-" : " ");
+  char digits[24];
+  const std::string_view text = DecimalDigits(number < 0 ? -static_cast<std::uint64_t>(number)
+                                                         : static_cast<std::uint64_t>(number),
+                                              digits);
+  out.Write(text);
+  out.Write(" ");
+  PrintEnding(out, ending);
+}
+
+}  // namespace varnex

@@ -1,0 +1,81 @@
+// TextWriter: the one buffered writer of output text files, and PrintItem, through which every
+// character of every output file of both jobs is written. A writer knows the column (1-based)
+// at which its next character goes; lines end with CR LF. Write errors are kept, not thrown:
+// the first one stays in error() and is returned again by Close(), so the caller can tell the
+// user which file failed and why. See docs/formats.md, "Output text".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/status.h"
+
+namespace varnex {
+
+class TextWriter {
+ public:
+  enum class Mode { Output, Append };
+
+  TextWriter();
+  ~TextWriter();
+  TextWriter(TextWriter&& other) noexcept;
+  TextWriter& operator=(TextWriter&& other) noexcept;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
+
+  // Opens `path` as a text file: Output creates it or empties it, Append creates it or adds
+  // after its end. The column starts at 1. A file already open is closed first and its error,
+  // if any, is lost: callers close explicitly when they care.
+  Status Open(const std::string& path, Mode mode);
+  // Flushes and closes. Returns the first error since Open, the flush's or the close's. A
+  // writer that is not open returns ok.
+  Status Close();
+  bool is_open() const { return fd_ >= 0; }
+
+  const std::string& path() const { return path_; }
+  int column() const { return column_; }
+  // Ok, or the first write error since Open. Writing to a writer that is not open is an error.
+  const Status& error() const { return error_; }
+
+  // Raw characters; the column advances by their number. Only PrintItem calls these.
+  void Write(std::string_view text);
+  void WriteSpaces(int count);
+  void EndLine();
+
+ private:
+  void Append(const char* data, std::size_t size);
+  void Flush();
+  void NotOpen();
+
+  int fd_ = -1;
+  std::string path_;
+  int column_ = 1;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  Status error_ = Status::Ok();
+};
+
+// The three endings of a printed item.
+enum class Ending { ZoneAdvance, Nothing, EndOfLine };
+
+inline constexpr int kZoneWidth = 14;
+
+// A text item: its characters as they are, then the ending.
+void PrintItem(TextWriter& out, std::string_view text, Ending ending);
+// A number item: a sign position (space, or "-" for a negative value), the decimal digits,
+// one space, then the ending.
+void PrintItem(TextWriter& out, std::int64_t number, Ending ending);
+// Avoids a string literal being taken for a number.
+inline void PrintItem(TextWriter& out, const char* text, Ending ending) {
+  PrintItem(out, std::string_view(text), ending);
+}
+inline void PrintItem(TextWriter& out, const std::string& text, Ending ending) {
+  PrintItem(out, std::string_view(text), ending);
+}
+inline void PrintItem(TextWriter& out, int number, Ending ending) {
+  PrintItem(out, static_cast<std::int64_t>(number), ending);
+}
+
+}  // namespace varnex

@@ -1,0 +1,74 @@
+#include "core/window_values.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace varnex {
+
+const std::array<const char*, kBasicInfoRows> kBasicInfoCaptions = {
+    "Report Taken On",   "Report Taken Time", "Volume Name",
+    "File Name (IDFIC)", "Report Type",       "Report Taken From",
+};
+
+std::string DefaultReportPath() {
+#ifdef _WIN32
+  return "C:\\Report.txt";
+#else
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    const passwd* entry = getpwuid(getuid());
+    home = entry != nullptr ? entry->pw_dir : "/";
+  }
+  return (std::filesystem::path(home) / "Report.txt").lexically_normal().string();
+#endif
+}
+
+WindowValues::WindowValues() {
+  rad[kRadSingleFile] = true;
+  rad[kRadDelimited] = true;
+  rad[kRadByDate] = true;
+  rad[kRadAllRecords] = true;
+  for (const int checked : {4, 5, 6, 8, 12, 13, 14, 15}) optData[checked] = CheckState::Checked;
+  for (int c = kChkCD1; c < kTaxilColumnCount; ++c) taxilColumns[c] = CheckState::Checked;
+  const std::string report = DefaultReportPath();
+  txtSingFile = report;
+  txtOPF1 = report;
+  txtRec = "65000";
+  combo1 = "Comma";
+}
+
+void SelectOption(WindowValues& window, int index) {
+  window.rad[index] = true;
+  window.rad[index ^ 1] = false;
+  ApplyEnablingRules(window);
+}
+
+void ApplyEnablingRules(WindowValues& window) {
+  if (window.rad[kRadSingleFile]) {
+    window.txtSingFileEnabled = true;
+    window.rad[kRadByDate] = true;
+    window.rad[kRadByCount] = false;
+    window.fileChangeEnabled = false;
+  } else if (window.rad[kRadMultiFile]) {
+    window.txtSingFileEnabled = false;
+    window.fileChangeEnabled = true;
+  }
+  window.combo1Enabled = window.rad[kRadDelimited];
+  window.txtRecEnabled = window.rad[kRadByCount];
+  window.filtersEnabled = window.rad[kRadSelectedOnly];
+}
+
+bool IsRecordsText(const std::string& text) {
+  if (text.size() > 10) return false;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 2147483647LL;
+}
+
+}  // namespace varnex

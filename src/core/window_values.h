@@ -1,0 +1,110 @@
+// WindowValues: the control values and captions of the main window frmBill that the commands
+// read and write. The Qt window is a view of these values: user edits write into them, and the
+// window shows them after every command and on every repaint request. varnex-cli and the tests
+// set them directly.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/ui_port.h"
+
+namespace varnex {
+
+enum class CheckState { Unchecked, Checked, Greyed };
+
+// Indices of the option buttons rad(0) to rad(7); buttons 2k and 2k+1 form one exclusive pair.
+enum RadIndex : int {
+  kRadMultiFile = 0,
+  kRadSingleFile = 1,
+  kRadFixedWidth = 2,
+  kRadDelimited = 3,
+  kRadByDate = 4,
+  kRadByCount = 5,
+  kRadAllRecords = 6,
+  kRadSelectedOnly = 7,
+};
+inline constexpr int kRadCount = 8;
+
+// The ten column boxes of the "TAXIL REPORT" page, in the order their columns are written.
+enum TaxilColumn : int {
+  kChkHFT1 = 0,  // "HEAD_FN"
+  kChkHET1,      // "HEAD_ENTY"
+  kChkCD1,       // "DATE"
+  kChkCT1,       // "TIME"
+  kChkID1,       // "CIRCUIT_ID"
+  kChkCntr1,     // "COUNTER_1"
+  kChkCntr2,     // "COUNTER_2"
+  kChkCntr3,     // "COUNTER_3"
+  kChkCntr4,     // "COUNTER_4"
+  kChkADInfo,    // "EXTRA_INFO"
+};
+inline constexpr int kTaxilColumnCount = 10;
+
+inline constexpr int kFieldCount = 18;  // call record fields and optData boxes, 1-based
+
+// The rows of the Basic Information dialog (lblBasInfo 0 to 5).
+inline constexpr int kBasicInfoRows = 6;
+
+struct WindowValues {
+  // As designed, before the load step of the main window runs (see LoadMainWindow).
+  WindowValues();
+
+  std::string caption;
+
+  // "DETAIL BILLING" page.
+  std::array<bool, kRadCount> rad{};                // selected
+  std::array<CheckState, kFieldCount + 1> optData{};  // optData(1) to optData(18); [0] unused
+  std::string txtIPF;
+  std::string txtSingFile;
+  std::string txtCgID;
+  std::string txtCdID;
+  std::string txtRec;
+  std::string combo1;
+  bool txtSingFileEnabled = false;  // with lblSOPF
+  bool fileChangeEnabled = false;   // rad(4) "Datewise" and rad(5) "No of Records"
+  bool combo1Enabled = false;       // with lblCombo
+  bool txtRecEnabled = false;       // with lblRec
+  bool filtersEnabled = false;      // lblCgID, lblCdID, txtCgID, txtCdID
+  std::string lblRpt;
+  std::string lbldir;
+  std::string lblrcd;
+  std::string lblProgress;
+
+  // "TAXIL REPORT" page.
+  std::array<CheckState, kTaxilColumnCount> taxilColumns{};
+  std::string txtIPF1;
+  std::string txtOPF1;
+  std::string lblRpt1;
+  bool cmdVRF1Enabled = false;
+
+  // "About" page.
+  std::string lblVer;
+
+  MousePointer pointer = MousePointer::Default;
+
+  // The Basic Information dialog frmInfo: open or closed, and the values its rows show.
+  bool basicInfoOpen = false;
+  std::array<std::string, kBasicInfoRows> basicInfo;
+};
+
+// The captions of the Basic Information rows, in row order.
+extern const std::array<const char*, kBasicInfoRows> kBasicInfoCaptions;
+
+// The preset of both output name boxes: Report.txt in the user's home folder, as an absolute
+// path (on Windows the drive's root, "C:\Report.txt").
+std::string DefaultReportPath();
+
+// Selects option button `index` and clears its partner in the pair, then applies the
+// enabling rules, as a click or a selection by the program does.
+void SelectOption(WindowValues& window, int index);
+
+// The enabling rules of the main window, applied after every selection of an option button.
+// Applying them twice gives the same state as applying them once.
+void ApplyEnablingRules(WindowValues& window);
+
+// Whether a text may stand in the "No of Records" box: empty, or digits only with a value of
+// at most 2147483647.
+bool IsRecordsText(const std::string& text);
+
+}  // namespace varnex

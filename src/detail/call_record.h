@@ -1,0 +1,23 @@
+// Call record decoding and selection: splits the 84 hex digits of a 42-byte call record into
+// the 18 text fields, tests the calling- and called-number filters, and recognises the
+// end-of-data record. The record layout is described in docs/formats.md, "Call record".
+#pragma once
+
+#include <string_view>
+
+#include "core/run_state.h"
+
+namespace Modmain {
+
+inline constexpr int kRecordSize = 42;
+inline constexpr int kRecordsPerBlock = 48;
+
+// Decodes state.recordHex into state.fields, sets recordSelected, and sets endOfData for the
+// end-of-data record of the last block.
+void DecodeCallRecord(varnex::RunState& state);
+
+// The record date of a call, "Y-M-D" without padding, from the day-of-year digits and the
+// header's year and day of year (a later day than the header's belongs to the year before).
+std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear);
+
+}  // namespace Modmain

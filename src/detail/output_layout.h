@@ -1,0 +1,26 @@
+// Output layout: the pieces of an output text file built from PrintItem. The report header
+// block is written by both jobs; the field list, the column-name line and the record line are
+// those of the detail-billing files.
+#pragma once
+
+#include <array>
+
+#include "core/run_state.h"
+
+namespace Modmain {
+
+// The column names of the call record fields 1..18 ([0] unused).
+extern const std::array<const char*, varnex::kFieldCount + 1> kColumnNames;
+// The captions of the "Data Options" boxes 1..18 ([0] unused).
+extern const std::array<const char*, varnex::kFieldCount + 1> kFieldCaptions;
+
+// The six labelled header lines and two empty lines, into state.outputFileNo.
+void WriteReportHeader(varnex::RunState& state);
+// fieldList and fieldCount from the checked optData boxes.
+void BuildFieldList(varnex::RunState& state);
+// The column-name line of the checked boxes and one empty line.
+void WriteColumnNames(varnex::RunState& state);
+// The line of the current record when it is selected, fixed-width or delimited; counts it.
+void WriteRecordLine(varnex::RunState& state);
+
+}  // namespace Modmain

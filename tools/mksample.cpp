@@ -1,0 +1,139 @@
+// mksample: writes synthetic switch files for the quick start, the tests and the benchmark.
+//
+//   mksample detail OUT [--records N | --mib M] [--no-prefix] [--days D] [--no-end]
+//   mksample taxil  OUT [--records N | --mib M] [--no-end]
+//
+// Detail-billing calls are spread over D call dates ending on the header's date (3 May 2005),
+// with calling numbers, times and durations that vary from call to call; the last record is
+// the end-of-data record unless --no-end is given.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <cstring>
+#include <iostream>
+
+#include "support/switch_file_builder.h"
+
+namespace {
+
+using varnex::testing::BytesOfHex;
+using varnex::testing::CallRecordSpec;
+using varnex::testing::DetailFileSpec;
+using varnex::testing::FileSink;
+using varnex::testing::TaxilFileSpec;
+using varnex::testing::TaxilRecordSpec;
+
+std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10) * 16 + value % 10); }
+
+// Writes `value` as BCD digits into `count` bytes, high digits first.
+void PutBcd(std::uint8_t* at, int count, std::int64_t value) {
+  for (int i = count - 1; i >= 0; --i) {
+    at[i] = Bcd(static_cast<int>(value % 100));
+    value /= 100;
+  }
+}
+
+void PutNumber(std::uint8_t* at, int count, std::uint64_t value) {
+  for (int i = count - 1; i >= 0; --i) {
+    at[i] = static_cast<std::uint8_t>(value & 0xFF);
+    value >>= 8;
+  }
+}
+
+constexpr int kHeaderDay = 123;  // 3 May 2005
+
+// Call `index` of `total`: the calls run through the dates in order, oldest first.
+void MakeCall(std::int64_t index, std::int64_t total, int days, std::uint8_t* record,
+              const std::string& base) {
+  std::memcpy(record, base.data(), 42);
+  const std::int64_t perDay = 86400;
+  const int day = kHeaderDay - (days - 1) + static_cast<int>(index * days / (total > 0 ? total : 1));
+  PutBcd(record + 3, 2, day);
+  const std::int64_t second = (index * 7) % perDay;
+  record[5] = Bcd(static_cast<int>(second / 3600));
+  record[6] = Bcd(static_cast<int>(second / 60 % 60));
+  record[7] = Bcd(static_cast<int>(second % 60));
+  PutBcd(record + 8, 4, 23450000 + index % 10000);  // calling number 2345nnnn, then FF
+  record[12] = 0xFF;
+  PutNumber(record + 30, 2, static_cast<std::uint64_t>(index % 3600));  // duration
+  PutNumber(record + 32, 3, static_cast<std::uint64_t>(index % 50 + 1));  // units
+}
+
+int MakeDetail(const std::string& out, std::int64_t records, bool prefix, int days, bool end) {
+  DetailFileSpec spec;
+  spec.withPrefix = prefix;
+  const std::string base = CallRecordSpec().Bytes();
+  const std::string endRecord = CallRecordSpec::EndOfData().Bytes();
+  FileSink file(out);
+  const std::int64_t total = records + (end ? 1 : 0);
+  varnex::testing::StreamDetailFile(
+      spec, total,
+      [&](std::int64_t i, std::uint8_t* record) {
+        if (end && i == records) {
+          std::memcpy(record, endRecord.data(), 42);
+        } else {
+          MakeCall(i, records, days, record, base);
+        }
+      },
+      file.sink());
+  file.Close();
+  return 0;
+}
+
+int MakeTaxil(const std::string& out, std::int64_t records, bool end) {
+  TaxilFileSpec spec;
+  spec.endMarker = end;
+  const std::string base = TaxilRecordSpec().Bytes();
+  FileSink file(out);
+  varnex::testing::StreamTaxilFile(
+      spec, records,
+      [&](std::int64_t i, std::uint8_t* record) {
+        std::memcpy(record, base.data(), 32);
+        PutBcd(record + 2, 2, 1 + i % 64);
+        PutBcd(record + 7, 2, 1000 + i % 9000);
+        PutNumber(record + 13, 3, static_cast<std::uint64_t>(i % 16777216));
+        PutNumber(record + 25, 3, static_cast<std::uint64_t>((i * 13) % 16777216));
+      },
+      file.sink());
+  file.Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"mksample: writes synthetic OCB-283 switch files"};
+  app.require_subcommand(1);
+  std::string out;
+  std::int64_t records = 1000;
+  double mib = 0;
+  bool noPrefix = false;
+  bool noEnd = false;
+  int days = 3;
+
+  CLI::App* detail = app.add_subcommand("detail", "a detail-billing file");
+  detail->add_option("OUT", out, "the file to write")->required();
+  detail->add_option("--records", records, "number of calls")->check(CLI::NonNegativeNumber);
+  detail->add_option("--mib", mib, "size in MiB instead of a number of calls");
+  detail->add_flag("--no-prefix", noPrefix, "without the 928-byte prefix");
+  detail->add_option("--days", days, "number of call dates")->check(CLI::Range(1, 100));
+  detail->add_flag("--no-end", noEnd, "without the end-of-data record");
+
+  CLI::App* taxil = app.add_subcommand("taxil", "a TAXIL file");
+  taxil->add_option("OUT", out, "the file to write")->required();
+  taxil->add_option("--records", records, "number of records")->check(CLI::NonNegativeNumber);
+  taxil->add_option("--mib", mib, "size in MiB instead of a number of records");
+  taxil->add_flag("--no-end", noEnd, "without the end marker");
+
+  CLI11_PARSE(app, argc, argv);
+  try {
+    if (detail->parsed()) {
+      if (mib > 0) records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 48;
+      return MakeDetail(out, records, !noPrefix, days, !noEnd);
+    }
+    if (mib > 0) records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 63;
+    return MakeTaxil(out, records, !noEnd);
+  } catch (const std::exception& e) {
+    std::cerr << "mksample: " << e.what() << "\n";
+    return 1;
+  }
+}
