@@ -6,9 +6,9 @@
 namespace Modmain {
 
 const std::array<const char*, varnex::kFieldCount + 1> kColumnNames = {
-    "",         "HEAD_FN",  "HEAD_ENTY", "CALLING_CAT", "DATE",    "TIME",    "CALLIN_ID",
-    "NO_ACC_AF", "DIALLED_DIGITS", "TRAF_TYP", "SRV_TYP", "BR_CAPAC", "DURATION", "UNITS",
-    "OTGP_ID",  "ITGP_ID",  "RESERV",    "OPTR_ID",     "OPTR_CLS",
+    "",          "HEAD_FN",        "HEAD_ENTY", "CALLING_CAT", "DATE",     "TIME",     "CALLIN_ID",
+    "NO_ACC_AF", "DIALLED_DIGITS", "TRAF_TYP",  "SRV_TYP",     "BR_CAPAC", "DURATION", "UNITS",
+    "OTGP_ID",   "ITGP_ID",        "RESERV",    "OPTR_ID",     "OPTR_CLS",
 };
 
 const std::array<const char*, varnex::kFieldCount + 1> kFieldCaptions = {
@@ -59,8 +59,48 @@ void WriteReportHeader(varnex::RunState& state) {
   PrintItem(out, "", Ending::EndOfLine);
 }
 
-void BuildFieldList(varnex::RunState&) {}     // TODO
-void WriteColumnNames(varnex::RunState&) {}   // TODO
-void WriteRecordLine(varnex::RunState&) {}    // TODO
+void BuildFieldList(varnex::RunState& state) {
+  int n = 0;
+  for (int i = 1; i <= varnex::kFieldCount; ++i) {
+    if (state.window.optData[i] == varnex::CheckState::Checked)
+      state.fieldList[++n] = i;
+  }
+  state.fieldCount = n;
+}
+
+// Every name takes whole zones, and the line keeps the zone advance after its last name, so
+// the columns line up with the fixed-width record lines below it.
+void WriteColumnNames(varnex::RunState& state) {
+  using varnex::Ending;
+  varnex::TextWriter& out = state.outputFileNo;
+  for (int i = 1; i <= varnex::kFieldCount; ++i) {
+    if (state.window.optData[i] == varnex::CheckState::Checked) {
+      varnex::PrintItem(out, kColumnNames[i], Ending::ZoneAdvance);
+    }
+  }
+  varnex::PrintItem(out, "", Ending::EndOfLine);
+  varnex::PrintItem(out, "", Ending::EndOfLine);
+}
+
+// Fixed width: each field from a zone start, nothing after the last. Delimited: the fields
+// joined by the delimiter. An empty field list gives an empty line.
+void WriteRecordLine(varnex::RunState& state) {
+  using varnex::Ending;
+  if (!state.recordSelected)
+    return;
+  varnex::TextWriter& out = state.outputFileNo;
+  const bool delimited = state.options.delimited;
+  for (int k = 1; k < state.fieldCount; ++k) {
+    varnex::PrintItem(out, state.fields[state.fieldList[k]],
+                      delimited ? Ending::Nothing : Ending::ZoneAdvance);
+    if (delimited)
+      varnex::PrintItem(out, state.delimiter, Ending::Nothing);
+  }
+  const std::string_view last =
+      state.fieldCount > 0 ? std::string_view(state.fields[state.fieldList[state.fieldCount]])
+                           : std::string_view();
+  varnex::PrintItem(out, last, Ending::EndOfLine);
+  ++state.recordCount;
+}
 
 }  // namespace Modmain
