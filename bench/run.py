@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Throughput benchmark of varnex-cli.
+
+Makes a detail-billing file and a TAXIL file with mksample, then measures, as the median of
+several runs, the whole-process time and peak memory of every extraction mode (fixed width and
+delimited, the start-up fields and all 18), of the TAXIL report with all columns, and of the
+floor: reading the input with dd and copying a file as large as the output with cp. Prints input
+MiB/s, records/s and the ratio of each run to the floor (its time over the time of reading the
+input plus writing a file of the output's size).
+
+    bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--runs 3] [--large-mib 1024]
+"""
+import argparse
+import os
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ALL_FIELDS = ",".join(str(i) for i in range(1, 19))
+ALL_COLUMNS = ("HEAD_FN,HEAD_ENTY,DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,"
+               "COUNTER_4,EXTRA_INFO")
+
+
+def run_measured(argv, cwd=None):
+    """Runs a command; returns (seconds, peak resident MiB, exit status)."""
+    start = time.perf_counter()
+    process = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(process.pid, 0)
+    seconds = time.perf_counter() - start
+    return seconds, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+
+
+def tree_size(path):
+    if os.path.isfile(path):
+        return os.path.getsize(path)
+    total = 0
+    for folder, _, files in os.walk(path):
+        for name in files:
+            total += os.path.getsize(os.path.join(folder, name))
+    return total
+
+
+def clear_outputs(work):
+    for name in os.listdir(work):
+        path = os.path.join(work, name)
+        if name.endswith("_FDTIL"):
+            shutil.rmtree(path)
+        elif name.startswith("out") and os.path.isfile(path):
+            os.remove(path)
+
+
+def floor_seconds(input_path, output_bytes, work, runs):
+    """The median time of reading the input plus writing a file of the output's size."""
+    blob = os.path.join(work, "floor.src")
+    with open(blob, "wb") as out:
+        chunk = b"x" * (1 << 20)
+        left = output_bytes
+        while left > 0:
+            out.write(chunk[:min(left, len(chunk))])
+            left -= len(chunk)
+    reads, copies = [], []
+    for _ in range(runs):
+        reads.append(run_measured(["dd", "if=" + input_path, "bs=1M", "of=/dev/null"])[0])
+        target = os.path.join(work, "floor.dst")
+        copies.append(run_measured(["cp", blob, target])[0])
+        os.remove(target)
+    os.remove(blob)
+    return statistics.median(reads) + statistics.median(copies)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build",
+                                                        "default"))
+    parser.add_argument("--detail-mib", type=float, default=256)
+    parser.add_argument("--taxil-mib", type=float, default=64)
+    parser.add_argument("--large-mib", type=float, default=0,
+                        help="also compare peak memory on a detail file of this size")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--work", default=None, help="folder for the files (default: a temporary one)")
+    args = parser.parse_args()
+
+    cli = os.path.abspath(os.path.join(args.build, "varnex-cli"))
+    mksample = os.path.abspath(os.path.join(args.build, "mksample"))
+    work = args.work or tempfile.mkdtemp(prefix="varnex-bench-")
+    os.makedirs(work, exist_ok=True)
+    detail = os.path.join(work, "detail.dat")
+    taxil = os.path.join(work, "taxil.dat")
+    subprocess.check_call([mksample, "detail", detail, "--mib", str(args.detail_mib), "--days", "3"])
+    subprocess.check_call([mksample, "taxil", taxil, "--mib", str(args.taxil_mib)])
+    detail_records = (os.path.getsize(detail) - 928) // 2052 * 48
+    taxil_records = (os.path.getsize(taxil) - 928) // 2052 * 63
+
+    cases = []
+    for mode, mode_args in (("single", ["--single", os.path.join(work, "out.txt")]),
+                            ("records", ["--records", "1000000"]),
+                            ("datewise", [])):
+        for form, form_args in (("fixed", []), ("delimited", ["--delimited"])):
+            for fields_name, fields in (("start-up fields", None), ("all 18 fields", ALL_FIELDS)):
+                argv = [cli, "extract", detail] + mode_args + form_args
+                if fields:
+                    argv += ["--fields", fields]
+                cases.append((f"extract {mode} {form}, {fields_name}", argv, detail, detail_records))
+    cases.append(("taxil, all columns",
+                  [cli, "taxil", taxil, os.path.join(work, "out-report.txt"), "--columns",
+                   ALL_COLUMNS], taxil, taxil_records))
+
+    print(f"detail file {os.path.getsize(detail) / 1048576:.0f} MiB ({detail_records} records), "
+          f"TAXIL file {os.path.getsize(taxil) / 1048576:.0f} MiB ({taxil_records} records), "
+          f"median of {args.runs} runs\n")
+    header = f"{'run':45} {'seconds':>8} {'MiB/s':>8} {'records/s':>12} {'peak MiB':>9} {'floor s':>8} {'ratio':>6}"
+    print(header)
+    print("-" * len(header))
+    for name, argv, input_path, records in cases:
+        times, peaks = [], []
+        output_bytes = 0
+        for _ in range(args.runs):
+            clear_outputs(work)
+            seconds, peak, code = run_measured(argv, cwd=work)
+            if code != 0:
+                print(f"{name}: exit status {code}", file=sys.stderr)
+            times.append(seconds)
+            peaks.append(peak)
+            output_bytes = sum(tree_size(os.path.join(work, n)) for n in os.listdir(work)
+                               if n.startswith("out") or n.endswith("_FDTIL"))
+        clear_outputs(work)
+        floor = floor_seconds(input_path, output_bytes, work, args.runs)
+        median = statistics.median(times)
+        mib = os.path.getsize(input_path) / 1048576
+        print(f"{name:45} {median:8.2f} {mib / median:8.0f} {records / median:12.0f} "
+              f"{max(peaks):9.1f} {floor:8.2f} {median / floor:6.2f}")
+
+    if args.large_mib > 0:
+        large = os.path.join(work, "large.dat")
+        subprocess.check_call([mksample, "detail", large, "--mib", str(args.large_mib)])
+        for label, path in (("detail", detail), ("large", large)):
+            _, peak, _ = run_measured([cli, "extract", path, "--single",
+                                       os.path.join(work, "out.txt")], cwd=work)
+            print(f"peak memory, single fixed extraction of {os.path.getsize(path) / 1048576:.0f} MiB: "
+                  f"{peak:.1f} MiB")
+            clear_outputs(work)
+        os.remove(large)
+
+    if args.work is None:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    main()
