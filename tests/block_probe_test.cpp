@@ -1,0 +1,209 @@
+// The block count: every block from block 0 to the last block of the file that continues
+// block 0's run of sequence numbers, in both layouts (928-byte prefix with 4-byte gaps, and
+// bare blocks).
+#include "detail/block_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "support/recording_port.h"
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using varnex::testing::BuildDetailFile;
+using varnex::testing::DetailFileSpec;
+using varnex::testing::TempDir;
+using varnex::testing::TestBench;
+using varnex::testing::WriteFileBytes;
+
+std::string Six(std::int64_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(value % 1000000));
+  return text;
+}
+
+struct Layout {
+  bool withPrefix;
+  int headerOffset;
+  int blockExtra;
+};
+constexpr Layout kWithPrefix{true, 928, 4};
+constexpr Layout kBare{false, 0, 0};
+
+struct ProbeCase {
+  const char* name;
+  std::int64_t blocks;
+  std::uint32_t firstSequence;
+  // Sequence number of block k >= 1; empty: the run continues throughout.
+  std::function<std::string(std::int64_t)> sequenceOf;
+  // Bytes kept of the last block; -1: all of it.
+  int lastBlockBytes;
+  std::int64_t expected;
+};
+
+std::function<std::string(std::int64_t)> RunThenForeign(std::uint32_t first,
+                                                        std::int64_t runLength) {
+  return [first, runLength](std::int64_t k) {
+    return k < runLength ? Six(first + k) : Six(700000 + 3 * k);
+  };
+}
+
+const ProbeCase kProbeCases[] = {
+    {"OneBlock", 1, 1, {}, -1, 1},
+    {"FiveBlocks", 5, 1, {}, -1, 5},
+    {"ElevenBlocks", 11, 1, {}, -1, 11},
+    {"TwelveBlocks", 12, 1, {}, -1, 12},
+    {"FourThousandNinetyFive", 4095, 1, {}, -1, 4095},
+    {"EightThousandOneNinetyOne", 8191, 1, {}, -1, 8191},
+    {"HundredThenFiftyForeign", 150, 1, RunThenForeign(1, 100), -1, 100},
+    {"FiveThenOneForeign", 6, 1, RunThenForeign(1, 5), -1, 5},
+    {"OnlyBlockZeroInRun", 4, 40, RunThenForeign(40, 1), -1, 1},
+    {"WrapThroughZero", 30, 999990, {}, -1, 30},
+    {"WrapThenForeign", 35, 999990, RunThenForeign(999990, 30), -1, 30},
+    {"DamagedNumbersInsideRun", 20, 1,
+     [](std::int64_t k) { return k == 5   ? "12A456"
+                                 : k == 9 ? "999999"
+                                          : Six(1 + k); }, -1, 20},
+    // A block is in the file when its three sequence bytes are.
+    {"LastBlockCutAfterItsNumber", 6, 1, {}, 5, 6},
+    {"LastBlockCutInsideItsNumber", 6, 1, {}, 4, 5},
+    {"BlockZeroCutInsideItsNumber", 1, 1, {}, 4, 0},
+    {"NothingOfBlockZero", 1, 1, {}, 0, 0},
+};
+
+void PrintTo(const Layout& layout, std::ostream* os) {
+  *os << (layout.withPrefix ? "prefix" : "bare");
+}
+void PrintTo(const ProbeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BlockProbeTest : public ::testing::TestWithParam<std::tuple<Layout, ProbeCase>> {};
+
+TEST_P(BlockProbeTest, CountsEveryBlockOfTheRun) {
+  const auto& [layout, c] = GetParam();
+  DetailFileSpec spec;
+  spec.withPrefix = layout.withPrefix;
+  spec.firstSequence = c.firstSequence;
+  spec.minimumBlocks = c.blocks;
+  if (c.sequenceOf)
+    spec.sequenceOf = [&c](std::int64_t k) {
+      return k == 0 ? Six(c.firstSequence) : c.sequenceOf(k);
+    };
+  std::string bytes = BuildDetailFile(spec, {});
+  const std::int64_t stride = 2048 + layout.blockExtra;
+  ASSERT_EQ(static_cast<std::int64_t>(bytes.size()),
+            layout.headerOffset + c.blocks * stride - layout.blockExtra);
+  if (c.lastBlockBytes >= 0) {
+    bytes.resize(
+        static_cast<std::size_t>(layout.headerOffset + (c.blocks - 1) * stride + c.lastBlockBytes));
+  }
+  TempDir dir;
+  TestBench bench;
+  bench.state.inputPath = dir.File("file0001.dat");
+  WriteFileBytes(bench.state.inputPath, bytes);
+  bench.state.headerOffset = layout.headerOffset;
+  bench.state.blockExtra = layout.blockExtra;
+
+  std::int64_t count = -1;
+  const varnex::Status status = Modmain::ProbeBlockCount(bench.state, count);
+  ASSERT_TRUE(status.ok()) << status.reason();
+  EXPECT_EQ(count, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BlockProbeTest,
+                         ::testing::Combine(::testing::Values(kWithPrefix, kBare),
+                                            ::testing::ValuesIn(kProbeCases)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).withPrefix ? "Prefix_"
+                                                                                 : "Bare_") +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A file of more than a million blocks passes through 999999 to 0 more than once. The file is
+// sparse: only block 0 and the last block carry their numbers, the blocks between read as
+// zeros, and the count still reaches the last block.
+TEST(BlockProbe, RunWrappingManyTimesIsCountedInFull) {
+  for (const Layout layout : {kWithPrefix, kBare}) {
+    constexpr std::int64_t kBlocks = 2'300'007;
+    const std::int64_t stride = 2048 + layout.blockExtra;
+    TempDir dir;
+    const std::string path = dir.File("big.dat");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    DetailFileSpec spec;
+    spec.withPrefix = layout.withPrefix;
+    spec.firstSequence = 999998;
+    spec.minimumBlocks = 1;
+    const std::string head = BuildDetailFile(spec, {});  // block 0 alone
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    const std::string last = varnex::testing::BytesOfHex("C6C4" + Six(999998 + kBlocks - 1));
+    const std::int64_t lastStart = layout.headerOffset + (kBlocks - 1) * stride;
+    ASSERT_EQ(::pwrite(fd, last.data(), last.size(), lastStart), static_cast<ssize_t>(last.size()));
+    ASSERT_EQ(::ftruncate(fd, lastStart + 2048), 0);
+    ::close(fd);
+
+    TestBench bench;
+    bench.state.inputPath = path;
+    bench.state.headerOffset = layout.headerOffset;
+    bench.state.blockExtra = layout.blockExtra;
+    std::int64_t count = -1;
+    ASSERT_TRUE(Modmain::ProbeBlockCount(bench.state, count).ok());
+    EXPECT_EQ(count, kBlocks);
+  }
+}
+
+TEST(BlockProbe, EmptyOrMissingFileInAnExistingFolderGivesNoBlock) {
+  TempDir dir;
+  TestBench bench;
+  bench.state.headerOffset = 928;
+  bench.state.blockExtra = 4;
+  for (const std::string& path : {dir.File("missing.dat"), dir.File("empty.dat")}) {
+    if (path == dir.File("empty.dat"))
+      WriteFileBytes(path, "");
+    bench.state.inputPath = path;
+    std::int64_t count = -1;
+    ASSERT_TRUE(Modmain::ProbeBlockCount(bench.state, count).ok());
+    EXPECT_EQ(count, 0) << path;
+  }
+}
+
+TEST(BlockProbe, InputThatCannotBeOpenedIsAFailureNamingIt) {
+  TempDir dir;
+  TestBench bench;
+  for (const std::string& path : {dir.File("no-folder/file0001.dat"), dir.path().string()}) {
+    bench.state.inputPath = path;
+    std::int64_t count = -1;
+    const varnex::Status status = Modmain::ProbeBlockCount(bench.state, count);
+    EXPECT_FALSE(status.ok()) << path;
+    EXPECT_EQ(status.path(), path);
+    EXPECT_EQ(count, 0);
+  }
+}
+
+TEST(BlockProbe, SequenceNumberOfABlockReadsItsThreeBcdBytes) {
+  DetailFileSpec spec;
+  spec.sequenceOf = [](std::int64_t k) {
+    return k == 0 ? std::string("000042") : k == 1 ? "123456" : "1E9999";
+  };
+  spec.minimumBlocks = 3;
+  TempDir dir;
+  const std::string path = dir.File("file0001.dat");
+  WriteFileBytes(path, BuildDetailFile(spec, {}));
+  varnex::InputReader input;
+  ASSERT_TRUE(input.Open(path).ok());
+  EXPECT_EQ(Modmain::BlockSequenceNumber(input, 928, 4, 0), 42.0);
+  EXPECT_EQ(Modmain::BlockSequenceNumber(input, 928, 4, 1), 123456.0);
+  EXPECT_EQ(Modmain::BlockSequenceNumber(input, 928, 4, 2), std::nullopt);  // exponent too large
+  EXPECT_EQ(Modmain::BlockSequenceNumber(input, 928, 4, 3), 0.0);           // past the end
+}
+
+}  // namespace
