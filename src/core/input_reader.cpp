@@ -13,21 +13,32 @@
 namespace varnex {
 namespace {
 
+PreadFunction preadCall = &::pread;
+
 // A path that names nothing reads as an empty file when its folder exists.
 bool FolderOfPathExists(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) folder = ".";
+  if (folder.empty())
+    folder = ".";
   std::error_code ignored;
   return std::filesystem::is_directory(folder, ignored);
 }
 
 }  // namespace
 
+void SetPreadForTesting(PreadFunction pread) {
+  preadCall = pread != nullptr ? pread : &::pread;
+}
+
 InputReader::InputReader() = default;
 
-InputReader::~InputReader() { Close(); }
+InputReader::~InputReader() {
+  Close();
+}
 
-InputReader::InputReader(InputReader&& other) noexcept { *this = std::move(other); }
+InputReader::InputReader(InputReader&& other) noexcept {
+  *this = std::move(other);
+}
 
 InputReader& InputReader::operator=(InputReader&& other) noexcept {
   if (this != &other) {
@@ -73,7 +84,8 @@ Status InputReader::Open(const std::string& path) {
 }
 
 void InputReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
   fd_ = -1;
   open_ = false;
   size_ = 0;
@@ -83,20 +95,24 @@ void InputReader::Close() {
 }
 
 bool InputReader::Fill(std::int64_t offset) {
-  if (!buffer_) buffer_ = std::make_unique<std::uint8_t[]>(kChunkSize);
+  if (!buffer_)
+    buffer_ = std::make_unique<std::uint8_t[]>(kChunkSize);
   const std::int64_t start = offset - offset % kChunkSize;
   const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
   std::int64_t got = 0;
   while (got < wanted) {
-    const ssize_t n = ::pread(fd_, buffer_.get() + got, static_cast<std::size_t>(wanted - got),
-                              static_cast<off_t>(start + got));
+    const ssize_t n = preadCall(fd_, buffer_.get() + got, static_cast<std::size_t>(wanted - got),
+                                static_cast<off_t>(start + got));
     if (n < 0) {
-      if (errno == EINTR) continue;
-      if (error_.ok()) error_ = Status::FromErrno(path_, errno);
+      if (errno == EINTR)
+        continue;
+      if (error_.ok())
+        error_ = Status::FromErrno(path_, errno);
       bufferLength_ = 0;
       return false;
     }
-    if (n == 0) break;  // the file became shorter since it was opened
+    if (n == 0)
+      break;  // the file became shorter since it was opened
     got += n;
   }
   std::memset(buffer_.get() + got, 0, static_cast<std::size_t>(wanted - got));
@@ -106,8 +122,10 @@ bool InputReader::Fill(std::int64_t offset) {
 }
 
 std::uint8_t InputReader::ByteSlow(std::int64_t offset) {
-  if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok()) return 0;
-  if (!Fill(offset)) return 0;
+  if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok())
+    return 0;
+  if (!Fill(offset))
+    return 0;
   return buffer_[static_cast<std::size_t>(offset - bufferStart_)];
 }
 
@@ -119,7 +137,8 @@ bool InputReader::Read(std::int64_t position, std::uint8_t* out, std::size_t cou
       break;
     }
     if (offset < bufferStart_ || offset >= bufferStart_ + bufferLength_) {
-      if (!Fill(offset)) continue;  // the loop above zeroes the rest
+      if (!Fill(offset))
+        continue;  // the loop above zeroes the rest
     }
     const std::int64_t inBuffer = bufferStart_ + bufferLength_ - offset;
     const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(inBuffer, count));

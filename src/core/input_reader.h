@@ -4,6 +4,8 @@
 // file: it is kept as error() and reported by the command that reads.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,5 +73,10 @@ class InputReader {
   std::int64_t bufferLength_ = 0;
   Status error_ = Status::Ok();
 };
+
+// The system call that every InputReader reads with. Tests put in one that fails or cuts reads
+// short, to show how the reader and the commands behave then; nullptr restores ::pread.
+using PreadFunction = ssize_t (*)(int fd, void* buffer, std::size_t count, off_t offset);
+void SetPreadForTesting(PreadFunction pread);
 
 }  // namespace varnex

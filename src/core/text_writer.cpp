@@ -16,13 +16,23 @@ namespace {
 constexpr std::size_t kBufferSize = 256 * 1024;
 constexpr char kSpaces[kZoneWidth + 1] = "              ";
 
+WriteFunction writeCall = &::write;
+
 }  // namespace
+
+void SetWriteForTesting(WriteFunction write) {
+  writeCall = write != nullptr ? write : &::write;
+}
 
 TextWriter::TextWriter() = default;
 
-TextWriter::~TextWriter() { (void)Close(); }
+TextWriter::~TextWriter() {
+  (void)Close();
+}
 
-TextWriter::TextWriter(TextWriter&& other) noexcept { *this = std::move(other); }
+TextWriter::TextWriter(TextWriter&& other) noexcept {
+  *this = std::move(other);
+}
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
@@ -50,14 +60,17 @@ Status TextWriter::Open(const std::string& path, Mode mode) {
     return error_;
   }
   fd_ = fd;
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (!buffer_)
+    buffer_ = std::make_unique<char[]>(kBufferSize);
   return Status::Ok();
 }
 
 Status TextWriter::Close() {
-  if (fd_ < 0) return Status::Ok();
+  if (fd_ < 0)
+    return Status::Ok();
   Flush();
-  if (::close(fd_) != 0 && error_.ok()) error_ = Status::FromErrno(path_, errno);
+  if (::close(fd_) != 0 && error_.ok())
+    error_ = Status::FromErrno(path_, errno);
   fd_ = -1;
   Status result = error_;
   error_ = Status::Ok();
@@ -65,15 +78,17 @@ Status TextWriter::Close() {
 }
 
 void TextWriter::NotOpen() {
-  if (error_.ok()) error_ = Status::Failure(path_, "the file is not open");
+  if (error_.ok())
+    error_ = Status::Failure(path_, "the file is not open");
 }
 
 void TextWriter::Flush() {
   std::size_t done = 0;
   while (done < used_ && error_.ok()) {
-    const ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
+    const ssize_t n = writeCall(fd_, buffer_.get() + done, used_ - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       error_ = Status::FromErrno(path_, errno);
       break;
     }
@@ -83,10 +98,13 @@ void TextWriter::Flush() {
 }
 
 void TextWriter::Append(const char* data, std::size_t size) {
-  if (fd_ < 0) return NotOpen();
-  if (!error_.ok()) return;
+  if (fd_ < 0)
+    return NotOpen();
+  if (!error_.ok())
+    return;
   while (size > 0) {
-    if (used_ == kBufferSize) Flush();
+    if (used_ == kBufferSize)
+      Flush();
     const std::size_t n = std::min(size, kBufferSize - used_);
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
@@ -101,7 +119,8 @@ void TextWriter::Write(std::string_view text) {
 }
 
 void TextWriter::WriteSpaces(int count) {
-  if (count <= 0) return;
+  if (count <= 0)
+    return;
   column_ += count;
   while (count > 0) {
     const int n = count < kZoneWidth ? count : kZoneWidth;
@@ -140,9 +159,9 @@ void PrintItem(TextWriter& out, std::string_view text, Ending ending) {
 void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {
   out.Write(number < 0 ? "-" : " ");
   char digits[24];
-  const std::string_view text = DecimalDigits(number < 0 ? -static_cast<std::uint64_t>(number)
-                                                         : static_cast<std::uint64_t>(number),
-                                              digits);
+  const std::string_view text = DecimalDigits(
+      number < 0 ? -static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number),
+      digits);
   out.Write(text);
   out.Write(" ");
   PrintEnding(out, ending);

@@ -5,6 +5,8 @@
 // user which file failed and why. See docs/formats.md, "Output text".
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,5 +79,10 @@ inline void PrintItem(TextWriter& out, const std::string& text, Ending ending) {
 inline void PrintItem(TextWriter& out, int number, Ending ending) {
   PrintItem(out, static_cast<std::int64_t>(number), ending);
 }
+
+// The system call that every TextWriter writes with. Tests put in one that fails (a full disk,
+// say) to show how the commands report it; nullptr restores ::write.
+using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t count);
+void SetWriteForTesting(WriteFunction write);
 
 }  // namespace varnex
