@@ -1,9 +1,258 @@
 #include "detail/extraction_run.h"
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+#include "core/field_codecs.h"
+#include "detail/block_probe.h"
+#include "detail/call_record.h"
 #include "detail/extraction_request.h"
+#include "detail/output_files.h"
+#include "detail/output_layout.h"
+#include "label/file_label.h"
 
 namespace Modmain {
+namespace {
 
-void RunExtraction(varnex::RunState& state) { CloseBasicInformation(state); }  // TODO
+using varnex::MessageIcon;
+using varnex::MousePointer;
+using varnex::RunState;
+using varnex::Status;
+
+enum class WalkKind { SingleFile, ByCount, ByDate };
+
+void SetPointer(RunState& state, MousePointer pointer) {
+  state.window.pointer = pointer;
+  state.ui.SetPointer(pointer);
+}
+
+// "Type  : Detail Billing >-< Date : 9-10-2005 >-< Time : 14:5 >-< Disk  : A1 >"
+std::string StatusLine(const RunState& state) {
+  const auto text = [&state](std::int64_t value) { return varnex::HeaderNumberText(state, value); };
+  return "Type  : " + state.reportType + " >-< Date : " + text(state.takenDay) + "-" +
+         text(state.takenMonth) + "-" + text(state.takenYear) +
+         " >-< Time : " + text(state.takenHour) + ":" + text(state.takenMinute) +
+         " >-< Disk  : " + state.fromDisk + " >";
+}
+
+std::string DelimiterOf(const std::string& boxText) {
+  if (boxText == "Comma")
+    return ",";
+  if (boxText == "Space")
+    return " ";
+  if (boxText == "Tab")
+    return "\t";
+  if (boxText == "Semicolon")
+    return ";";
+  return boxText;
+}
+
+Status ReadFailure(const RunState& state) {
+  return Status::Failure(state.inputPath, state.inputFileNo.error().reason());
+}
+
+// The "ERROR" message a run ends with when it does not reach its summary.
+struct RunError {
+  std::string text;
+  MessageIcon icon = MessageIcon::Critical;
+};
+
+// A run the snapshot and settings make impossible, refused before anything is created.
+std::optional<RunError> Refusal(const RunState& state) {
+  if (state.options.multiFile && state.options.byCount && state.recordsPerFile < 1) {
+    return RunError{"No of Records must be at least 1", MessageIcon::Information};
+  }
+  if (!state.options.multiFile && IsInputFile(state, state.window.txtSingFile)) {
+    return RunError{WalkFailureMessage(
+        state, Status::Failure(state.inputPath, std::string(kOutputIsInputReason)))};
+  }
+  return std::nullopt;
+}
+
+// The skeleton the three walks share: every record of blocks 0 to blockCount - 1 in file order,
+// up to the end-of-data record of the last block or the last record that lies whole in the file.
+Status Walk(RunState& state, WalkKind kind) {
+  StartRun(state);
+  if (kind == WalkKind::SingleFile) {
+    Status opened = OpenSingleFile(state);
+    if (!opened.ok())
+      return opened;
+  }
+  const std::int64_t blocks = state.blockCount;
+  for (std::int64_t block = 0; block < blocks; ++block) {
+    state.blockBase = state.blockIndex * varnex::kBlockSize;
+    for (int r = 0; r < kRecordsPerBlock; ++r) {
+      if (!ReadRecord(state, state.blockBase, kRecordSize * r, state.blockIndex)) {
+        if (!state.inputFileNo.error().ok())
+          return ReadFailure(state);
+        return FinishRun(state);
+      }
+      if (kind == WalkKind::ByCount) {
+        Status checked = CheckSplitByCount(state);
+        if (!checked.ok())
+          return checked;
+      }
+      DecodeCallRecord(state);
+      ++state.recordsRead;
+      if (!state.recordSelected)
+        ++state.recordsNotSelected;
+      if (state.endOfData)
+        return FinishRun(state);
+      if (kind == WalkKind::ByDate) {
+        Status switched = SwitchDateFile(state);
+        if (!switched.ok())
+          return switched;
+      }
+      WriteRecordLine(state);
+      if (!state.outputFileNo.error().ok())
+        return state.outputFileNo.error();
+    }
+    ++state.blockIndex;
+    ShowProgress(state, state.blockIndex);
+    ShowBlockLabel(state);
+  }
+  return FinishRun(state);
+}
+
+}  // namespace
+
+void RunExtraction(RunState& state) {
+  state.endOfData = false;
+  CloseBasicInformation(state);
+  state.callingFilter = state.window.txtCgID;
+  state.calledFilter = state.window.txtCdID;
+  state.window.lblRpt = StatusLine(state);
+  state.ui.Repaint();
+
+  std::optional<RunError> error;
+  if (state.fileOk)
+    error = Refusal(state);
+  if (state.fileOk && !error) {
+    BuildOutputDir(state);
+    CreateOutputDir(state);
+    SetOutputLocationLine(state);
+    state.inputFileNo.Close();
+    // The probe and the reopened input fail under inputPath, as reads of the input.
+    Status failure = ProbeBlockCount(state, state.blockCount);
+    if (failure.ok()) {
+      state.progressStep = state.blockCount / 100 + 1;
+      failure = state.inputFileNo.Open(state.inputPath);
+    }
+    if (failure.ok()) {
+      state.window.lblProgress = "0%";
+      failure = RunWalk(state);
+    }
+    if (!failure.ok())
+      error = RunError{WalkFailureMessage(state, failure)};
+  }
+  (void)state.outputFileNo.Close();
+  state.inputFileNo.Close();
+  SetPointer(state, MousePointer::Default);
+  if (error)
+    state.ui.ShowMessage(error->text, "ERROR", error->icon);
+}
+
+std::string WalkFailureMessage(const RunState& state, const Status& failure) {
+  if (failure.reason() == kOutputIsInputReason) {
+    return state.inputPath + " is the input file; choose another output file";
+  }
+  // Only the input's own reads fail under its path: an output file of that name would be the
+  // input itself, which is never opened.
+  if (failure.path() == state.inputPath) {
+    return state.inputPath + " could not be read: " + failure.reason();
+  }
+  return failure.path() + " could not be written: " + failure.reason();
+}
+
+Status RunWalk(RunState& state) {
+  Status walked = !state.options.multiFile ? WalkSingleFile(state)
+                  : state.options.byCount  ? WalkByCount(state)
+                                           : WalkByDate(state);
+  if (walked.ok())
+    varnex::CloseAllFiles(state);
+  return walked;
+}
+
+void StartRun(RunState& state) {
+  const varnex::TimeOfDay now = state.clock.Now();
+  state.startMinute = now.minute;
+  state.startSecond = now.second;
+  state.runStarted = state.clock.Monotonic();
+  SetPointer(state, MousePointer::Hourglass);
+  state.blockIndex = 0;
+  state.fileSequence = 0;
+  state.lastSplitCount = -1;
+  state.curDateKey.clear();
+  state.prevDateKey.clear();
+  state.openDateKey.clear();
+  state.appendMode = false;
+  state.dateFilesOpened.clear();
+  state.delimiter = DelimiterOf(state.window.combo1);
+  state.recordCount = 0;
+  state.recordsRead = 0;
+  state.recordsNotSelected = 0;
+  BuildFieldList(state);
+}
+
+Status WalkSingleFile(RunState& state) {
+  return Walk(state, WalkKind::SingleFile);
+}
+Status WalkByCount(RunState& state) {
+  return Walk(state, WalkKind::ByCount);
+}
+Status WalkByDate(RunState& state) {
+  return Walk(state, WalkKind::ByDate);
+}
+
+bool ReadRecord(RunState& state, std::int64_t blockBase, int recordOffset,
+                std::int64_t blockIndex) {
+  state.recordHex.clear();
+  const std::int64_t position = blockBase + state.headerOffset + varnex::kBlockHeaderSize +
+                                recordOffset + 1 + blockIndex * state.blockExtra;
+  if (!state.inputFileNo.Holds(position, kRecordSize))
+    return false;
+  std::uint8_t bytes[kRecordSize];
+  if (!state.inputFileNo.Read(position, bytes, kRecordSize))
+    return false;
+  varnex::AppendHex(state.recordHex, bytes, kRecordSize);
+  return true;
+}
+
+void ShowProgress(RunState& state, std::int64_t blocksDone) {
+  if (state.progressStep < 1 || blocksDone % state.progressStep != 0)
+    return;
+  const std::int64_t percent = blocksDone / state.progressStep;
+  if (percent <= 100)
+    state.window.lblProgress = varnex::DecimalText(percent) + "%";
+}
+
+void ShowBlockLabel(RunState& state) {
+  state.window.lblrcd = "-< Tape Block Being Read :" + varnex::DecimalText(state.blockIndex + 1);
+  state.ui.Repaint();
+}
+
+Status FinishRun(RunState& state) {
+  Status closed = state.outputFileNo.Close();
+  if (!closed.ok())
+    return closed;
+  const varnex::TimeOfDay now = state.clock.Now();
+  state.endMinute = now.minute;
+  state.endSecond = now.second;
+  if (state.endMinute < state.startMinute)
+    state.endMinute += 60;
+  const auto elapsed = state.clock.Monotonic() - state.runStarted;
+  const std::int64_t seconds =
+      elapsed.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  SetPointer(state, MousePointer::Default);
+  state.window.lblProgress = "100%";
+  state.ui.Repaint();
+  state.ui.ShowMessage("Successfully Done.   Total " + varnex::DecimalText(state.recordCount) +
+                           "   Records have been Written in " + varnex::DecimalText(seconds) +
+                           " Secs",
+                       "Data Extraction Completed", MessageIcon::Information);
+  state.window.lblProgress.clear();
+  return Status::Ok();
+}
 
 }  // namespace Modmain

@@ -1,9 +1,15 @@
 // The extraction run: Proceed in the Basic Information dialog. Reads the filters, writes the
 // status line, prepares the output directory, counts the blocks, and walks the file block by
 // block and record by record into the output files, ending with the summary message.
+//
+// A walk that fails (an output file that cannot be created, written or closed, an output file
+// that is the input itself, or an input that cannot be read) ends at once: what was written
+// stays, every file is closed, the pointer is restored, and then one critical "ERROR" message
+// names the file and the system's reason. A failed run never shows the summary.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/run_state.h"
 #include "core/status.h"
@@ -27,7 +33,13 @@ bool ReadRecord(varnex::RunState& state, std::int64_t blockBase, int recordOffse
                 std::int64_t blockIndex);
 void ShowProgress(varnex::RunState& state, std::int64_t blocksDone);
 void ShowBlockLabel(varnex::RunState& state);
-// End time, elapsed seconds, and the summary message.
+// Closes the output file and checks it (a failure there fails the walk, without summary); then
+// the end time, the elapsed seconds (monotonic, whole seconds rounded down) and the summary.
 varnex::Status FinishRun(varnex::RunState& state);
+
+// The message of a failed walk: the output file's path + " could not be written: " + reason,
+// inputPath + " could not be read: " + reason, or inputPath + " is the input file; choose
+// another output file".
+std::string WalkFailureMessage(const varnex::RunState& state, const varnex::Status& failure);
 
 }  // namespace Modmain

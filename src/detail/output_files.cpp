@@ -1,14 +1,122 @@
 #include "detail/output_files.h"
 
-namespace Modmain {
+#include <filesystem>
+#include <system_error>
 
-std::string OutputDirectoryName(const varnex::RunState&) { return {}; }  // TODO
-void BuildOutputDir(varnex::RunState&) {}                                // TODO
-void CreateOutputDir(varnex::RunState&) {}                               // TODO
-void SetOutputLocationLine(varnex::RunState&) {}                         // TODO
-bool IsInputFile(const varnex::RunState&, const std::string&) { return false; }  // TODO
-varnex::Status OpenSingleFile(varnex::RunState&) { return varnex::Status::Ok(); }     // TODO
-varnex::Status CheckSplitByCount(varnex::RunState&) { return varnex::Status::Ok(); }  // TODO
-varnex::Status SwitchDateFile(varnex::RunState&) { return varnex::Status::Ok(); }     // TODO
+#include "core/field_codecs.h"
+#include "core/same_file.h"
+#include "core/text_writer.h"
+#include "detail/output_layout.h"
+
+namespace Modmain {
+namespace {
+
+using varnex::RunState;
+using varnex::Status;
+using varnex::TextWriter;
+
+constexpr const char* kSeparator = "/";
+// Hex digits 7 to 10 of a record: the day of the year of the call.
+constexpr std::size_t kDateKeyStart = 6;
+constexpr std::size_t kDateKeyLength = 4;
+
+// Closes the open output file and opens state.outputPath in `mode`; a file opened for output
+// gets the header block and column-name line unless the run is delimited.
+Status OpenOutputFile(RunState& state, TextWriter::Mode mode) {
+  Status closed = state.outputFileNo.Close();
+  if (!closed.ok())
+    return closed;
+  if (IsInputFile(state, state.outputPath)) {
+    return Status::Failure(state.inputPath, std::string(kOutputIsInputReason));
+  }
+  Status opened = state.outputFileNo.Open(state.outputPath, mode);
+  if (!opened.ok())
+    return opened;
+  if (mode == TextWriter::Mode::Output && !state.options.delimited) {
+    WriteReportHeader(state);
+    WriteColumnNames(state);
+  }
+  return state.outputFileNo.error();
+}
+
+}  // namespace
+
+std::string OutputDirectoryName(const RunState& state) {
+  namespace fs = std::filesystem;
+  const std::string year = varnex::DecimalText(state.takenYear);
+  const std::string name = varnex::DecimalText(state.takenDay) + "-" +
+                           varnex::DecimalText(state.takenMonth) + "-" +
+                           year.substr(year.size() < 2 ? 0 : year.size() - 2) + "_FDTIL";
+  const fs::path folder = fs::path(state.window.txtIPF).parent_path();
+  std::error_code error;
+  fs::path directory = fs::absolute(folder / name, error);
+  if (error)
+    directory = folder / name;
+  return directory.lexically_normal().string();
+}
+
+void BuildOutputDir(RunState& state) {
+  state.outputDir = OutputDirectoryName(state);
+}
+
+void CreateOutputDir(RunState& state) {
+  if (!state.window.rad[varnex::kRadMultiFile])
+    return;
+  std::error_code ignored;
+  std::filesystem::create_directory(state.outputDir, ignored);
+}
+
+void SetOutputLocationLine(RunState& state) {
+  varnex::WindowValues& window = state.window;
+  window.lbldir = "Report Files Available in  " + state.outputDir + "  Directory";
+  if (window.rad[varnex::kRadSingleFile]) {
+    window.lbldir = "Report Available in  " + window.txtSingFile;
+  }
+}
+
+bool IsInputFile(const RunState& state, const std::string& path) {
+  return varnex::IsSameFile(state.inputPath, path);
+}
+
+Status OpenSingleFile(RunState& state) {
+  state.outputPath = state.window.txtSingFile;
+  return OpenOutputFile(state, TextWriter::Mode::Output);
+}
+
+Status CheckSplitByCount(RunState& state) {
+  if (state.recordCount == state.lastSplitCount)
+    return Status::Ok();
+  if (state.recordsPerFile > 0 && state.recordCount % state.recordsPerFile == 0) {
+    ++state.fileSequence;
+    state.outputPath =
+        state.outputDir + kSeparator + "file" + varnex::DecimalText(state.fileSequence) + ".txt";
+    Status opened = OpenOutputFile(state, TextWriter::Mode::Output);
+    if (!opened.ok())
+      return opened;
+  }
+  state.lastSplitCount = state.recordCount;
+  return Status::Ok();
+}
+
+Status SwitchDateFile(RunState& state) {
+  state.appendMode = false;
+  state.prevDateKey.swap(state.curDateKey);
+  state.curDateKey.assign(state.recordHex, kDateKeyStart, kDateKeyLength);
+  if (state.curDateKey == state.prevDateKey)
+    return Status::Ok();
+
+  // The record date of field 4 without the first two digits of its year.
+  const std::string& date = state.fields[4];
+  state.outputPath = state.outputDir + kSeparator + "Det_" +
+                     date.substr(date.size() < 2 ? date.size() : 2) + ".txt";
+  state.appendMode = state.dateFilesOpened.count(state.outputPath) != 0;
+  Status opened =
+      OpenOutputFile(state, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);
+  state.openDateKey = state.prevDateKey;
+  if (!opened.ok())
+    return opened;
+  state.dateFilesOpened.insert(state.outputPath);
+  return Status::Ok();
+}
 
 }  // namespace Modmain

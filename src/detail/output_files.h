@@ -1,30 +1,48 @@
 // Output files of a detail-billing run: the output directory and the location line, the single
 // file, the numbered files of the No of Records mode and the date files of the Datewise mode.
 // Each opening writes the header block and column-name line unless the run is delimited.
+//
+// At most one output file is open at a time, in state.outputFileNo. Every open closes the file
+// before it and checks that close; an open, a close or the header lines that fail come back as
+// a failure naming the output file, and the walk ends there. An output file that would be the
+// input file itself is never opened: that failure carries kOutputIsInputReason.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/run_state.h"
 #include "core/status.h"
 
 namespace Modmain {
 
+// The reason of the failure an open gives when the output file is the input file.
+inline constexpr std::string_view kOutputIsInputReason = "is the input file";
+
 // The output directory's name: the folder of the file named in txtIPF (the current folder when
-// it names none), then D-M-YY_FDTIL of the header date; absolute and lexically normalised.
+// it names none), then D-M-YY_FDTIL of the header date; absolute and lexically normalised, no
+// symbolic link resolved.
 std::string OutputDirectoryName(const varnex::RunState& state);
 // Step 1 of the directory rule: outputDir.
 void BuildOutputDir(varnex::RunState& state);
 // Step 2: creates outputDir when "Multi File " is selected now; failures are ignored.
 void CreateOutputDir(varnex::RunState& state);
-// Steps 3 and 4: the caption of lbldir.
+// Steps 3 and 4: the caption of lbldir, by the option buttons as they stand now.
 void SetOutputLocationLine(varnex::RunState& state);
 
-// Whether `path` names the input file itself (by file identity).
+// Whether `path` names the input file itself (by file identity, not by spelling).
 bool IsInputFile(const varnex::RunState& state, const std::string& path);
 
+// Opens txtSingFile for output, with its head when fixed-width.
 varnex::Status OpenSingleFile(varnex::RunState& state);
+// Before each record of the No of Records mode: opens file1.txt at the first record, and the
+// next numbered file at the first record read after recordCount reached a further multiple of
+// recordsPerFile (which must be at least 1).
 varnex::Status CheckSplitByCount(varnex::RunState& state);
+// Before each record line of the Datewise mode: when the record's date key differs from the
+// record before, closes the open date file and opens that of the record's date. A date file
+// this run has already opened is reopened for append without a second head, so a date that
+// comes back after other dates loses none of its lines; one first met is opened for output.
 varnex::Status SwitchDateFile(varnex::RunState& state);
 
 }  // namespace Modmain
