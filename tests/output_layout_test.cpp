@@ -1,0 +1,307 @@
+// The pieces of an output text file, compared byte for byte: the report header block, the
+// field list, the column-name line and the record line in both forms.
+#include "detail/output_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "detail/call_record.h"
+#include "support/recording_port.h"
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using varnex::CheckState;
+using varnex::testing::CallRecordSpec;
+using varnex::testing::ReadFileBytes;
+using varnex::testing::TempDir;
+using varnex::testing::TestBench;
+
+// A run state whose output goes to a fresh file; Written() closes it and gives its bytes.
+struct Output {
+  TempDir dir;
+  TestBench bench;
+  varnex::RunState& state = bench.state;
+  Output() {
+    const varnex::Status opened =
+        state.outputFileNo.Open(dir.File("out.txt"), varnex::TextWriter::Mode::Output);
+    EXPECT_TRUE(opened.ok());
+  }
+  std::string Written() {
+    const varnex::Status closed = state.outputFileNo.Close();
+    EXPECT_TRUE(closed.ok()) << closed.reason();
+    return ReadFileBytes(dir.File("out.txt"));
+  }
+  void Check(const std::vector<int>& boxes) {
+    state.window.optData.fill(CheckState::Unchecked);
+    for (const int box : boxes)
+      state.window.optData[box] = CheckState::Checked;
+    Modmain::BuildFieldList(state);
+  }
+};
+
+std::string Spaces(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+TEST(ReportHeader, HeaderBlockOfATakenFileByteForByte) {
+  Output out;
+  out.state.takenDay = 9;
+  out.state.takenMonth = 10;
+  out.state.takenYear = 2005;
+  out.state.takenHour = 14;
+  out.state.takenMinute = 5;
+  out.state.takenSecond = 7;
+  out.state.volumeName = "Un Known";
+  out.state.idficName = "Un Known";
+  out.state.reportType = "Detail Billing";
+  out.state.fromDisk = "A1";
+  Modmain::WriteReportHeader(out.state);
+  EXPECT_EQ(out.Written(),
+            "REPORT TAKEN   ON               :         9/10/ 2005 \r\n"
+            "REPORT TAKEN TIME               :         14:5:7\r\n"
+            "VOLUME NAME (VOL)               :         Un Known\r\n"
+            "FILE NAME (IDFIC)               :         Un Known\r\n"
+            "REPORT TYPE                     :         Detail Billing\r\n"
+            "REPORT TAKEN FROM DISK          :         A1\r\n"
+            "\r\n"
+            "\r\n");
+}
+
+TEST(ReportHeader, MidnightAndEmptyNamesAreNotPadded) {
+  Output out;
+  out.state.takenDay = 1;
+  out.state.takenMonth = 1;
+  out.state.takenYear = 2000;
+  Modmain::WriteReportHeader(out.state);
+  const std::string gap = Spaces(9);
+  EXPECT_EQ(out.Written(), "REPORT TAKEN   ON               :" + gap + "1/1/ 2000 \r\n" +
+                               "REPORT TAKEN TIME               :" + gap + "0:0:0\r\n" +
+                               "VOLUME NAME (VOL)               :" + gap + "\r\n" +
+                               "FILE NAME (IDFIC)               :" + gap + "\r\n" +
+                               "REPORT TYPE                     :" + gap + "\r\n" +
+                               "REPORT TAKEN FROM DISK          :" + gap + "\r\n\r\n\r\n");
+}
+
+TEST(FieldList, CheckedBoxesInAscendingOrder) {
+  struct Case {
+    std::vector<int> checked;
+    std::vector<int> greyed;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {{}, {}, {}},
+      {{18}, {}, {18}},
+      {{15, 1, 8}, {}, {1, 8, 15}},
+      {{4, 5}, {6, 7}, {4, 5}},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+       {},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
+  };
+  for (const Case& c : cases) {
+    TestBench bench;
+    bench.state.window.optData.fill(CheckState::Unchecked);
+    for (const int box : c.checked)
+      bench.state.window.optData[box] = CheckState::Checked;
+    for (const int box : c.greyed)
+      bench.state.window.optData[box] = CheckState::Greyed;
+    bench.state.fieldList.fill(99);  // entries from an earlier run
+    Modmain::BuildFieldList(bench.state);
+    ASSERT_EQ(bench.state.fieldCount, static_cast<int>(c.expected.size()));
+    for (std::size_t k = 0; k < c.expected.size(); ++k) {
+      EXPECT_EQ(bench.state.fieldList[k + 1], c.expected[k]) << "entry " << k + 1;
+    }
+  }
+}
+
+TEST(FieldList, StartUpBoxes) {
+  TestBench bench;
+  Modmain::BuildFieldList(bench.state);
+  ASSERT_EQ(bench.state.fieldCount, 8);
+  const int expected[] = {4, 5, 6, 8, 12, 13, 14, 15};
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(bench.state.fieldList[k + 1], expected[k]);
+}
+
+TEST(ColumnNames, LinesOfTheCheckedBoxes) {
+  struct Case {
+    const char* name;
+    std::vector<int> boxes;
+    std::string expected;
+  };
+  const std::string startUp =
+      "DATE          TIME          CALLIN_ID     DIALLED_DIGITS              DURATION      UNITS"
+      "         OTGP_ID       ITGP_ID       ";
+  const Case cases[] = {
+      {"start-up boxes, 126 characters", {4, 5, 6, 8, 12, 13, 14, 15}, startUp + "\r\n\r\n"},
+      {"no box", {}, "\r\n\r\n"},
+      {"dialled digits last keeps its zone advance",
+       {4, 8},
+       "DATE" + Spaces(10) + "DIALLED_DIGITS" + Spaces(14) + "\r\n\r\n"},
+      {"one name", {18}, "OPTR_CLS" + Spaces(6) + "\r\n\r\n"},
+  };
+  ASSERT_EQ(startUp.size(), 126u);
+  for (const Case& c : cases) {
+    Output out;
+    out.state.window.optData.fill(CheckState::Unchecked);
+    for (const int box : c.boxes)
+      out.state.window.optData[box] = CheckState::Checked;
+    Modmain::WriteColumnNames(out.state);
+    EXPECT_EQ(out.Written(), c.expected) << c.name;
+  }
+}
+
+// The worked record: 2005-10-9 14:05:07, calling 2345678, dialled 0442345678, 120 seconds,
+// 3 units, outgoing trunk 0012, incoming trunk 1234.
+CallRecordSpec WorkedRecord() {
+  CallRecordSpec r;
+  r.dayOfYear = "0282";
+  r.time = "140507";
+  r.callingNumber = "2345678FFF";
+  r.incomingTrunk = "1234FFFFFF";
+  r.dialledDigits = "0442345678FFFFFFFF";
+  r.duration = "0078";
+  r.units = "000003";
+  r.outgoingTrunk = "0012";
+  return r;
+}
+
+const std::string kWorkedFixedLine =
+    "2005-10-9     14:05:07      2345678       0442345678                  120           3"
+    "             0012          1234      ";
+
+TEST(RecordLine, WorkedRecordDecodedAndWrittenInBothForms) {
+  ASSERT_EQ(kWorkedFixedLine.size(), 122u);
+  for (const bool delimited : {false, true}) {
+    Output out;
+    out.state.options.delimited = delimited;
+    out.state.delimiter = ",";
+    out.state.takenYear = 2005;
+    out.state.takenDayOfYear = 282;
+    out.state.blockCount = 1;
+    Modmain::BuildFieldList(out.state);  // the start-up boxes
+    out.state.recordHex = WorkedRecord().Hex();
+    Modmain::DecodeCallRecord(out.state);
+    Modmain::WriteRecordLine(out.state);
+    EXPECT_EQ(out.state.recordCount, 1);
+    EXPECT_EQ(out.Written(), delimited ? "2005-10-9,14:05:07,2345678,0442345678,120,3,0012,1234\r\n"
+                                       : kWorkedFixedLine + "\r\n");
+  }
+}
+
+TEST(RecordLine, FieldListsAndFieldTexts) {
+  struct Case {
+    const char* name;
+    bool delimited;
+    const char* delimiter;
+    std::vector<int> boxes;
+    std::function<void(varnex::RunState&)> setFields;
+    std::string expected;
+  };
+  const auto none = [](varnex::RunState&) {};
+  const Case cases[] = {
+      {"fixed, empty field list", false, ",", {}, none, "\r\n"},
+      {"delimited, empty field list", true, ",", {}, none, "\r\n"},
+      {"delimited, one field has no delimiter", true, ",", {5}, none, "14:05:07\r\n"},
+      {"delimited, empty last field ends in the delimiter",
+       true,
+       ",",
+       {5, 7},
+       [](varnex::RunState& s) { s.fields[7].clear(); },
+       "14:05:07,\r\n"},
+      {"delimited, empty middle field",
+       true,
+       ",",
+       {12, 7, 4},
+       [](varnex::RunState& s) { s.fields[7].clear(); },
+       "2005-10-9,,120\r\n"},
+      {"delimited, typed delimiter as it stands",
+       true,
+       " | ",
+       {4, 5, 12},
+       none,
+       "2005-10-9 | 14:05:07 | 120\r\n"},
+      {"fixed, dialled digits last",
+       false,
+       ",",
+       {5, 8},
+       none,
+       "14:05:07" + Spaces(6) + "0442345678" + Spaces(8) + "\r\n"},
+      {"fixed, a value that fills its zone gets a whole zone more",
+       false,
+       ",",
+       {1, 2},
+       [](varnex::RunState& s) { s.fields[1] = "ABCDEFGHIJKLMN"; },
+       "ABCDEFGHIJKLMN" + Spaces(14) + "2\r\n"},
+      {"fixed, a negative number keeps no sign space",
+       false,
+       ",",
+       {12, 13},
+       [](varnex::RunState& s) { s.fields[12] = "-1"; },
+       "-1" + Spaces(12) + "3\r\n"},
+  };
+  for (const Case& c : cases) {
+    Output out;
+    out.state.options.delimited = c.delimited;
+    out.state.delimiter = c.delimiter;
+    out.state.takenYear = 2005;
+    out.state.takenDayOfYear = 282;
+    out.state.recordHex = WorkedRecord().Hex();
+    Modmain::DecodeCallRecord(out.state);
+    c.setFields(out.state);
+    out.Check({});
+    out.state.window.optData.fill(CheckState::Unchecked);
+    for (const int box : c.boxes)
+      out.state.window.optData[box] = CheckState::Checked;
+    Modmain::BuildFieldList(out.state);
+    Modmain::WriteRecordLine(out.state);
+    EXPECT_EQ(out.state.recordCount, 1) << c.name;
+    EXPECT_EQ(out.Written(), c.expected) << c.name;
+  }
+}
+
+TEST(RecordLine, UnselectedRecordWritesAndCountsNothing) {
+  Output out;
+  out.state.recordHex = WorkedRecord().Hex();
+  out.state.options.selectedOnly = true;
+  out.state.callingFilter = "7777";
+  Modmain::BuildFieldList(out.state);
+  Modmain::DecodeCallRecord(out.state);
+  ASSERT_FALSE(out.state.recordSelected);
+  out.state.recordCount = 41;
+  Modmain::WriteRecordLine(out.state);
+  EXPECT_EQ(out.state.recordCount, 41);
+  EXPECT_EQ(out.Written(), "");
+}
+
+TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
+  Output out;
+  out.state.takenYear = 2005;
+  out.state.takenDayOfYear = 282;
+  out.Check({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
+  Modmain::WriteColumnNames(out.state);
+  out.state.recordHex = WorkedRecord().Hex();
+  Modmain::DecodeCallRecord(out.state);
+  Modmain::WriteRecordLine(out.state);
+  const std::string text = out.Written();
+  const std::size_t namesEnd = text.find("\r\n");
+  const std::string names = text.substr(0, namesEnd);
+  const std::string record = text.substr(namesEnd + 4, text.size() - namesEnd - 6);
+  ASSERT_EQ(text.substr(namesEnd, 4), "\r\n\r\n");
+  // Every name and every value begins at the same zone start.
+  std::size_t column = 0;
+  for (int i = 1; i <= varnex::kFieldCount; ++i) {
+    const std::string name = Modmain::kColumnNames[i];
+    EXPECT_EQ(names.substr(column, name.size()), name) << name;
+    const std::string& value = out.state.fields[i];
+    EXPECT_EQ(record.substr(column, value.size()), value) << name;
+    column += value.size() < 14 && name.size() < 14 ? 14 : 28;
+  }
+  EXPECT_EQ(record.size(), column - 14 + out.state.fields[18].size());
+}
+
+}  // namespace
