@@ -3,6 +3,8 @@
 // described in docs/formats.md, "TAXIL record".
 #pragma once
 
+#include <cstdint>
+
 #include "core/run_state.h"
 #include "core/status.h"
 
@@ -10,12 +12,21 @@ namespace ModTaxil {
 
 inline constexpr int kTaxilRecordSize = 32;
 inline constexpr int kTaxilRecordsPerBlock = 63;
+// Record 0 of block 0 follows the prefix and the label.
+inline constexpr std::int64_t kTaxilFirstRecordPosition = 961;
+// After the 63 records of a block: the 4 bytes between blocks and the next block's header.
+inline constexpr std::int64_t kTaxilBlockSkip = 36;
 
 // The column names of the ten columns, in column order.
 extern const char* const kTaxilColumnNames[varnex::kTaxilColumnCount];
 
-// Writes the body into state.outputFileNo from state.inputFileNo. Fails on a read or write
-// error; the caller then shows the run's failure message.
-varnex::Status WriteTaxilBody(varnex::RunState& state);
+// Writes the column-name line of the checked column boxes and one line per record into
+// state.outputFileNo, reading the records from state.inputFileNo and dating them in
+// state.takenYear. The records end at the end marker, or at the end of the file when no end
+// marker comes first; a record cut short by the end of the file is not written.
+// `recordsWritten` is the number of record lines written, also when the body fails. Fails on
+// the input's first read error or the report's first write error, naming that file. The
+// "DONE" message is the caller's, once the report is closed.
+varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWritten);
 
 }  // namespace ModTaxil

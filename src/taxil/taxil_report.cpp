@@ -1,8 +1,134 @@
 #include "taxil/taxil_report.h"
 
-namespace ModTaxil {
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-void RunTaxilReport(varnex::RunState&) {}  // TODO
-void ViewReportFile(varnex::RunState&) {}  // TODO
+#include "core/field_codecs.h"
+#include "core/same_file.h"
+#include "detail/output_layout.h"
+#include "label/file_label.h"
+#include "taxil/taxil_body.h"
+
+namespace ModTaxil {
+namespace {
+
+using varnex::MessageIcon;
+
+constexpr const char* kNotAccessible = " is not Accessible";
+constexpr const char* kNotTaxil = "File You have Selected is not a Taxil File";
+
+// The status line of lblRpt1 from the decoded header; the seconds are not shown.
+std::string StatusLine(const varnex::RunState& state) {
+  using varnex::DecimalText;
+  return "Data Type  : " + state.reportType + "       Taken On  :" + DecimalText(state.takenDay) +
+         "-" + DecimalText(state.takenMonth) + "-" + DecimalText(state.takenYear) +
+         "        Time  :" + DecimalText(state.takenHour) + ":" + DecimalText(state.takenMinute) +
+         "          From Disk  :" + state.fromDisk;
+}
+
+// Ends a failed run: the message names the file at fault, and both files are closed (the
+// report's own close error adds nothing to a run that has failed already).
+void FailRun(varnex::RunState& state, const std::string& path) {
+  state.ui.ShowMessage(path + kNotAccessible, "ERROR", MessageIcon::Information);
+  static_cast<void>(state.outputFileNo.Close());
+  state.inputFileNo.Close();
+}
+
+}  // namespace
+
+varnex::Status CheckTaxilLabel(varnex::RunState& state) {
+  varnex::Status read = varnex::ReadPrefixNames(state, varnex::kPrefixSize);
+  if (!read.ok())
+    return read;
+  state.labelHex = varnex::ReadLabelHex(state.inputFileNo, varnex::kPrefixSize);
+  if (!state.inputFileNo.error().ok())
+    return state.inputFileNo.error();
+
+  const std::string_view label = state.labelHex;
+  const std::string_view typeCode = label.substr(0, 4);
+  if (typeCode != varnex::kTaxilTypeCode) {
+    state.ui.ShowMessage(kNotTaxil, "WRONG DATA FILE", MessageIcon::Critical);
+    state.fileOk = false;
+    state.reportType = typeCode == varnex::kDetailTypeCode ? varnex::kReportDetailBilling
+                                                           : varnex::kReportUndefined;
+    return varnex::Status::Ok();
+  }
+
+  state.reportType = varnex::kReportTaxil;
+  state.headerDecoded = true;
+  state.takenYear = varnex::LabelYear(label);
+  const std::int64_t dayOfYear = varnex::WholeNumber(varnex::LabelDayOfYear(label).value_or(0));
+  const varnex::MonthAndDay date = varnex::DayOfYearToDate(dayOfYear, state.takenYear);
+  state.takenMonth = date.month;
+  state.takenDay = date.day;
+  if (!varnex::SplitBcdTime(varnex::LabelTimeText(label), state.takenHour, state.takenMinute,
+                            state.takenSecond)) {
+    return varnex::Status::Failure(state.inputPath, "the label's time is not decimal");
+  }
+  state.fromDisk = varnex::LabelDisk(label);
+  state.window.lblRpt1 = StatusLine(state);
+  return varnex::Status::Ok();
+}
+
+void RunTaxilReport(varnex::RunState& state) {
+  state.fileOk = true;
+  if (state.inputPath.empty()) {
+    state.ui.ShowMessage("No Input File Selected", "ERROR", MessageIcon::Critical);
+    return;
+  }
+  if (const varnex::Status opened = state.inputFileNo.Open(state.inputPath); !opened.ok()) {
+    FailRun(state, state.inputPath);
+    return;
+  }
+  if (state.reportPath.empty()) {
+    state.ui.ShowMessage("Please set a valid output File Name", "File Name Please",
+                         MessageIcon::Information);
+    state.inputFileNo.Close();
+    return;
+  }
+  // Creating the report would empty the input before it is read.
+  if (varnex::IsSameFile(state.inputPath, state.reportPath)) {
+    state.ui.ShowMessage(state.reportPath + " is the input file; choose another output file",
+                         "ERROR", MessageIcon::Critical);
+    state.inputFileNo.Close();
+    return;
+  }
+  if (const varnex::Status created =
+          state.outputFileNo.Open(state.reportPath, varnex::TextWriter::Mode::Output);
+      !created.ok()) {
+    FailRun(state, state.reportPath);
+    return;
+  }
+
+  if (const varnex::Status checked = CheckTaxilLabel(state); !checked.ok()) {
+    FailRun(state, state.inputPath);
+    return;
+  }
+  std::int64_t recordsWritten = 0;
+  if (state.fileOk) {
+    Modmain::WriteReportHeader(state);
+    // The body fails on the input's read error or else on the report's write error.
+    if (!WriteTaxilBody(state, recordsWritten).ok()) {
+      FailRun(state, state.inputFileNo.error().ok() ? state.reportPath : state.inputPath);
+      return;
+    }
+  }
+  // The report counts as written only once it is flushed and closed without error.
+  if (const varnex::Status closed = state.outputFileNo.Close(); !closed.ok()) {
+    FailRun(state, state.reportPath);
+    return;
+  }
+  state.inputFileNo.Close();
+  if (!state.fileOk)
+    return;
+  state.ui.ShowMessage(varnex::DecimalText(recordsWritten) + "    Records Have Been Written",
+                       "DONE", MessageIcon::Information);
+  state.window.cmdVRF1Enabled = true;
+}
+
+void ViewReportFile(varnex::RunState& state) {
+  static_cast<void>(state.ui.OpenInViewer(state.reportPath));
+}
 
 }  // namespace ModTaxil

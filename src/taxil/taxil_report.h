@@ -4,15 +4,22 @@
 #pragma once
 
 #include "core/run_state.h"
+#include "core/status.h"
 
 namespace ModTaxil {
 
-// The Click of cmdGO1 "Generate Report".
+// The Click of cmdGO1 "Generate Report". Every outcome is told through a message box: the
+// "DONE" message with the count once the report is complete and closed without error (and
+// cmdVRF1 enabled), or the message of what failed. A report path naming the input file itself
+// is refused before anything is created.
 void RunTaxilReport(varnex::RunState& state);
 // Reads the prefix names and the label at offset 928; leaves fileOk true only for a TAXIL
-// label, and then decodes the header into the run state and lblRpt1.
+// label, and then decodes the header into the run state and lblRpt1. Any other label gives
+// the "WRONG DATA FILE" message. Fails on a read error of the input and on a label time that
+// is not decimal; lblRpt1 then keeps its text.
 varnex::Status CheckTaxilLabel(varnex::RunState& state);
-// The Click of cmdVRF1 "View Report File": opens reportPath in the viewer for plain text.
+// The Click of cmdVRF1 "View Report File": opens reportPath, as it is at the click, in the
+// viewer for plain text. Nothing is shown when no viewer starts.
 void ViewReportFile(varnex::RunState& state);
 
 }  // namespace ModTaxil
