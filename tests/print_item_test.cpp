@@ -1,0 +1,182 @@
+// PrintItem through the buffered text writer, compared byte for byte: text and number items,
+// the three endings with 14-column zones, CR LF, the column of each open file, and write
+// errors kept for the caller.
+#include "core/text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using varnex::Ending;
+using varnex::PrintItem;
+using varnex::TextWriter;
+using varnex::testing::ReadFileBytes;
+using varnex::testing::TempDir;
+
+std::string Spaces(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+struct File {
+  TempDir dir;
+  std::string path = dir.File("out.txt");
+  TextWriter out;
+  explicit File(TextWriter::Mode mode = TextWriter::Mode::Output) {
+    EXPECT_TRUE(out.Open(path, mode).ok());
+  }
+  std::string Written() {
+    EXPECT_TRUE(out.Close().ok());
+    return ReadFileBytes(path);
+  }
+};
+
+// A zone advance writes 1 to 14 spaces, up to the next zone start after the column.
+TEST(PrintItem, ZoneAdvanceAfterTextsOfEveryLength) {
+  struct Case {
+    int length;
+    int spaces;
+  };
+  const Case cases[] = {{0, 14},  {1, 13},  {4, 10}, {9, 5},   {13, 1}, {14, 14},
+                        {15, 13}, {18, 10}, {27, 1}, {28, 14}, {29, 13}};
+  for (const Case& c : cases) {
+    File f;
+    const std::string text(static_cast<std::size_t>(c.length), 'x');
+    PrintItem(f.out, text, Ending::ZoneAdvance);
+    EXPECT_EQ(f.out.column(), c.length + c.spaces + 1) << c.length;
+    PrintItem(f.out, "y", Ending::EndOfLine);
+    EXPECT_EQ(f.Written(), text + Spaces(c.spaces) + "y\r\n") << c.length;
+  }
+}
+
+TEST(PrintItem, NumberItemsCarryASignPositionAndATrailingSpace) {
+  struct Case {
+    std::int64_t value;
+    Ending ending;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {2005, Ending::Nothing, " 2005 "},
+      {0, Ending::Nothing, " 0 "},
+      {-1, Ending::Nothing, "-1 "},
+      {-32768, Ending::Nothing, "-32768 "},
+      {65535, Ending::EndOfLine, " 65535 \r\n"},
+      {2005, Ending::ZoneAdvance, " 2005 " + Spaces(8)},
+      {std::numeric_limits<std::int64_t>::min(), Ending::Nothing, "-9223372036854775808 "},
+      {std::numeric_limits<std::int64_t>::max(), Ending::Nothing, " 9223372036854775807 "},
+  };
+  for (const Case& c : cases) {
+    File f;
+    PrintItem(f.out, c.value, c.ending);
+    EXPECT_EQ(f.Written(), c.expected) << c.value;
+  }
+}
+
+TEST(PrintItem, LinesEndInCrLfAndStartAgainAtColumnOne) {
+  File f;
+  PrintItem(f.out, "AB", Ending::Nothing);
+  PrintItem(f.out, "CD", Ending::ZoneAdvance);
+  EXPECT_EQ(f.out.column(), 15);
+  PrintItem(f.out, "", Ending::EndOfLine);
+  EXPECT_EQ(f.out.column(), 1);
+  PrintItem(f.out, "", Ending::EndOfLine);
+  PrintItem(f.out, "E", Ending::ZoneAdvance);
+  PrintItem(f.out, 7, Ending::ZoneAdvance);
+  PrintItem(f.out, "F", Ending::EndOfLine);
+  EXPECT_EQ(f.Written(),
+            "ABCD" + Spaces(10) + "\r\n\r\nE" + Spaces(13) + " 7 " + Spaces(11) + "F\r\n");
+}
+
+TEST(PrintItem, EachOpenFileKeepsItsOwnColumn) {
+  TempDir dir;
+  TextWriter first;
+  TextWriter second;
+  ASSERT_TRUE(first.Open(dir.File("a.txt"), TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(second.Open(dir.File("b.txt"), TextWriter::Mode::Output).ok());
+  PrintItem(first, "12345", Ending::Nothing);
+  PrintItem(second, "1", Ending::ZoneAdvance);
+  PrintItem(first, "6", Ending::ZoneAdvance);
+  PrintItem(second, "2", Ending::ZoneAdvance);
+  PrintItem(first, "7", Ending::EndOfLine);
+  PrintItem(second, "3", Ending::EndOfLine);
+  ASSERT_TRUE(first.Close().ok());
+  ASSERT_TRUE(second.Close().ok());
+  EXPECT_EQ(ReadFileBytes(dir.File("a.txt")), "123456" + Spaces(8) + "7\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("b.txt")), "1" + Spaces(13) + "2" + Spaces(13) + "3\r\n");
+}
+
+// A file opened for append starts at column 1, whatever its last line holds.
+TEST(PrintItem, AppendStartsAtColumnOneAfterTheOldEnd) {
+  File f;
+  PrintItem(f.out, "OLD", Ending::Nothing);
+  ASSERT_TRUE(f.out.Close().ok());
+  ASSERT_TRUE(f.out.Open(f.path, TextWriter::Mode::Append).ok());
+  EXPECT_EQ(f.out.column(), 1);
+  PrintItem(f.out, "N", Ending::ZoneAdvance);
+  PrintItem(f.out, "", Ending::EndOfLine);
+  EXPECT_EQ(f.Written(), "OLDN" + Spaces(13) + "\r\n");
+}
+
+TEST(PrintItem, OutputLargerThanTheBufferArrivesWhole) {
+  File f;
+  std::string expected;
+  const std::string line = "0442345678" + Spaces(8);
+  for (int i = 0; i < 40000; ++i) {
+    PrintItem(f.out, line, Ending::ZoneAdvance);
+    PrintItem(f.out, i, Ending::EndOfLine);
+    expected += line + Spaces(10) + " " + std::to_string(i) + " \r\n";
+  }
+  EXPECT_EQ(f.Written(), expected);
+}
+
+TEST(PrintItem, WriteErrorIsKeptAndReturnedByClose) {
+  TextWriter out;
+  ASSERT_TRUE(out.Open("/dev/full", TextWriter::Mode::Output).ok());
+  const std::string line(1000, 'x');
+  for (int i = 0; i < 1000 && out.error().ok(); ++i)
+    PrintItem(out, line, Ending::EndOfLine);
+  EXPECT_FALSE(out.error().ok());  // a megabyte overflows the buffer and meets the full disk
+  const varnex::Status closed = out.Close();
+  EXPECT_FALSE(closed.ok());
+  EXPECT_EQ(closed.path(), "/dev/full");
+  EXPECT_FALSE(closed.reason().empty());
+}
+
+TEST(PrintItem, ShortOutputToAFullDiskFailsAtClose) {
+  TextWriter out;
+  ASSERT_TRUE(out.Open("/dev/full", TextWriter::Mode::Output).ok());
+  PrintItem(out, "REPORT", Ending::EndOfLine);
+  const varnex::Status closed = out.Close();
+  EXPECT_FALSE(closed.ok());
+  EXPECT_EQ(closed.path(), "/dev/full");
+}
+
+TEST(PrintItem, WritingToAFileThatIsNotOpenIsAnError) {
+  TempDir dir;
+  TextWriter out;
+  PrintItem(out, "lost", Ending::EndOfLine);
+  EXPECT_FALSE(out.error().ok());
+
+  ASSERT_TRUE(out.Open(dir.File("a.txt"), TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(out.Close().ok());
+  PrintItem(out, 1, Ending::Nothing);
+  EXPECT_FALSE(out.error().ok());
+  EXPECT_EQ(ReadFileBytes(dir.File("a.txt")), "");
+}
+
+TEST(PrintItem, OpenOfAFileInAMissingFolderFails) {
+  TempDir dir;
+  TextWriter out;
+  const std::string path = dir.File("no-folder/out.txt");
+  const varnex::Status opened = out.Open(path, TextWriter::Mode::Output);
+  EXPECT_FALSE(opened.ok());
+  EXPECT_EQ(opened.path(), path);
+  EXPECT_FALSE(out.is_open());
+}
+
+}  // namespace
