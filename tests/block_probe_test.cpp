@@ -89,7 +89,8 @@ void PrintTo(const ProbeCase& c, std::ostream* os) {
 class BlockProbeTest : public ::testing::TestWithParam<std::tuple<Layout, ProbeCase>> {};
 
 TEST_P(BlockProbeTest, CountsEveryBlockOfTheRun) {
-  const auto& [layout, c] = GetParam();
+  const Layout& layout = std::get<0>(GetParam());
+  const ProbeCase& c = std::get<1>(GetParam());
   DetailFileSpec spec;
   spec.withPrefix = layout.withPrefix;
   spec.firstSequence = c.firstSequence;
