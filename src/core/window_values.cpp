@@ -31,8 +31,10 @@ WindowValues::WindowValues() {
   rad[kRadDelimited] = true;
   rad[kRadByDate] = true;
   rad[kRadAllRecords] = true;
-  for (const int checked : {4, 5, 6, 8, 12, 13, 14, 15}) optData[checked] = CheckState::Checked;
-  for (int c = kChkCD1; c < kTaxilColumnCount; ++c) taxilColumns[c] = CheckState::Checked;
+  for (const int checked : {4, 5, 6, 8, 12, 13, 14, 15})
+    optData[checked] = CheckState::Checked;
+  for (int c = kChkCD1; c < kTaxilColumnCount; ++c)
+    taxilColumns[c] = CheckState::Checked;
   const std::string report = DefaultReportPath();
   txtSingFile = report;
   txtOPF1 = report;
@@ -62,13 +64,15 @@ void ApplyEnablingRules(WindowValues& window) {
 }
 
 bool IsRecordsText(const std::string& text) {
-  if (text.size() > 10) return false;
   long long value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9')
+      return false;
     value = value * 10 + (c - '0');
+    if (value > 2147483647LL)
+      return false;  // leading zeros do not count against the limit
   }
-  return value <= 2147483647LL;
+  return true;
 }
 
 }  // namespace varnex
