@@ -1,0 +1,74 @@
+#include "support/detail_expectations.h"
+
+namespace varnex::testing {
+namespace {
+
+// Fields from zone starts (14 columns), nothing after the last.
+std::string Zoned(const std::vector<std::string>& fields) {
+  std::string line;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    line += fields[i];
+    if (i + 1 < fields.size())
+      line.append(14 - fields[i].size() % 14, ' ');
+  }
+  return line + "\r\n";
+}
+
+}  // namespace
+
+std::string ExpectedHeaderBlock(bool withPrefix) {
+  const std::string volume = withPrefix ? "VOL001" : "Un Known";
+  const std::string idfic = withPrefix ? "FDTIL.0001.DAT   " : "Un Known";
+  return "REPORT TAKEN   ON               :         3/5/ 2005 \r\n"
+         "REPORT TAKEN TIME               :         9:30:15\r\n"
+         "VOLUME NAME (VOL)               :         " +
+         volume +
+         "\r\n"
+         "FILE NAME (IDFIC)               :         " +
+         idfic +
+         "\r\n"
+         "REPORT TYPE                     :         Detail Billing\r\n"
+         "REPORT TAKEN FROM DISK          :         A1\r\n"
+         "\r\n"
+         "\r\n";
+}
+
+std::string ExpectedColumnNames() {
+  return "DATE          TIME          CALLIN_ID     DIALLED_DIGITS              DURATION      "
+         "UNITS         OTGP_ID       ITGP_ID       \r\n"
+         "\r\n";
+}
+
+CallRecordSpec SimpleCall::Spec() const {
+  CallRecordSpec spec;
+  spec.callingNumber = calling + "FFF";
+  spec.dayOfYear = day;
+  return spec;
+}
+
+std::string SimpleCall::Line(bool delimited, const std::string& delimiter) const {
+  if (delimited) {
+    const std::string d = delimiter;
+    return date + d + "09:30:05" + d + calling + d + "0442345678" + d + "120" + d + "3" + d +
+           "0012" + d + "1234\r\n";
+  }
+  return Zoned(
+      {date, "09:30:05", calling + "   ", "0442345678        ", "120", "3", "0012", "1234      "});
+}
+
+std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls) {
+  std::vector<CallRecordSpec> specs;
+  for (const SimpleCall& call : calls)
+    specs.push_back(call.Spec());
+  return specs;
+}
+
+std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,
+                         const std::vector<int>& picked) {
+  std::string text = delimited ? "" : ExpectedHeaderBlock(withPrefix) + ExpectedColumnNames();
+  for (const int i : picked)
+    text += calls[static_cast<std::size_t>(i)].Line(delimited);
+  return text;
+}
+
+}  // namespace varnex::testing

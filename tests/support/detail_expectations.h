@@ -1,0 +1,37 @@
+// What a detail-billing run writes for the builder's synthetic files, spelled out for the tests
+// that compare whole output files: the header block of the builder's default label (taken
+// 3 May 2005 at 09:30:15 from disk A1) and the record lines of calls that differ from the
+// builder's default call only in their calling number and their day of the year.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/switch_file_builder.h"
+
+namespace varnex::testing {
+
+// The header block with the builder's prefix names, or "Un Known" for a file without prefix.
+std::string ExpectedHeaderBlock(bool withPrefix);
+// The column-name line of the start-up fields 4, 5, 6, 8, 12, 13, 14, 15 and its empty line.
+std::string ExpectedColumnNames();
+
+// A call of seven calling-number digits on a day of the year (four BCD digits), and the record
+// date it shows against the default label ("2005-5-1" for day 0121).
+struct SimpleCall {
+  std::string calling;  // seven digits
+  std::string day;      // four BCD digits
+  std::string date;     // the record date text
+  CallRecordSpec Spec() const;
+  // The record line with the start-up fields, fixed-width or delimited by `delimiter`.
+  std::string Line(bool delimited, const std::string& delimiter = ",") const;
+};
+
+// The calls of `calls` picked by 0-based index.
+std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls);
+// A whole output file: the head (header block and column names) unless delimited, then the
+// lines of the calls picked by index.
+std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,
+                         const std::vector<int>& picked);
+
+}  // namespace varnex::testing
