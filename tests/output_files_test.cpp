@@ -1,0 +1,105 @@
+// The output directory rule on POSIX, the location line, and the names of the date files.
+#include "detail/output_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/recording_port.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using varnex::testing::TempDir;
+using varnex::testing::TestBench;
+
+struct DirectoryCase {
+  std::string txtIPF;
+  int day;
+  int month;
+  int year;
+  std::string expected;  // relative expectations are under the current folder
+};
+
+TEST(OutputDirectoryTest, FolderOfTheInputBoxThenTheHeaderDate) {
+  const std::string here = fs::current_path().string();
+  const DirectoryCase cases[] = {
+      {"/data/switch/file0001.dat", 9, 10, 2005, "/data/switch/9-10-05_FDTIL"},
+      {"/data/switch/../tapes/./file0001.dat", 31, 12, 2009, "/data/tapes/31-12-09_FDTIL"},
+      {"/file0001.dat", 1, 1, 2010, "/1-1-10_FDTIL"},
+      {"file0001.dat", 3, 5, 2005, here + "/3-5-05_FDTIL"},
+      {"", 3, 5, 2005, here + "/3-5-05_FDTIL"},
+      {"tapes/sub/../file0001.dat", 3, 5, 2005, here + "/tapes/3-5-05_FDTIL"},
+      {"/data/switch/", 3, 5, 2005, "/data/switch/3-5-05_FDTIL"},
+  };
+  for (const DirectoryCase& c : cases) {
+    TestBench bench;
+    bench.state.window.txtIPF = c.txtIPF;
+    bench.state.takenDay = c.day;
+    bench.state.takenMonth = c.month;
+    bench.state.takenYear = c.year;
+    EXPECT_EQ(Modmain::OutputDirectoryName(bench.state), c.expected) << c.txtIPF;
+  }
+}
+
+TEST(OutputDirectoryTest, MadeOnlyWhileMultiFileIsSelected) {
+  TempDir dir;
+  TestBench bench;
+  auto& state = bench.state;
+  state.outputDir = dir.File("9-10-05_FDTIL");
+  varnex::SelectOption(state.window, varnex::kRadSingleFile);
+  Modmain::CreateOutputDir(state);
+  EXPECT_FALSE(fs::exists(state.outputDir));
+  varnex::SelectOption(state.window, varnex::kRadMultiFile);
+  Modmain::CreateOutputDir(state);
+  Modmain::CreateOutputDir(state);  // already there: nothing happens
+  EXPECT_TRUE(fs::is_directory(state.outputDir));
+}
+
+TEST(OutputDirectoryTest, LocationLineNamesTheDirectoryOrTheSingleFile) {
+  TestBench bench;
+  auto& state = bench.state;
+  state.outputDir = "/data/9-10-05_FDTIL";
+  state.window.txtSingFile = "/home/op/Report.txt";
+  Modmain::SetOutputLocationLine(state);
+  EXPECT_EQ(state.window.lbldir, "Report Files Available in  /data/9-10-05_FDTIL  Directory");
+  varnex::SelectOption(state.window, varnex::kRadSingleFile);
+  Modmain::SetOutputLocationLine(state);
+  EXPECT_EQ(state.window.lbldir, "Report Available in  /home/op/Report.txt");
+}
+
+// Date keys of successive records, and whether each switch reopens a file for append.
+TEST(SwitchDateFileTest, NamesAndAppendsByDateFile) {
+  TempDir dir;
+  TestBench bench;
+  auto& state = bench.state;
+  state.options.delimited = true;
+  state.outputDir = dir.path().string();
+  const struct {
+    const char* key;
+    const char* date;
+    const char* file;
+    bool append;
+  } steps[] = {
+      {"0365", "2009-12-31", "Det_09-12-31.txt", false},
+      {"0365", "2009-12-31", "Det_09-12-31.txt", false},
+      {"0001", "2010-1-1", "Det_10-1-1.txt", false},
+      {"0365", "2009-12-31", "Det_09-12-31.txt", true},
+      {"0002", "2010-1-2", "Det_10-1-2.txt", false},
+      {"0001", "2010-1-1", "Det_10-1-1.txt", true},
+  };
+  for (const auto& step : steps) {
+    state.recordHex = std::string(6, '1') + step.key + std::string(74, '1');
+    state.fields[4] = step.date;
+    ASSERT_TRUE(Modmain::SwitchDateFile(state).ok());
+    EXPECT_EQ(state.outputPath, dir.File(step.file)) << step.key;
+    EXPECT_EQ(state.appendMode, step.append) << step.key;
+    EXPECT_TRUE(state.outputFileNo.is_open());
+  }
+  EXPECT_EQ(state.curDateKey, "0001");
+  EXPECT_EQ(state.openDateKey, "0002");
+}
+
+}  // namespace
