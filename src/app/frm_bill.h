@@ -1,9 +1,116 @@
+// frmBill: the main window, a view of RunState's WindowValues. User edits write into the
+// window values and call the core's change handlers; a click of an option button selects it
+// through the core's enabling rules; a command button runs its core command. After every
+// command, and whenever the run asks for a repaint, the window shows the window values again.
+// The window owns the one RunState of the program, the Qt UI port and the clock.
 #pragma once
 
-class QApplication;
+#include <QWidget>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "app/file_pick.h"
+#include "app/qt_ui_port.h"
+#include "core/clock.h"
+#include "core/run_state.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
 
 namespace varnex::app {
 
-int RunMainWindow(QApplication& application);
+class FrmInfo;
+
+// The inner size of the main window, in pixels.
+inline constexpr int kClientWidth = 587;
+inline constexpr int kClientHeight = 505;
+
+class FrmBill final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window and runs its load step.
+  FrmBill();
+  ~FrmBill() override;
+
+  RunState& state() { return state_; }
+  QtUiPort& port() { return port_; }
+  FrmInfo& basicInfoDialog() { return *frmInfo_; }
+
+  // The file-open dialog of both "Browse" buttons; replaceable for tests.
+  FilePicker filePicker = &PickFileWithDialog;
+
+  // The window values on the controls; returns the labels whose text changed.
+  std::vector<QWidget*> ShowValues();
+  // Shows the window values and paints what changed at once, without taking any input.
+  void RepaintNow();
+  // The Basic Information dialog, as the UI port is asked for it.
+  void OpenBasicInfo();
+  void RaiseBasicInfo();
+  void CloseBasicInfo();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QWidget* CreateDetailPage();
+  QWidget* CreateDataOptionsFrame(QWidget* page);
+  QWidget* CreateFilesFrame(QWidget* page);
+  void CreateOptionFrames(QWidget* page);
+  QWidget* CreateDetailReportFrame(QWidget* page);
+  QWidget* CreateTaxilPage();
+  QWidget* CreateAboutPage();
+  QRadioButton* CreateOptionPair(QWidget* frame, int firstIndex, const char* firstCaption,
+                                 const char* secondCaption, int y);
+
+  // Runs one command of the core, then shows what it left.
+  void Run(void (*command)(RunState&));
+  void Browse(QLineEdit& box, std::string_view filterList);
+  void OnRecordsEdited(const QString& text);
+  // Cancel: ends the program at once with every file closed.
+  void EndNow();
+
+  QtUiPort port_;
+  SystemClock clock_;
+  RunState state_;
+  // True while ShowValues puts the window values on the controls: their change signals are
+  // the program's own then, not the user's edits.
+  bool showing_ = false;
+
+  QTabWidget* tabs_ = nullptr;
+  std::array<QRadioButton*, kRadCount> rad_{};
+  std::array<QCheckBox*, kFieldCount + 1> optData_{};
+  std::array<QCheckBox*, kTaxilColumnCount> taxilColumns_{};
+  QLineEdit* txtIPF_ = nullptr;
+  QLabel* lblSOPF_ = nullptr;
+  QLineEdit* txtSingFile_ = nullptr;
+  QLabel* lblCombo_ = nullptr;
+  QComboBox* combo1_ = nullptr;
+  QLabel* lblCgID_ = nullptr;
+  QLineEdit* txtCgID_ = nullptr;
+  QLabel* lblCdID_ = nullptr;
+  QLineEdit* txtCdID_ = nullptr;
+  QLabel* lblRec_ = nullptr;
+  QLineEdit* txtRec_ = nullptr;
+  QLabel* lbldir_ = nullptr;
+  QLabel* lblRpt_ = nullptr;
+  QLabel* lblrcd_ = nullptr;
+  QLabel* lblProgress_ = nullptr;
+  QLineEdit* txtIPF1_ = nullptr;
+  QLineEdit* txtOPF1_ = nullptr;
+  QLabel* lblRpt1_ = nullptr;
+  QPushButton* cmdVRF1_ = nullptr;
+  QLabel* lblVer_ = nullptr;
+  FrmInfo* frmInfo_ = nullptr;
+};
+
+// Places a top-level window in the middle of its screen.
+void CentreOnScreen(QWidget& window);
 
 }  // namespace varnex::app

@@ -1,7 +1,7 @@
 // varnex: the desktop window.
 #include <QApplication>
 
-#include "app/frm_bill.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

@@ -1,0 +1,108 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QWindow>
+#include <cstdio>
+
+#include "app/app_icon.h"
+#include "app/frm_bill.h"
+#include "app/frm_info.h"
+#include "app/look.h"
+#include "core/app_info.h"
+
+namespace varnex::app {
+namespace {
+
+// Lets the window system show what the window painted.
+void Settle(QWidget& window) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 3000 &&
+         (window.windowHandle() == nullptr || !window.windowHandle()->isExposed())) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  for (int round = 0; round < 5; ++round)
+    QApplication::processEvents();
+}
+
+bool Save(QWidget& widget, const QDir& folder, const char* name) {
+  Settle(widget);
+  const QString path = folder.filePath(name);
+  const bool saved = widget.grab().save(path, "PNG");
+  std::fprintf(stderr, "%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+  return saved;
+}
+
+void Type(FrmBill& window, const char* box, const QString& text) {
+  window.findChild<QLineEdit*>(box)->setText(text);
+}
+
+void Click(QWidget& window, const char* button) {
+  window.findChild<QPushButton*>(button)->click();
+}
+
+int TakeScreenshots(FrmBill& window, const QString& folderPath) {
+  const QDir folder(folderPath);
+  if (!folder.exists() && !QDir().mkpath(folderPath))
+    return 1;
+  // Nothing may wait for an answer: the messages go to standard error.
+  window.port().presentMessage = [](const std::string& text, const std::string& title,
+                                    MessageIcon) {
+    std::fprintf(stderr, "%s: %s\n", title.empty() ? kAppTitle : title.c_str(), text.c_str());
+  };
+  window.port().openViewer = [](const std::string&) { return false; };
+  auto* tabs = window.findChild<QTabWidget*>("SSTab1");
+  bool saved = true;
+
+  const QString detail = qEnvironmentVariable("VARNEX_SCREENSHOT_DETAIL");
+  if (!detail.isEmpty()) {
+    Type(window, "txtIPF", detail);
+    Click(window, "cmdGO");
+  } else {
+    window.OpenBasicInfo();
+  }
+  saved = Save(window.basicInfoDialog(), folder, "basic-information.png") && saved;
+  if (!detail.isEmpty())
+    Click(window.basicInfoDialog(), "Command1");
+  window.CloseBasicInfo();
+  tabs->setCurrentIndex(0);
+  saved = Save(window, folder, "detail-billing.png") && saved;
+
+  const QString taxil = qEnvironmentVariable("VARNEX_SCREENSHOT_TAXIL");
+  if (!taxil.isEmpty()) {
+    Type(window, "txtIPF1", taxil);
+    Type(window, "txtOPF1", QFileInfo(taxil).absoluteDir().filePath("Report.txt"));
+    Click(window, "cmdGO1");
+  }
+  tabs->setCurrentIndex(1);
+  saved = Save(window, folder, "taxil-report.png") && saved;
+
+  tabs->setCurrentIndex(2);
+  saved = Save(window, folder, "about.png") && saved;
+  CloseAllFiles(window.state());
+  return saved ? 0 : 1;
+}
+
+}  // namespace
+
+int RunMainWindow(QApplication& application) {
+  QApplication::setApplicationName(kAppTitle);
+  QApplication::setApplicationVersion(kVersionText);
+  QApplication::setFont(StandardFont());
+  QApplication::setWindowIcon(AppIcon());
+  FrmBill window;
+  CentreOnScreen(window);
+  window.show();
+  const QString screenshots = qEnvironmentVariable("VARNEX_SCREENSHOTS");
+  if (!screenshots.isEmpty())
+    return TakeScreenshots(window, screenshots);
+  return application.exec();
+}
+
+}  // namespace varnex::app

@@ -1,0 +1,15 @@
+// Program start: the main window, centred, until it is closed or a "Cancel" is pressed.
+//
+// With VARNEX_SCREENSHOTS set to a folder, the window instead takes a picture of each tab
+// and of the Basic Information dialog into that folder and ends (scripts/screenshots). The
+// optional VARNEX_SCREENSHOT_DETAIL and VARNEX_SCREENSHOT_TAXIL name the input files it
+// works on first, so the pictures show a finished extraction and report.
+#pragma once
+
+class QApplication;
+
+namespace varnex::app {
+
+int RunMainWindow(QApplication& application);
+
+}  // namespace varnex::app

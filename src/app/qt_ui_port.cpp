@@ -1,0 +1,94 @@
+#include "app/qt_ui_port.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+
+#include "app/frm_bill.h"
+#include "core/app_info.h"
+#include "core/text_viewer.h"
+
+namespace varnex::app {
+namespace {
+
+QMessageBox::Icon QtIconOf(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Critical:
+      return QMessageBox::Critical;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
+                    MessageIcon icon) {
+  QMessageBox box(QtIconOf(icon), QString::fromStdString(title.empty() ? kAppTitle : title),
+                  QString::fromStdString(text), QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  // A run's hourglass covers the window, not the box the user has to answer.
+  const bool busy = QApplication::overrideCursor() != nullptr;
+  if (busy)
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+  box.exec();
+  if (busy)
+    QApplication::restoreOverrideCursor();
+}
+
+QtUiPort::QtUiPort(FrmBill& window)
+    : presentMessage([&window](const std::string& text, const std::string& title,
+                               MessageIcon icon) { ShowMessageBox(&window, text, title, icon); }),
+      openViewer(&OpenInTextViewer),
+      endProgram(&QCoreApplication::quit),
+      window_(window) {}
+
+QtUiPort::~QtUiPort() {
+  if (hourglass_)
+    QApplication::restoreOverrideCursor();
+}
+
+void QtUiPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
+  presentMessage(text, title, icon);
+}
+
+void QtUiPort::ShowBasicInfo() {
+  window_.OpenBasicInfo();
+}
+
+void QtUiPort::RaiseBasicInfo() {
+  window_.RaiseBasicInfo();
+}
+
+void QtUiPort::CloseBasicInfo() {
+  window_.CloseBasicInfo();
+}
+
+void QtUiPort::Repaint() {
+  window_.RepaintNow();
+}
+
+void QtUiPort::SetPointer(MousePointer pointer) {
+  const bool hourglass = pointer == MousePointer::Hourglass;
+  if (hourglass == hourglass_)
+    return;
+  hourglass_ = hourglass;
+  if (hourglass) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+bool QtUiPort::OpenInViewer(const std::string& path) {
+  return openViewer(path);
+}
+
+void QtUiPort::EndProgram() {
+  endProgram();
+}
+
+}  // namespace varnex::app
