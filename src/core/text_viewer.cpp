@@ -376,13 +376,14 @@ std::optional<std::vector<std::string>> ViewerArguments(const std::string& exec,
     return std::nullopt;
 
   // Field codes: the file codes take the path inside their word, %% is a percent sign, and any
-  // other code is dropped, with its word when nothing else is left of it.
+  // other code is dropped, with its word when nothing else is left of it. The program's own
+  // word takes no code.
   std::vector<std::string> arguments;
   bool pathGiven = false;
   for (std::size_t w = 0; w < words.size(); ++w) {
     const std::string& text = words[w];
     std::string argument;
-    bool dropped = false;
+    bool hadCode = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '%' || i + 1 == text.size()) {
         argument += text[i];
@@ -391,18 +392,20 @@ std::optional<std::vector<std::string>> ViewerArguments(const std::string& exec,
       const char code = text[++i];
       if (code == '%') {
         argument += '%';
-      } else if (w > 0 && (code == 'f' || code == 'F' || code == 'u' || code == 'U')) {
-        if (!pathGiven)
-          argument += path;
+        continue;
+      }
+      if (w == 0)
+        return std::nullopt;
+      hadCode = true;
+      if ((code == 'f' || code == 'F' || code == 'u' || code == 'U') && !pathGiven) {
+        argument += path;
         pathGiven = true;
-      } else {
-        dropped = true;
       }
     }
-    if (argument.empty() && (dropped || w == 0))
-      continue;
-    if (arguments.empty() && w > 0)
+    if (w == 0 && argument.empty())
       return std::nullopt;
+    if (argument.empty() && hadCode)
+      continue;
     arguments.push_back(std::move(argument));
   }
   if (arguments.empty())
