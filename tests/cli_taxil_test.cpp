@@ -1,0 +1,263 @@
+// varnex-cli taxil end to end: the built program on generated TAXIL files, its output lines,
+// its exit status and the report byte for byte.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using varnex::testing::BuildDetailFile;
+using varnex::testing::BuildTaxilFile;
+using varnex::testing::CallRecordSpec;
+using varnex::testing::ReadFileBytes;
+using varnex::testing::TaxilFileSpec;
+using varnex::testing::TaxilRecordSpec;
+using varnex::testing::TempDir;
+using varnex::testing::WriteFileBytes;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program with an argument vector (no shell), standard output and error into files.
+Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& arguments) {
+  const std::string outPath = dir.File("stdout");
+  const std::string errPath = dir.File("stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  Outcome outcome;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0)
+    return outcome;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadFileBytes(outPath);
+  outcome.err = ReadFileBytes(errPath);
+  return outcome;
+}
+
+struct Cli {
+  TempDir dir;
+  std::string input = dir.File("file0001.dat");
+  std::string report = dir.File("report.txt");
+
+  Outcome Taxil(std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments{VARNEX_CLI_PATH, "taxil", input, report};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    return RunProgram(dir, arguments);
+  }
+  std::string Report() const { return ReadFileBytes(report); }
+};
+
+const std::string kHeaderBlock =
+    "REPORT TAKEN   ON               :         5/3/ 2005 \r\n"
+    "REPORT TAKEN TIME               :         9:7:30\r\n"
+    "VOLUME NAME (VOL)               :         VOL001\r\n"
+    "FILE NAME (IDFIC)               :         FDTIL.0001.DAT   \r\n"
+    "REPORT TYPE                     :         Taxil\r\n"
+    "REPORT TAKEN FROM DISK          :         A1\r\n"
+    "\r\n"
+    "\r\n";
+const std::string kStatusLine =
+    "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From Disk  :A1\n";
+
+TEST(CliTaxilTest, DefaultColumnsGiveTheStartUpReport) {
+  Cli cli;
+  WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}, TaxilRecordSpec{}}));
+  const Outcome outcome = cli.Taxil();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "DONE: 2    Records Have Been Written\n" + kStatusLine);
+  EXPECT_EQ(outcome.err, "");
+  const std::string line =
+      "5/3/2005      09:30:15      1234           258           10            0             "
+      "100000       2005-03-17    \r\n";
+  EXPECT_EQ(cli.Report(), kHeaderBlock +
+                              "DATE          TIME          CIRCUIT_ID    COUNTER_1     COUNTER_2  "
+                              "   COUNTER_3     COUNTER_4     EXTRA_INFO    \r\n\r\n" +
+                              line + line);
+}
+
+TEST(CliTaxilTest, ColumnsInAnyOrderAreWrittenInColumnOrder) {
+  Cli cli;
+  WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}}));
+  const Outcome outcome = cli.Taxil({"--columns", "EXTRA_INFO,HEAD_FN,COUNTER_4,HEAD_ENTY"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(cli.Report(), kHeaderBlock +
+                              "HEAD_FN       HEAD_ENTY     COUNTER_4     EXTRA_INFO    \r\n\r\n"
+                              " 17            2             100000       2005-03-17    \r\n");
+}
+
+TEST(CliTaxilTest, EmptyColumnListGivesEmptyLines) {
+  Cli cli;
+  WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}, TaxilRecordSpec{}}));
+  const Outcome outcome = cli.Taxil({"--columns", ""});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "DONE: 2    Records Have Been Written\n" + kStatusLine);
+  EXPECT_EQ(cli.Report(), kHeaderBlock + "\r\n\r\n\r\n\r\n");
+}
+
+// A sample from mksample: records across three blocks, numbered in COUNTER_1 and dated by
+// their index.
+TEST(CliTaxilTest, SampleFileAcrossBlocks) {
+  Cli cli;
+  const Outcome made =
+      RunProgram(cli.dir, {VARNEX_MKSAMPLE_PATH, "taxil", cli.input, "--records", "130"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const Outcome outcome = cli.Taxil({"--columns", "DATE,CIRCUIT_ID,COUNTER_1,COUNTER_4"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "DONE: 130    Records Have Been Written\n" + kStatusLine);
+  const std::string report = cli.Report();
+  const std::string names = "DATE          CIRCUIT_ID    COUNTER_1     COUNTER_4     \r\n\r\n";
+  ASSERT_EQ(report.substr(0, kHeaderBlock.size() + names.size()), kHeaderBlock + names);
+  const std::size_t lineSize = 4 * 14 + 2;
+  EXPECT_EQ(report.size(), kHeaderBlock.size() + names.size() + 130 * lineSize);
+  const auto recordLine = [&](int index) {
+    return report.substr(kHeaderBlock.size() + names.size() + index * lineSize, lineSize);
+  };
+  EXPECT_EQ(recordLine(0), "1/1/2005      1000           0             0            \r\n");
+  EXPECT_EQ(recordLine(63), "5/3/2005      1063           63            819          \r\n");
+  EXPECT_EQ(recordLine(129), "2/1/2005      1129           129           1677         \r\n");
+}
+
+TEST(CliTaxilTest, SampleWithoutEndMarkerEndsAtTheEndOfTheFile) {
+  Cli cli;
+  ASSERT_EQ(
+      RunProgram(cli.dir, {VARNEX_MKSAMPLE_PATH, "taxil", cli.input, "--records", "63", "--no-end"})
+          .status,
+      0);
+  const Outcome outcome = cli.Taxil();
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, "DONE: 63    Records Have Been Written\n" + kStatusLine);
+}
+
+// Every stop: the message line, exit status 1, and what became of the report.
+struct StopCase {
+  const char* name;
+  std::string inputBytes;  // written to the input unless `noInput`
+  bool noInput;
+  std::string input;        // "": the default input path; "-": empty
+  std::string report;       // "": the default report path; "-": empty; "=": the input
+  std::string expectedOut;  // with {in} and {report} for the paths
+  bool reportExistsEmpty;
+};
+
+std::string Fill(std::string text, const std::string& input, const std::string& report) {
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"{in}", input},
+                                   std::pair<std::string, std::string>{"{report}", report}}) {
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+      text.replace(at, key.size(), value);
+  }
+  return text;
+}
+
+class CliTaxilStopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(CliTaxilStopTest, PrintsTheMessageAndExitsWith1) {
+  const StopCase& c = GetParam();
+  Cli cli;
+  if (c.input == "-") {
+    cli.input.clear();
+  } else if (!c.input.empty()) {
+    cli.input = cli.dir.File(c.input);
+  }
+  if (c.report == "-") {
+    cli.report.clear();
+  } else if (c.report == "=") {
+    cli.report = cli.input;
+  } else if (!c.report.empty()) {
+    cli.report = c.report.front() == '/' ? c.report : cli.dir.File(c.report);
+  }
+  if (!c.noInput)
+    WriteFileBytes(cli.input, c.inputBytes);
+  const Outcome outcome = cli.Taxil();
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, Fill(c.expectedOut, cli.input, cli.report));
+  if (c.report == "=") {
+    EXPECT_EQ(ReadFileBytes(cli.input), c.inputBytes);
+  } else if (c.reportExistsEmpty) {
+    EXPECT_TRUE(fs::exists(cli.report));
+    EXPECT_EQ(cli.Report(), "");
+  } else if (!cli.report.empty() && cli.report != "/dev/full") {
+    EXPECT_FALSE(fs::exists(cli.report));
+  }
+}
+
+const std::string kTaxilFile = BuildTaxilFile({}, {TaxilRecordSpec{}});
+const std::string kWrong = "WRONG DATA FILE: File You have Selected is not a Taxil File\n";
+
+TaxilFileSpec BadTime() {
+  TaxilFileSpec spec;
+  spec.label.time = "1A0000";
+  return spec;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, CliTaxilStopTest,
+    ::testing::Values(
+        StopCase{"NoInputPath", "", true, "-", "", "ERROR: No Input File Selected\n", false},
+        StopCase{"NoReportPath", kTaxilFile, false, "", "-",
+                 "File Name Please: Please set a valid output File Name\n", false},
+        StopCase{"DetailFile", BuildDetailFile({}, {CallRecordSpec{}}), false, "", "", kWrong,
+                 true},
+        StopCase{"NeitherKind", std::string(3000, 'x'), false, "", "", kWrong, true},
+        StopCase{"MissingInput", "", true, "", "", kWrong, true},
+        StopCase{"InputInMissingFolder", "", true, "gone/file0001.dat", "",
+                 "ERROR: {in} is not Accessible\n", false},
+        StopCase{"ReportInMissingFolder", kTaxilFile, false, "", "gone/report.txt",
+                 "ERROR: {report} is not Accessible\n", false},
+        StopCase{"ReportNotWritable", kTaxilFile, false, "", "/dev/full",
+                 "ERROR: {report} is not Accessible\n"
+                 "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
+                 "Disk  :A1\n",
+                 false},
+        StopCase{"BadLabelTime", BuildTaxilFile(BadTime(), {TaxilRecordSpec{}}), false, "", "",
+                 "ERROR: {in} is not Accessible\n", true},
+        StopCase{"ReportIsTheInput", kTaxilFile, false, "", "=",
+                 "ERROR: {report} is the input file; choose another output file\n", false}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST(CliTaxilTest, CommandLinesItCannotUseExitWith2) {
+  Cli cli;
+  WriteFileBytes(cli.input, kTaxilFile);
+  const std::vector<std::vector<std::string>> lines = {
+      {VARNEX_CLI_PATH, "taxil", cli.input, cli.report, "--columns", "DATE,NOT_A_COLUMN"},
+      {VARNEX_CLI_PATH, "taxil", cli.input, cli.report, "--columns", "3"},
+      {VARNEX_CLI_PATH, "taxil", cli.input},
+      {VARNEX_CLI_PATH, "taxil", cli.input, cli.report, "extra"},
+  };
+  for (const auto& line : lines) {
+    const Outcome outcome = RunProgram(cli.dir, line);
+    EXPECT_EQ(outcome.status, 2) << line.back();
+    EXPECT_EQ(outcome.out, "") << line.back();
+    EXPECT_NE(outcome.err, "") << line.back();
+  }
+  EXPECT_FALSE(fs::exists(cli.report));
+}
+
+}  // namespace
