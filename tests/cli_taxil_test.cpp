@@ -1,19 +1,14 @@
 // varnex-cli taxil end to end: the built program on generated TAXIL files, its output lines,
 // its exit status and the report byte for byte.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/run_program.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -21,56 +16,23 @@ namespace fs = std::filesystem;
 using varnex::testing::BuildDetailFile;
 using varnex::testing::BuildTaxilFile;
 using varnex::testing::CallRecordSpec;
+using varnex::testing::ProgramResult;
 using varnex::testing::ReadFileBytes;
+using varnex::testing::RunProgram;
 using varnex::testing::TaxilFileSpec;
 using varnex::testing::TaxilRecordSpec;
 using varnex::testing::TempDir;
 using varnex::testing::WriteFileBytes;
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs a program with an argument vector (no shell), standard output and error into files.
-Outcome RunProgram(const TempDir& dir, const std::vector<std::string>& arguments) {
-  const std::string outPath = dir.File("stdout");
-  const std::string errPath = dir.File("stderr");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  Outcome outcome;
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
-    return outcome;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = ReadFileBytes(outPath);
-  outcome.err = ReadFileBytes(errPath);
-  return outcome;
-}
 
 struct Cli {
   TempDir dir;
   std::string input = dir.File("file0001.dat");
   std::string report = dir.File("report.txt");
 
-  Outcome Taxil(std::vector<std::string> options = {}) {
-    std::vector<std::string> arguments{VARNEX_CLI_PATH, "taxil", input, report};
+  ProgramResult Taxil(std::vector<std::string> options = {}) {
+    std::vector<std::string> arguments{"taxil", input, report};
     arguments.insert(arguments.end(), options.begin(), options.end());
-    return RunProgram(dir, arguments);
+    return RunProgram(VARNEX_CLI_PATH, arguments);
   }
   std::string Report() const { return ReadFileBytes(report); }
 };
@@ -90,8 +52,8 @@ const std::string kStatusLine =
 TEST(CliTaxilTest, DefaultColumnsGiveTheStartUpReport) {
   Cli cli;
   WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}, TaxilRecordSpec{}}));
-  const Outcome outcome = cli.Taxil();
-  EXPECT_EQ(outcome.status, 0);
+  const ProgramResult outcome = cli.Taxil();
+  EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out, "DONE: 2    Records Have Been Written\n" + kStatusLine);
   EXPECT_EQ(outcome.err, "");
   const std::string line =
@@ -106,8 +68,8 @@ TEST(CliTaxilTest, DefaultColumnsGiveTheStartUpReport) {
 TEST(CliTaxilTest, ColumnsInAnyOrderAreWrittenInColumnOrder) {
   Cli cli;
   WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}}));
-  const Outcome outcome = cli.Taxil({"--columns", "EXTRA_INFO,HEAD_FN,COUNTER_4,HEAD_ENTY"});
-  EXPECT_EQ(outcome.status, 0);
+  const ProgramResult outcome = cli.Taxil({"--columns", "EXTRA_INFO,HEAD_FN,COUNTER_4,HEAD_ENTY"});
+  EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(cli.Report(), kHeaderBlock +
                               "HEAD_FN       HEAD_ENTY     COUNTER_4     EXTRA_INFO    \r\n\r\n"
                               " 17            2             100000       2005-03-17    \r\n");
@@ -116,8 +78,8 @@ TEST(CliTaxilTest, ColumnsInAnyOrderAreWrittenInColumnOrder) {
 TEST(CliTaxilTest, EmptyColumnListGivesEmptyLines) {
   Cli cli;
   WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}, TaxilRecordSpec{}}));
-  const Outcome outcome = cli.Taxil({"--columns", ""});
-  EXPECT_EQ(outcome.status, 0);
+  const ProgramResult outcome = cli.Taxil({"--columns", ""});
+  EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out, "DONE: 2    Records Have Been Written\n" + kStatusLine);
   EXPECT_EQ(cli.Report(), kHeaderBlock + "\r\n\r\n\r\n\r\n");
 }
@@ -126,11 +88,11 @@ TEST(CliTaxilTest, EmptyColumnListGivesEmptyLines) {
 // their index.
 TEST(CliTaxilTest, SampleFileAcrossBlocks) {
   Cli cli;
-  const Outcome made =
-      RunProgram(cli.dir, {VARNEX_MKSAMPLE_PATH, "taxil", cli.input, "--records", "130"});
-  ASSERT_EQ(made.status, 0) << made.err;
-  const Outcome outcome = cli.Taxil({"--columns", "DATE,CIRCUIT_ID,COUNTER_1,COUNTER_4"});
-  EXPECT_EQ(outcome.status, 0);
+  const ProgramResult made =
+      RunProgram(VARNEX_MKSAMPLE_PATH, {"taxil", cli.input, "--records", "130"});
+  ASSERT_EQ(made.exitCode, 0) << made.err;
+  const ProgramResult outcome = cli.Taxil({"--columns", "DATE,CIRCUIT_ID,COUNTER_1,COUNTER_4"});
+  EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out, "DONE: 130    Records Have Been Written\n" + kStatusLine);
   const std::string report = cli.Report();
   const std::string names = "DATE          CIRCUIT_ID    COUNTER_1     COUNTER_4     \r\n\r\n";
@@ -147,12 +109,11 @@ TEST(CliTaxilTest, SampleFileAcrossBlocks) {
 
 TEST(CliTaxilTest, SampleWithoutEndMarkerEndsAtTheEndOfTheFile) {
   Cli cli;
-  ASSERT_EQ(
-      RunProgram(cli.dir, {VARNEX_MKSAMPLE_PATH, "taxil", cli.input, "--records", "63", "--no-end"})
-          .status,
-      0);
-  const Outcome outcome = cli.Taxil();
-  EXPECT_EQ(outcome.status, 0);
+  ASSERT_EQ(RunProgram(VARNEX_MKSAMPLE_PATH, {"taxil", cli.input, "--records", "63", "--no-end"})
+                .exitCode,
+            0);
+  const ProgramResult outcome = cli.Taxil();
+  EXPECT_EQ(outcome.exitCode, 0);
   EXPECT_EQ(outcome.out, "DONE: 63    Records Have Been Written\n" + kStatusLine);
 }
 
@@ -195,8 +156,8 @@ TEST_P(CliTaxilStopTest, PrintsTheMessageAndExitsWith1) {
   }
   if (!c.noInput)
     WriteFileBytes(cli.input, c.inputBytes);
-  const Outcome outcome = cli.Taxil();
-  EXPECT_EQ(outcome.status, 1);
+  const ProgramResult outcome = cli.Taxil();
+  EXPECT_EQ(outcome.exitCode, 1);
   EXPECT_EQ(outcome.out, Fill(c.expectedOut, cli.input, cli.report));
   if (c.report == "=") {
     EXPECT_EQ(ReadFileBytes(cli.input), c.inputBytes);
@@ -246,14 +207,14 @@ TEST(CliTaxilTest, CommandLinesItCannotUseExitWith2) {
   Cli cli;
   WriteFileBytes(cli.input, kTaxilFile);
   const std::vector<std::vector<std::string>> lines = {
-      {VARNEX_CLI_PATH, "taxil", cli.input, cli.report, "--columns", "DATE,NOT_A_COLUMN"},
-      {VARNEX_CLI_PATH, "taxil", cli.input, cli.report, "--columns", "3"},
-      {VARNEX_CLI_PATH, "taxil", cli.input},
-      {VARNEX_CLI_PATH, "taxil", cli.input, cli.report, "extra"},
+      {"taxil", cli.input, cli.report, "--columns", "DATE,NOT_A_COLUMN"},
+      {"taxil", cli.input, cli.report, "--columns", "3"},
+      {"taxil", cli.input},
+      {"taxil", cli.input, cli.report, "extra"},
   };
   for (const auto& line : lines) {
-    const Outcome outcome = RunProgram(cli.dir, line);
-    EXPECT_EQ(outcome.status, 2) << line.back();
+    const ProgramResult outcome = RunProgram(VARNEX_CLI_PATH, line);
+    EXPECT_EQ(outcome.exitCode, 2) << line.back();
     EXPECT_EQ(outcome.out, "") << line.back();
     EXPECT_NE(outcome.err, "") << line.back();
   }
