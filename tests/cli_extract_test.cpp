@@ -1,0 +1,228 @@
+// varnex-cli extract end to end on generated files: whole output files byte for byte, every
+// printed line, and the exit status, for each mode, the options, refusals and failed walks.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/detail_expectations.h"
+#include "support/run_program.h"
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace varnex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BuildDetailFile;
+using testing::CallRecordSpec;
+using testing::DetailFileSpec;
+using testing::ExpectedFile;
+using testing::ProgramResult;
+using testing::ReadFileBytes;
+using testing::RunProgram;
+using testing::SimpleCall;
+using testing::Specs;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+const std::string kRows =
+    "Report Taken On: 3/5/2005\nReport Taken Time: 9:30:15\nVolume Name: VOL001\n"
+    "File Name (IDFIC): FDTIL.0001.DAT   \nReport Type: Detail Billing\n"
+    "Report Taken From: A1\n";
+const std::string kStatusLine =
+    "Type  : Detail Billing >-< Date : 3-5-2005 >-< Time : 9:30 >-< Disk  : A1 >\n";
+
+// Calls 1 to 5 on 1, 1, 2, 1 and 2 May 2005.
+const std::vector<SimpleCall> kCalls = {{"2345001", "0121", "2005-5-1"},
+                                        {"2345002", "0121", "2005-5-1"},
+                                        {"7777003", "0122", "2005-5-2"},
+                                        {"2345004", "0121", "2005-5-1"},
+                                        {"7777005", "0122", "2005-5-2"}};
+
+std::string Summary(int total) {
+  return "Data Extraction Completed: Successfully Done.   Total " + std::to_string(total) +
+         "   Records have been Written in # Secs\n";
+}
+
+// The seconds of the summary as "#": the run's time is not the test's business.
+std::string WithoutSeconds(const std::string& out) {
+  return std::regex_replace(out, std::regex("Written in [0-9]+ Secs"), "Written in # Secs");
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+class CliExtractTest : public ::testing::Test {
+ protected:
+  CliExtractTest() {
+    std::vector<CallRecordSpec> records = Specs(kCalls);
+    records.push_back(CallRecordSpec::EndOfData());
+    WriteFileBytes(input, BuildDetailFile(DetailFileSpec{}, records));
+  }
+
+  ProgramResult Extract(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "extract");
+    ProgramResult result = RunProgram(VARNEX_CLI_PATH, arguments);
+    result.out = WithoutSeconds(result.out);
+    return result;
+  }
+
+  std::string Expected(bool delimited, const std::vector<int>& picked) const {
+    return ExpectedFile(true, delimited, kCalls, picked);
+  }
+
+  TempDir dir;
+  std::string input = dir.File("file0001.dat");
+  std::string outDir = dir.File("3-5-05_FDTIL");
+  std::string Out(const std::string& name) const { return outDir + "/" + name; }
+  std::string DirectoryLine() const {
+    return "Report Files Available in  " + outDir + "  Directory\n";
+  }
+};
+
+TEST_F(CliExtractTest, DatewiseByDefault) {
+  const ProgramResult result = Extract({input});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kRows + Summary(5) + DirectoryLine() + kStatusLine);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt"}));
+  EXPECT_EQ(ReadFileBytes(Out("Det_05-5-1.txt")), Expected(false, {0, 1, 3}));
+  EXPECT_EQ(ReadFileBytes(Out("Det_05-5-2.txt")), Expected(false, {2, 4}));
+}
+
+TEST_F(CliExtractTest, NoOfRecords) {
+  const ProgramResult result = Extract({input, "--records", "2", "--delimited"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kRows + Summary(5) + DirectoryLine() + kStatusLine);
+  EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt"}));
+  EXPECT_EQ(ReadFileBytes(Out("file1.txt")), Expected(true, {0, 1}));
+  EXPECT_EQ(ReadFileBytes(Out("file2.txt")), Expected(true, {2, 3}));
+  EXPECT_EQ(ReadFileBytes(Out("file3.txt")), Expected(true, {4}));
+}
+
+TEST_F(CliExtractTest, SingleFileWithFieldsDelimiterAndFilter) {
+  const std::string report = dir.File("report.txt");
+  const ProgramResult result =
+      Extract({input, "--single", report, "--delimited", "--delimiter", "Tab", "--fields",
+               "DATE,6,DIALLED_DIGITS", "--calling", "2345"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kRows + Summary(3) + "Report Available in  " + report + "\n" + kStatusLine);
+  EXPECT_EQ(ReadFileBytes(report),
+            "2005-5-1\t2345001\t0442345678\r\n"
+            "2005-5-1\t2345002\t0442345678\r\n"
+            "2005-5-1\t2345004\t0442345678\r\n");
+  EXPECT_FALSE(fs::exists(outDir));
+}
+
+TEST_F(CliExtractTest, SelectedWithoutFiltersWritesNothing) {
+  const std::string report = dir.File("report.txt");
+  const ProgramResult result = Extract({input, "--single", report, "--selected"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kRows + Summary(0) + "Report Available in  " + report + "\n" + kStatusLine);
+  EXPECT_EQ(ReadFileBytes(report), Expected(false, {}));
+}
+
+// The output directory is absolute and lexically normalised, whatever the input was typed as.
+TEST_F(CliExtractTest, RelativeInputGivesAnAbsoluteDirectory) {
+  fs::create_directories(dir.File("sub"));
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  const ProgramResult result = Extract({"./sub/../file0001.dat"});
+  fs::current_path(before);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kRows + Summary(5) + DirectoryLine() + kStatusLine);
+  EXPECT_EQ(ReadFileBytes(Out("Det_05-5-2.txt")), Expected(false, {2, 4}));
+}
+
+struct StopCase {
+  const char* name;
+  std::vector<std::string> arguments;  // "<in>" and "<dir>" stand for the input and the folder
+  std::string out;                     // the same stand-ins
+  int exitCode;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class CliExtractStopTest : public CliExtractTest, public ::testing::WithParamInterface<StopCase> {
+ protected:
+  std::string Fill(std::string text) const {
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"<in>", input},
+          std::pair<std::string, std::string>{"<dir>", dir.path().string()}}) {
+      for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
+        text.replace(at, mark.size(), value);
+      }
+    }
+    return text;
+  }
+};
+
+TEST_P(CliExtractStopTest, PrintsTheMessageAndFails) {
+  const StopCase& c = GetParam();
+  std::vector<std::string> arguments;
+  for (const std::string& a : c.arguments)
+    arguments.push_back(Fill(a));
+  const std::string original = ReadFileBytes(input);
+  const ProgramResult result = Extract(arguments);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.out, Fill(c.out));
+  if (c.exitCode == 2) {
+    EXPECT_NE(result.err, "");
+  }
+  EXPECT_FALSE(fs::exists(outDir));
+  EXPECT_EQ(ReadFileBytes(input), original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliExtractStopTest,
+    ::testing::Values(
+        StopCase{"NoInput", {""}, "ERROR: No Input File Selected\n", 1},
+        StopCase{"InputNotAccessible",
+                 {"<dir>/none/file.dat"},
+                 "ERROR: <dir>/none/file.dat is not Accessible\n",
+                 1},
+        StopCase{"WrongKindOfFile",
+                 {"<dir>/none.dat"},
+                 "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n"
+                 "Report Taken On: //\nReport Taken Time: ::\nVolume Name: \n"
+                 "File Name (IDFIC): \nReport Type: Un Defined\nReport Taken From: \n"
+                 "Type  : Un Defined >-< Date : -- >-< Time : : >-< Disk  :  >\n",
+                 1},
+        StopCase{"EmptySingleFileName",
+                 {"<in>", "--single", ""},
+                 "ERROR: Please Enter a Valid OutPut Single File Name\n",
+                 1},
+        StopCase{"ZeroRecordsPerFile",
+                 {"<in>", "--records", "0"},
+                 kRows + "ERROR: No of Records must be at least 1\n" + kStatusLine,
+                 1},
+        StopCase{
+            "SingleFileIsTheInput",
+            {"<in>", "--single", "<dir>/./file0001.dat"},
+            kRows + "ERROR: <in> is the input file; choose another output file\n" + kStatusLine,
+            1},
+        StopCase{"FullDisk",
+                 {"<in>", "--single", "/dev/full"},
+                 kRows + "ERROR: /dev/full could not be written: No space left on device\n" +
+                     "Report Available in  /dev/full\n" + kStatusLine,
+                 1},
+        StopCase{"SingleWithRecords", {"<in>", "--single", "<dir>/r.txt", "--records", "3"}, "", 2},
+        StopCase{"RecordsNotANumber", {"<in>", "--records", "3x"}, "", 2},
+        StopCase{"UnknownField", {"<in>", "--fields", "4,19"}, "", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace varnex
