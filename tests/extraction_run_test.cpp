@@ -157,7 +157,9 @@ class ModeTest : public ExtractionRunTest,
                  public ::testing::WithParamInterface<std::tuple<Mode, bool, bool>> {};
 
 TEST_P(ModeTest, WritesEveryFileByteForByte) {
-  const auto [mode, delimited, withPrefix] = GetParam();
+  const Mode mode = std::get<0>(GetParam());
+  const bool delimited = std::get<1>(GetParam());
+  const bool withPrefix = std::get<2>(GetParam());
   const std::vector<SimpleCall> calls = CallsOn("AABBABC");
   run.WriteInput(Specs(calls), withPrefix);
   run.Choose(mode, delimited, 3);
