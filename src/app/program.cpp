@@ -51,14 +51,20 @@ int TakeScreenshots(FrmBill& window, const QString& folderPath) {
   const QDir folder(folderPath);
   if (!folder.exists() && !QDir().mkpath(folderPath))
     return 1;
-  // Nothing may wait for an answer: the messages go to standard error.
-  window.port().presentMessage = [](const std::string& text, const std::string& title,
-                                    MessageIcon) {
-    std::fprintf(stderr, "%s: %s\n", title.empty() ? kAppTitle : title.c_str(), text.c_str());
-  };
-  window.port().openViewer = [](const std::string&) { return false; };
   auto* tabs = window.findChild<QTabWidget*>("SSTab1");
   bool saved = true;
+  bool detailSaved = false;
+  // Nothing may wait for an answer: the messages go to standard error. The detail page is
+  // taken while the summary of its run is up, with the percentage still showing.
+  window.port().presentMessage = [&](const std::string& text, const std::string& title,
+                                     MessageIcon) {
+    std::fprintf(stderr, "%s: %s\n", title.empty() ? kAppTitle : title.c_str(), text.c_str());
+    if (title == "Data Extraction Completed" && !detailSaved) {
+      detailSaved = true;
+      saved = Save(window, folder, "detail-billing.png") && saved;
+    }
+  };
+  window.port().openViewer = [](const std::string&) { return false; };
 
   const QString detail = qEnvironmentVariable("VARNEX_SCREENSHOT_DETAIL");
   if (!detail.isEmpty()) {
@@ -71,8 +77,8 @@ int TakeScreenshots(FrmBill& window, const QString& folderPath) {
   if (!detail.isEmpty())
     Click(window.basicInfoDialog(), "Command1");
   window.CloseBasicInfo();
-  tabs->setCurrentIndex(0);
-  saved = Save(window, folder, "detail-billing.png") && saved;
+  if (!detailSaved)
+    saved = Save(window, folder, "detail-billing.png") && saved;
 
   const QString taxil = qEnvironmentVariable("VARNEX_SCREENSHOT_TAXIL");
   if (!taxil.isEmpty()) {
