@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QRectF>
 
 namespace varnex::app {
@@ -46,23 +47,13 @@ void PaintTape(QPainter& painter) {
 }
 
 void PaintPage(QPainter& painter) {
-  QPainterPath page;
-  page.moveTo(16.5, 12.5);
-  page.lineTo(26.5, 12.5);
-  page.lineTo(30.5, 16.5);
-  page.lineTo(30.5, 31.0);
-  page.lineTo(16.5, 31.0);
-  page.closeSubpath();
   painter.setPen(QPen(kBlack, 0.8));
   painter.setBrush(kWhite);
-  painter.drawPath(page);
+  painter.drawPolygon(
+      QPolygonF({{16.5, 12.5}, {26.5, 12.5}, {30.5, 16.5}, {30.5, 31.0}, {16.5, 31.0}}));
   // The folded corner.
-  QPainterPath fold;
-  fold.moveTo(26.5, 12.5);
-  fold.lineTo(26.5, 16.5);
-  fold.lineTo(30.5, 16.5);
   painter.setBrush(kSilver);
-  painter.drawPath(fold);
+  painter.drawPolygon(QPolygonF({{26.5, 12.5}, {26.5, 16.5}, {30.5, 16.5}}));
   // Lines of text.
   painter.setPen(QPen(kNavy, 1.2, Qt::SolidLine, Qt::FlatCap));
   for (double y = 19.0; y < 30.0; y += 2.6) {
@@ -72,18 +63,10 @@ void PaintPage(QPainter& painter) {
 }
 
 void PaintArrow(QPainter& painter) {
-  QPainterPath arrow;
-  arrow.moveTo(19.0, 3.0);
-  arrow.lineTo(25.0, 3.0);
-  arrow.lineTo(25.0, 0.8);
-  arrow.lineTo(30.0, 5.2);
-  arrow.lineTo(25.0, 9.6);
-  arrow.lineTo(25.0, 7.4);
-  arrow.lineTo(19.0, 7.4);
-  arrow.closeSubpath();
   painter.setPen(QPen(kBlack, 0.7));
   painter.setBrush(kYellow);
-  painter.drawPath(arrow);
+  painter.drawPolygon(QPolygonF(
+      {{19.0, 3.0}, {25.0, 3.0}, {25.0, 0.8}, {30.0, 5.2}, {25.0, 9.6}, {25.0, 7.4}, {19.0, 7.4}}));
 }
 
 }  // namespace

@@ -207,16 +207,8 @@ QWidget* FrmBill::CreateFilesFrame(QWidget* page) {
   lblSOPF_ = CreateLabel(frame, "lblSOPF", "O/P Single File Name", QRect(10, 50, 120, 22));
   txtSingFile_ = CreateEdit(new QLineEdit(frame), "txtSingFile", QRect(132, 50, 218, 22));
 
-  connect(txtIPF_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (showing_)
-      return;
-    state_.window.txtIPF = text.toStdString();
-    OnInputPathChanged(state_, state_.window.txtIPF);
-  });
-  connect(txtSingFile_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!showing_)
-      state_.window.txtSingFile = text.toStdString();
-  });
+  BindEdit(*txtIPF_, &WindowValues::txtIPF, &OnInputPathChanged);
+  BindEdit(*txtSingFile_, &WindowValues::txtSingFile);
   connect(cmdBrowse, &QPushButton::clicked, this, [this] { Browse(*txtIPF_, kDetailInputFilter); });
   return frame;
 }
@@ -274,14 +266,8 @@ void FrmBill::CreateOptionFrames(QWidget* page) {
   txtCgID_ = CreateEdit(new QLineEdit(selection), "txtCgID", QRect(92, 45, 86, 22));
   lblCdID_ = CreateLabel(selection, "lblCdID", "Called Number", QRect(10, 71, 80, 20));
   txtCdID_ = CreateEdit(new QLineEdit(selection), "txtCdID", QRect(92, 70, 86, 22));
-  connect(txtCgID_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!showing_)
-      state_.window.txtCgID = text.toStdString();
-  });
-  connect(txtCdID_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (!showing_)
-      state_.window.txtCdID = text.toStdString();
-  });
+  BindEdit(*txtCgID_, &WindowValues::txtCgID);
+  BindEdit(*txtCdID_, &WindowValues::txtCdID);
 
   QGroupBox* fileChange =
       CreateFrame(page, "FrameFileChange", "File Change", QRect(kLeft, 236, kWidth, 66));
@@ -324,18 +310,8 @@ QWidget* FrmBill::CreateTaxilPage() {
   QPushButton* cmdBrowse1 = CreateButton(files, "cmdBrowse1", "Browse", QRect(480, 23, 62, 24));
   CreateLabel(files, nullptr, "Out Put File Name", QRect(10, 52, 124, 22));
   txtOPF1_ = CreateEdit(new QLineEdit(files), "txtOPF1", QRect(138, 52, 404, 22));
-  connect(txtIPF1_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (showing_)
-      return;
-    state_.window.txtIPF1 = text.toStdString();
-    OnInputPathChanged(state_, state_.window.txtIPF1);
-  });
-  connect(txtOPF1_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (showing_)
-      return;
-    state_.window.txtOPF1 = text.toStdString();
-    OnReportPathChanged(state_, state_.window.txtOPF1);
-  });
+  BindEdit(*txtIPF1_, &WindowValues::txtIPF1, &OnInputPathChanged);
+  BindEdit(*txtOPF1_, &WindowValues::txtOPF1, &OnReportPathChanged);
   connect(cmdBrowse1, &QPushButton::clicked, this,
           [this] { Browse(*txtIPF1_, kTaxilInputFilter); });
 
@@ -483,6 +459,17 @@ void FrmBill::closeEvent(QCloseEvent* event) {
   CloseAllFiles(state_);
   event->accept();
   port_.EndProgram();
+}
+
+void FrmBill::BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHandler onChange) {
+  connect(&edit, &QLineEdit::textChanged, this, [this, value, onChange](const QString& text) {
+    if (showing_)
+      return;
+    std::string& held = state_.window.*value;
+    held = text.toStdString();
+    if (onChange != nullptr)
+      onChange(state_, held);
+  });
 }
 
 void FrmBill::Run(void (*command)(RunState&)) {

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,6 +70,9 @@ class FrmBill final : public QWidget {
   QRadioButton* CreateOptionPair(QWidget* frame, int firstIndex, const char* firstCaption,
                                  const char* secondCaption, int y);
 
+  using TextHandler = void (*)(RunState&, const std::string&);
+  // A user's edit of `edit` goes into the window value `value`, then to its change handler.
+  void BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHandler onChange = nullptr);
   // Runs one command of the core, then shows what it left.
   void Run(void (*command)(RunState&));
   void Browse(QLineEdit& box, std::string_view filterList);

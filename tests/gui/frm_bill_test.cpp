@@ -146,6 +146,12 @@ class FrmBillTest : public ::testing::Test {
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(&widget, &release);
   }
+  // The records box, enabled by "No of Records", with `clipboard` ready to be pasted.
+  QLineEdit& RecordsBox(const QString& clipboard) {
+    Rad(kRadByCount).click();
+    QApplication::clipboard()->setText(clipboard);
+    return Edit("txtRec");
+  }
   std::vector<std::string> BasicInfoShown() {
     std::vector<std::string> rows;
     for (int row = 0; row < kBasicInfoRows; ++row) {
@@ -251,63 +257,30 @@ TEST_P(EnablingByClicksTest, ClicksApplyTheEnablingRules) {
   }
 }
 
+// Columns: clicks; rad(0) to rad(7) selected; enabled: single-file box, Datewise and No of
+// Records, delimiter box, records box, filter boxes.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Clicks, EnablingByClicksTest,
     ::testing::Values(
         ClickCase{"NoOfRecords", {5}, {1, 0, 1, 0, 0, 1, 1, 0}, false, true, false, true, false},
         ClickCase{"SingleFileWhileNoOfRecordsMovesThePairToDatewise",
-                  {5, 1},
-                  {0, 1, 1, 0, 1, 0, 1, 0},
-                  true,
-                  false,
-                  false,
-                  false,
-                  false},
+                  {5, 1}, {0, 1, 1, 0, 1, 0, 1, 0}, true, false, false, false, false},
         ClickCase{"MultiFileAgainEnablesThePairOnDatewise",
-                  {5, 1, 0},
-                  {1, 0, 1, 0, 1, 0, 1, 0},
-                  false,
-                  true,
-                  false,
-                  false,
-                  false},
+                  {5, 1, 0}, {1, 0, 1, 0, 1, 0, 1, 0}, false, true, false, false, false},
         ClickCase{"DelimitedEnablesTheDelimiter",
-                  {3},
-                  {1, 0, 0, 1, 1, 0, 1, 0},
-                  false,
-                  true,
-                  true,
-                  false,
-                  false},
+                  {3}, {1, 0, 0, 1, 1, 0, 1, 0}, false, true, true, false, false},
         ClickCase{"FixedWidthAgainDisablesIt",
-                  {3, 2},
-                  {1, 0, 1, 0, 1, 0, 1, 0},
-                  false,
-                  true,
-                  false,
-                  false,
-                  false},
+                  {3, 2}, {1, 0, 1, 0, 1, 0, 1, 0}, false, true, false, false, false},
         ClickCase{"SelectedEnablesTheFilters",
-                  {7},
-                  {1, 0, 1, 0, 1, 0, 0, 1},
-                  false,
-                  true,
-                  false,
-                  false,
-                  true},
+                  {7}, {1, 0, 1, 0, 1, 0, 0, 1}, false, true, false, false, true},
         ClickCase{"SingleFileKeepsDelimitedAndSelected",
-                  {3, 7, 5, 1},
-                  {0, 1, 0, 1, 1, 0, 0, 1},
-                  true,
-                  false,
-                  true,
-                  false,
-                  true}),
+                  {3, 7, 5, 1}, {0, 1, 0, 1, 1, 0, 0, 1}, true, false, true, false, true}),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST_F(FrmBillTest, EmptiedRecordsBoxShowsZero) {
-  Rad(kRadByCount).click();
-  QLineEdit& box = Edit("txtRec");
+  QLineEdit& box = RecordsBox("");
   box.setCursorPosition(box.text().size());
   for (int i = 0; i < 5; ++i)
     Key(box, Qt::Key_Backspace, "\b");
@@ -334,9 +307,7 @@ class RecordsKeyTest : public FrmBillTest, public ::testing::WithParamInterface<
 
 TEST_P(RecordsKeyTest, OnlyDigitsAndBackspaceReachTheBox) {
   const KeyCase& c = GetParam();
-  Rad(kRadByCount).click();
-  QApplication::clipboard()->setText("12");
-  QLineEdit& box = Edit("txtRec");
+  QLineEdit& box = RecordsBox("12");
   box.setCursorPosition(box.text().size());
   Key(box, c.key, c.text, c.modifiers);
   EXPECT_EQ(box.text().toStdString(), c.expected);
@@ -372,9 +343,7 @@ class RecordsPasteTest : public FrmBillTest, public ::testing::WithParamInterfac
 // it can hold and keeps its text.
 TEST_P(RecordsPasteTest, PasteOverTheWholeTextIsTakenOnlyWhenItIsANumberThatFits) {
   const PasteCase& c = GetParam();
-  Rad(kRadByCount).click();
-  QApplication::clipboard()->setText(c.pasted);
-  QLineEdit& box = Edit("txtRec");
+  QLineEdit& box = RecordsBox(c.pasted);
   box.selectAll();
   box.paste();
   EXPECT_EQ(box.text().toStdString(), c.expected);
