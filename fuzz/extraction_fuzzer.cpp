@@ -1,0 +1,117 @@
+// Fuzz target: a whole detail-billing extraction of an arbitrary file, as Extract Data and
+// Proceed run it. The first bytes choose the mode (Single File, No of Records, Datewise), fixed
+// or delimited lines, all or selected records with their filters, the records per file, the
+// ticked fields, the delimiter and an injected read or write fault; the rest is the input
+// file, in the target's folder, where the run also makes its output directory.
+//
+// A run ends in the summary or in one message naming the file at fault, never both; the
+// summary's count is the number of record lines written; an injected fault never ends in the
+// summary.
+#include <filesystem>
+#include <string>
+
+#include "core/window_values.h"
+#include "detail/extraction_request.h"
+#include "detail/extraction_run.h"
+#include "fuzz_target.h"
+#include "support/recording_port.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using varnex::fuzz::FuzzCheck;
+using varnex::fuzz::InjectedFault;
+
+constexpr const char* kSummaryTitle = "Data Extraction Completed";
+constexpr const char* kDelimiterNames[] = {"Comma", "Space", "Tab", "Semicolon"};
+
+enum class Mode { Single, ByCount, ByDate };
+
+// The record lines of every delimited output file of the run: every line they hold.
+std::int64_t DelimitedLines(const std::string& single, const std::string& outputDir) {
+  if (!single.empty())
+    return varnex::fuzz::LineCount(varnex::testing::ReadFileBytes(single));
+  std::int64_t lines = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(outputDir, error))
+    lines += varnex::fuzz::LineCount(varnex::testing::ReadFileBytes(entry.path().string()));
+  return lines;
+}
+
+}  // namespace
+
+VARNEX_FUZZ_TARGET(FuzzExtraction) {
+  varnex::fuzz::FuzzInput input(data, size);
+  varnex::testing::TestBench bench;
+  varnex::RunState& state = bench.state;
+  varnex::WindowValues& window = state.window;
+  const varnex::testing::TempDir folder;
+  const std::string inputPath = folder.File("file0001.dat");
+  const std::string singlePath = folder.File("single.txt");
+
+  const std::uint8_t flags = input.TakeByte();
+  const auto mode = static_cast<Mode>((flags & 3) % 3);
+  const bool delimited = (flags & 4) != 0;
+  if (mode == Mode::Single) {
+    varnex::SelectOption(window, varnex::kRadSingleFile);
+    window.txtSingFile = singlePath;
+  }
+  window.txtRec = std::to_string(input.TakeByte());
+  if (mode == Mode::ByCount) {
+    varnex::SelectOption(window, varnex::kRadByCount);
+    varnex::OnRecordsTextChanged(state);
+  }
+  if (delimited)
+    varnex::SelectOption(window, varnex::kRadDelimited);
+  if ((flags & 8) != 0)
+    varnex::SelectOption(window, varnex::kRadSelectedOnly);
+  const std::uint32_t ticks = static_cast<std::uint32_t>(input.TakeByte()) |
+                              static_cast<std::uint32_t>(input.TakeByte()) << 8 |
+                              static_cast<std::uint32_t>(input.TakeByte()) << 16;
+  for (int i = 1; i <= varnex::kFieldCount; ++i) {
+    window.optData[i] =
+        (ticks >> (i - 1) & 1) != 0 ? varnex::CheckState::Checked : varnex::CheckState::Unchecked;
+  }
+  const std::uint8_t delimiter = input.TakeByte();
+  window.combo1 = delimiter < 4 ? std::string(kDelimiterNames[delimiter]) : input.TakeText(4);
+  window.txtCgID = input.TakeText(12);
+  window.txtCdID = input.TakeText(20);
+  const std::uint8_t faultChoice = input.TakeByte();
+
+  varnex::fuzz::WriteInputFile(inputPath, input.Rest());
+  window.txtIPF = inputPath;
+  varnex::OnInputPathChanged(state, inputPath);
+  {
+    const InjectedFault fault = InjectedFault::FromByte(faultChoice);
+    Modmain::ClickExtractData(state);
+    if (window.basicInfoOpen)
+      Modmain::RunExtraction(state);
+    varnex::CloseAllFiles(state);
+
+    int summaries = 0;
+    int errors = 0;
+    bool faultNamed = false;
+    for (const auto& message : bench.port.messages) {
+      summaries += message.title == kSummaryTitle ? 1 : 0;
+      errors += message.title == "ERROR" ? 1 : 0;
+      const std::string& faultPath =
+          fault.kind() == InjectedFault::Kind::Read ? inputPath : folder.path().string();
+      faultNamed = faultNamed || message.text.rfind(faultPath, 0) == 0;
+    }
+    FuzzCheck(summaries + errors <= 1, "a run ends in at most one summary or error");
+    FuzzCheck(!fault.fired() || (summaries == 0 && faultNamed),
+              "an injected fault ends in a message naming the file, never the summary");
+    if (summaries == 1) {
+      const std::string total = "Total " + std::to_string(state.recordCount) + " ";
+      FuzzCheck(bench.port.messages.back().text.find(total) != std::string::npos,
+                "the summary counts the record lines");
+      if (delimited) {
+        FuzzCheck(DelimitedLines(mode == Mode::Single ? singlePath : "", state.outputDir) ==
+                      state.recordCount,
+                  "every counted record line is in the output");
+      }
+    }
+  }
+  return 0;
+}

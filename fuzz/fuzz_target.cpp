@@ -1,0 +1,102 @@
+#include "fuzz_target.h"
+
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "core/input_reader.h"
+#include "core/text_writer.h"
+
+namespace varnex::fuzz {
+namespace {
+
+// The state of the one living InjectedFault; the hooks are plain functions.
+int callsLeft = 0;
+bool faultFired = false;
+
+bool CallFails() {
+  if (callsLeft <= 0 || --callsLeft > 0)
+    return false;
+  faultFired = true;
+  return true;
+}
+
+ssize_t FailingPread(int fd, void* buffer, std::size_t count, off_t offset) {
+  if (CallFails()) {
+    errno = EIO;
+    return -1;
+  }
+  return ::pread(fd, buffer, count, offset);
+}
+
+ssize_t FailingWrite(int fd, const void* data, std::size_t count) {
+  if (CallFails()) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return ::write(fd, data, count);
+}
+
+}  // namespace
+
+std::string FuzzInput::TakeText(std::size_t maxLength) {
+  const std::size_t length = std::min<std::size_t>(TakeByte() % (maxLength + 1), size_ - used_);
+  std::string text(reinterpret_cast<const char*>(data_) + used_, length);
+  used_ += length;
+  return text;
+}
+
+void WriteInputFile(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  FuzzCheck(static_cast<bool>(out), "the input file is written");
+}
+
+std::int64_t LineCount(std::string_view text) {
+  std::int64_t lines = 0;
+  for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
+       at = text.find("\r\n", at + 2))
+    ++lines;
+  return lines;
+}
+
+void FuzzCheck(bool holds, const char* promise) {
+  if (holds)
+    return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", promise);
+  std::abort();
+}
+
+}  // namespace varnex::fuzz
+
+namespace varnex::fuzz {
+
+InjectedFault InjectedFault::FromByte(std::uint8_t choice) {
+  // Half the inputs run without a fault; the others fail one of the first 32 calls.
+  if (choice < 128)
+    return InjectedFault(Kind::None, 0);
+  return InjectedFault((choice & 64) != 0 ? Kind::Write : Kind::Read, 1 + (choice & 31));
+}
+
+InjectedFault::InjectedFault(Kind kind, int callNumber) : kind_(kind) {
+  callsLeft = kind == Kind::None ? 0 : callNumber;
+  faultFired = false;
+  SetPreadForTesting(kind == Kind::Read ? &FailingPread : nullptr);
+  SetWriteForTesting(kind == Kind::Write ? &FailingWrite : nullptr);
+}
+
+InjectedFault::~InjectedFault() {
+  SetPreadForTesting(nullptr);
+  SetWriteForTesting(nullptr);
+  callsLeft = 0;
+}
+
+bool InjectedFault::fired() const {
+  return kind_ != Kind::None && faultFired;
+}
+
+}  // namespace varnex::fuzz

@@ -1,0 +1,60 @@
+// Fuzz target: a whole TAXIL report of an arbitrary file, as Generate Report runs it. The
+// first bytes choose the ticked columns and an injected read or write fault; the rest is the
+// input file, in the target's folder beside the report. A report ends in the "DONE" message or
+// in one message naming the file at fault, and an injected fault never ends in "DONE".
+#include <string>
+
+#include "fuzz_target.h"
+#include "support/recording_port.h"
+#include "support/temp_dir.h"
+#include "taxil/taxil_report.h"
+
+namespace {
+
+using varnex::fuzz::FuzzCheck;
+using varnex::fuzz::InjectedFault;
+
+}  // namespace
+
+VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
+  varnex::fuzz::FuzzInput input(data, size);
+  varnex::testing::TestBench bench;
+  varnex::RunState& state = bench.state;
+  varnex::WindowValues& window = state.window;
+  const varnex::testing::TempDir folder;
+  const std::string inputPath = folder.File("taxil0001.dat");
+  const std::string reportPath = folder.File("report.txt");
+
+  const unsigned ticks = input.TakeByte() | static_cast<unsigned>(input.TakeByte()) << 8;
+  for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
+    window.taxilColumns[column] =
+        (ticks >> column & 1) != 0 ? varnex::CheckState::Checked : varnex::CheckState::Unchecked;
+  }
+  const std::uint8_t faultChoice = input.TakeByte();
+  varnex::fuzz::WriteInputFile(inputPath, input.Rest());
+  window.txtIPF1 = inputPath;
+  varnex::OnInputPathChanged(state, inputPath);
+  window.txtOPF1 = reportPath;
+  varnex::OnReportPathChanged(state, reportPath);
+  {
+    const InjectedFault fault = InjectedFault::FromByte(faultChoice);
+    ModTaxil::RunTaxilReport(state);
+    varnex::CloseAllFiles(state);
+
+    int done = 0;
+    int errors = 0;
+    bool faultNamed = false;
+    const std::string& faultPath =
+        fault.kind() == InjectedFault::Kind::Read ? inputPath : reportPath;
+    for (const auto& message : bench.port.messages) {
+      done += message.title == "DONE" ? 1 : 0;
+      errors += message.title == "ERROR" ? 1 : 0;
+      faultNamed = faultNamed || message.text == faultPath + " is not Accessible";
+    }
+    FuzzCheck(done + errors <= 1, "a report ends in at most one DONE or error");
+    FuzzCheck(done == 0 || window.cmdVRF1Enabled, "a finished report can be viewed");
+    FuzzCheck(!fault.fired() || (done == 0 && faultNamed),
+              "an injected fault ends in a message naming the file, never DONE");
+  }
+  return 0;
+}

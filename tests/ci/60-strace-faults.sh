@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Injected I/O faults: varnex-cli runs under strace, which fails one system call on one file
+# (-P keeps every other file's calls out of the count): EIO on the Nth read of the input, or
+# ENOSPC on the Nth write of an output, N swept over the first calls and the later ones of a
+# run without a fault. Every fault must end the command with the message naming the file at
+# fault and exit status 1, never with the success summary ("Successfully Done", "DONE"); a
+# read fault is never taken for the end of the file.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${VARNEX_BUILD_DIR:-build/default}
+cli=$(realpath "$build/varnex-cli")
+mksample=$(realpath "$build/mksample")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+input=$work/file0001.dat
+taxil=$work/taxil0001.dat
+outdir=$work/3-5-05_FDTIL
+# Several read-ahead pieces of the input and several buffers of every output.
+"$mksample" detail "$input" --records 100000 --days 3
+"$mksample" taxil "$taxil" --records 100000
+
+failures=0
+runs=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The numbers of the calls to fail, from the count of a run without a fault: the first four,
+# then every fourth, and the last.
+sweep() {
+  local count=$1 n
+  for ((n = 1; n <= count; n++)); do
+    if ((n <= 4 || n % 4 == 0 || n == count)); then echo "$n"; fi
+  done
+}
+
+# count SYSCALLS PATH COMMAND...: how many of SYSCALLS the command makes on PATH.
+count() {
+  local calls=$1 path=$2
+  shift 2
+  rm -rf "$outdir" "$work/out"
+  mkdir -p "$work/out"
+  strace -f -qq -o "$work/trace" -P "$path" -e trace="$calls" "$@" >"$work/stdout" 2>/dev/null ||
+    fail "run without fault failed: $* ($(tail -1 "$work/stdout"))"
+  grep -cE "^[0-9]+ +(${calls//,/|})\(" "$work/trace" || true
+}
+
+# check KIND CALLS ERRNO PATH MESSAGE SUCCESS COMMAND...: sweeps the fault over the calls.
+check() {
+  local kind=$1 calls=$2 errno=$3 path=$4 message=$5 success=$6
+  shift 6
+  local total n status before=$failures
+  total=$(count "$calls" "$path" "$@")
+  if [ "$total" -eq 0 ]; then
+    fail "no $calls on $path: $*"
+    return
+  fi
+  for n in $(sweep "$total"); do
+    rm -rf "$outdir" "$work/out"
+    mkdir -p "$work/out"
+    status=0
+    strace -f -qq -o /dev/null -P "$path" -e trace="$calls" \
+      -e inject="$calls:error=$errno:when=$n" "$@" >"$work/stdout" 2>/dev/null || status=$?
+    runs=$((runs + 1))
+    if [ "$status" -ne 1 ]; then
+      fail "$kind fault $n/$total: exit $status: $*"
+    elif ! grep -qxF "ERROR: $message" "$work/stdout"; then
+      fail "$kind fault $n/$total: no \"ERROR: $message\": $*"
+    elif grep -qF "$success" "$work/stdout"; then
+      fail "$kind fault $n/$total: success summary shown: $*"
+    fi
+  done
+  [ "$failures" -ne "$before" ] ||
+    echo "ok   $kind faults on $(basename "$path"): $(sweep "$total" | wc -l) of $total calls: ${*:2}"
+}
+
+read_calls=pread64,read
+write_calls=write,writev
+read_error="$input could not be read: Input/output error"
+summary="Successfully Done"
+extract=("$cli" extract "$input")
+
+check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}" --single "$work/out/single.txt"
+check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}" --records 30000 --delimited
+check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}"
+check write $write_calls ENOSPC "$work/out/single.txt" \
+  "$work/out/single.txt could not be written: No space left on device" "$summary" \
+  "${extract[@]}" --single "$work/out/single.txt"
+check write $write_calls ENOSPC "$outdir/file2.txt" \
+  "$outdir/file2.txt could not be written: No space left on device" "$summary" \
+  "${extract[@]}" --records 30000 --delimited
+check write $write_calls ENOSPC "$outdir/Det_05-5-2.txt" \
+  "$outdir/Det_05-5-2.txt could not be written: No space left on device" "$summary" \
+  "${extract[@]}"
+
+taxil_run=("$cli" taxil "$taxil" "$work/out/report.txt")
+check read $read_calls EIO "$taxil" "$taxil is not Accessible" "DONE:" "${taxil_run[@]}"
+check write $write_calls ENOSPC "$work/out/report.txt" "$work/out/report.txt is not Accessible" \
+  "DONE:" "${taxil_run[@]}"
+
+echo "$runs injected faults, $failures failures"
+[ "$failures" -eq 0 ]
