@@ -39,7 +39,7 @@ using testing::TaxilRecordSpec;
 using testing::TempDir;
 
 enum class Command { Info, Single, SingleDelimited, ByDate, Taxil };
-enum class InputKind { File, Folder, Unreadable };
+enum class InputKind { File, Folder, Unreadable, NamedPipe };
 
 // What the command leaves at its output path: the single file, the date file of 3 May 2005 in
 // the output directory, or the report.
@@ -348,6 +348,11 @@ std::vector<Case> Cases() {
       {"folder as input", Command::Info, "", kNotAccessible, 1, kUnchecked, InputKind::Folder},
       {"folder as input", Command::Single, "", kNotAccessible, 1, kAbsent, InputKind::Folder},
       {"folder as input", Command::Taxil, "", kNotAccessible, 1, kAbsent, InputKind::Folder},
+      // A named pipe that no program writes: no wait, it reads as an empty input.
+      {"named pipe as input", Command::Info, "", kUndefined, 1, kUnchecked, InputKind::NamedPipe},
+      {"named pipe as input", Command::ByDate, "", kUndefined + kUndefinedStatus, 1, kAbsent,
+       InputKind::NamedPipe},
+      {"named pipe as input", Command::Taxil, "", kNotTaxil, 1, Holding(""), InputKind::NamedPipe},
       {"unreadable input", Command::Info, hundred, kNotAccessible, 1, kUnchecked,
        InputKind::Unreadable},
       {"unreadable input", Command::ByDate, hundred, kNotAccessible, 1, kAbsent,
@@ -423,6 +428,8 @@ TEST(DamagedInput, EveryCommandEndsWithItsMessageAndStatus) {
     const std::string input = dir.File(c.kind == InputKind::Folder ? "folder" : "file0001.dat");
     if (c.kind == InputKind::Folder) {
       fs::create_directory(input);
+    } else if (c.kind == InputKind::NamedPipe) {
+      ASSERT_EQ(::mkfifo(input.c_str(), 0644), 0);
     } else {
       testing::WriteFileBytes(input, c.input);
     }

@@ -58,7 +58,9 @@ InputReader& InputReader::operator=(InputReader&& other) noexcept {
 Status InputReader::Open(const std::string& path) {
   Close();
   path_ = path;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a named pipe that no program writes would otherwise wait for ever. It
+  // changes nothing for a regular file, and anything else reads as an empty input.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     const int openErrno = errno;
     if (openErrno == ENOENT && !path.empty() && FolderOfPathExists(path)) {
