@@ -4,20 +4,32 @@
 
 namespace varnex::cli {
 
-CliPort::CliPort(std::ostream& out, std::FILE* progress) : out_(out), progress_(progress) {}
+CliPort::CliPort(std::ostream& out, std::FILE* progress, const Clock& clock)
+    : out_(out), progress_(progress), clock_(clock) {}
 
 void CliPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon) {
-  EndProgress();
-  out_ << (title.empty() ? kAppTitle : title) << ": " << text << "\n" << std::flush;
+  PrintLine((title.empty() ? kAppTitle : title) + ": " + text);
   titles_ += '\n' + title + '\n';
+}
+
+void CliPort::StartInput() {
+  EndProgress();
+  titles_.clear();
 }
 
 bool CliPort::Showed(const std::string& title) const {
   return titles_.find('\n' + title + '\n') != std::string::npos;
 }
 
+void CliPort::PrintLine(const std::string& line) {
+  EndProgress();
+  out_ << line << "\n" << std::flush;
+}
+
 void CliPort::ShowBasicInfo() {
-  if (state_ == nullptr) return;
+  if (state_ == nullptr)
+    return;
+  EndProgress();
   for (int row = 0; row < kBasicInfoRows; ++row) {
     out_ << kBasicInfoCaptions[row] << ": " << state_->window.basicInfo[row] << "\n";
   }
@@ -25,17 +37,25 @@ void CliPort::ShowBasicInfo() {
 }
 
 void CliPort::Repaint() {
-  if (progress_ == nullptr || state_ == nullptr) return;
+  if (progress_ == nullptr || state_ == nullptr)
+    return;
   const std::string& percent = state_->window.lblProgress;
-  if (percent.empty() || percent == shownProgress_) return;
+  if (percent.empty() || percent == shownProgress_)
+    return;
+  const auto now = clock_.Monotonic();
+  if (!shownProgress_.empty() && now - shownAt_ < kProgressInterval)
+    return;
   shownProgress_ = percent;
+  shownAt_ = now;
   std::fprintf(progress_, "\r%s: %s", state_->inputPath.c_str(), percent.c_str());
   std::fflush(progress_);
 }
 
 void CliPort::EndProgress() {
-  if (progress_ == nullptr || shownProgress_.empty()) return;
-  std::fputc('\n', progress_);
+  if (progress_ == nullptr || shownProgress_.empty())
+    return;
+  // Back to the start of the line and erase it: the line was the terminal's, not the output's.
+  std::fputs("\r\033[K", progress_);
   std::fflush(progress_);
   shownProgress_.clear();
 }

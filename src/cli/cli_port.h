@@ -1,13 +1,16 @@
 // CliPort: the UI port of varnex-cli. Every message box becomes one line "TITLE: TEXT" on
 // standard output (the application's title where the box has none), and the Basic Information
 // dialog prints its six rows as "Caption: value" when it opens. Progress goes to standard error,
-// and only when that is a terminal.
+// and only when that is a terminal: one line, the input being read and its percentage, redrawn
+// at most a few times a second and erased before anything else is printed.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 #include <string>
 
+#include "core/clock.h"
 #include "core/run_state.h"
 #include "core/ui_port.h"
 
@@ -15,7 +18,8 @@ namespace varnex::cli {
 
 class CliPort : public UiPort {
  public:
-  CliPort(std::ostream& out, std::FILE* progress);
+  // `progress` is null when standard error is not a terminal: no progress is shown then.
+  CliPort(std::ostream& out, std::FILE* progress, const Clock& clock);
 
   void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ShowBasicInfo() override;
@@ -26,17 +30,28 @@ class CliPort : public UiPort {
   bool OpenInViewer(const std::string&) override { return false; }
   void EndProgram() override {}
 
+  const Clock& clock() const { return clock_; }
+  // The run state whose rows and percentage are shown; null between inputs.
   void Attach(const RunState* state) { state_ = state; }
-  // Whether a message with this title was shown.
+  // Starts the next input of a batch: what Showed() knows is forgotten.
+  void StartInput();
+  // Whether a message with this title was shown since the input started.
   bool Showed(const std::string& title) const;
-  // Ends the progress line, if one is shown.
+  // Prints one line of the command's own on standard output, after erasing the progress line.
+  void PrintLine(const std::string& line);
+  // Erases the progress line, if one is shown.
   void EndProgress();
 
  private:
+  // The least time between two redraws of the progress line.
+  static constexpr std::chrono::milliseconds kProgressInterval{250};
+
   std::ostream& out_;
-  std::FILE* progress_;  // null when standard error is not a terminal
+  std::FILE* progress_;
+  const Clock& clock_;
   const RunState* state_ = nullptr;
   std::string shownProgress_;
+  std::chrono::steady_clock::time_point shownAt_{};
   std::string titles_;
 };
 

@@ -1,5 +1,6 @@
 // The three commands of varnex-cli: their arguments, how they set the window values, and the
-// exit status of each run (0 ran to its end, 1 stopped on an error or warning).
+// exit status of each run (0 ran to its end, 1 stopped on an error or warning). `extract` and
+// `taxil` take several inputs and run each in turn, as a batch (cli/batch.h).
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -16,7 +17,7 @@ struct InfoArguments {
 };
 
 struct ExtractArguments {
-  std::vector<std::string> inputs;
+  std::vector<std::string> inputs;  // INPUT...
   std::optional<std::string> single;
   std::optional<std::string> records;
   bool delimited = false;
@@ -25,14 +26,16 @@ struct ExtractArguments {
   std::optional<std::string> called;
   bool selected = false;
   std::optional<std::string> fields;
-  bool summary = false;
+  bool summary = false;  // a reconciliation line after each input
   // Ticked Data Options boxes 1..18, filled by CheckExtractArguments.
   std::vector<int> fieldIndices;
 };
 
 struct TaxilArguments {
-  std::vector<std::string> paths;  // INPUT REPORT
+  std::vector<std::string> paths;  // INPUT REPORT, or with reportDir INPUT...
+  std::optional<std::string> reportDir;
   std::optional<std::string> columns;
+  bool summary = false;
   std::vector<int> columnIndices;  // filled by CheckTaxilArguments
 };
 

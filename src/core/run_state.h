@@ -93,6 +93,10 @@ struct RunState {
   std::chrono::steady_clock::time_point runStarted{};
   std::int64_t recordsRead = 0;        // call records read by the walk of this run
   std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
+  // The TAXIL body of the last report: record lines written, and whether the end marker
+  // ended them (false when the file ended first or the body failed).
+  std::int64_t taxilRecordsWritten = 0;
+  bool taxilEndMarkerMet = false;
 
   // Current record.
   std::string recordHex;

@@ -119,6 +119,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   varnex::InputReader& input = state.inputFileNo;
   varnex::TextWriter& out = state.outputFileNo;
   recordsWritten = 0;
+  state.taxilEndMarkerMet = false;
 
   // The boxes cannot change while the report runs: read them once.
   int chosen[varnex::kTaxilColumnCount];
@@ -147,8 +148,10 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   while (out.error().ok() && input.Holds(position, kTaxilRecordSize)) {
     if (!input.Read(position, record, kTaxilRecordSize))
       return input.error();
-    if (IsEndMarker(record))
+    if (IsEndMarker(record)) {
+      state.taxilEndMarkerMet = true;
       break;
+    }
     recordHex.clear();
     varnex::AppendHex(recordHex, record, kTaxilRecordSize);
     for (int i = 0; i < chosenCount; ++i) {

@@ -24,7 +24,8 @@ extern const char* const kTaxilColumnNames[varnex::kTaxilColumnCount];
 // state.outputFileNo, reading the records from state.inputFileNo and dating them in
 // state.takenYear. The records end at the end marker, or at the end of the file when no end
 // marker comes first; a record cut short by the end of the file is not written.
-// `recordsWritten` is the number of record lines written, also when the body fails. Fails on
+// `recordsWritten` is the number of record lines written, also when the body fails;
+// state.taxilEndMarkerMet tells whether the end marker ended the records. Fails on
 // the input's first read error or the report's first write error, naming that file. The
 // "DONE" message is the caller's, once the report is closed.
 varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWritten);

@@ -73,6 +73,8 @@ varnex::Status CheckTaxilLabel(varnex::RunState& state) {
 
 void RunTaxilReport(varnex::RunState& state) {
   state.fileOk = true;
+  state.taxilRecordsWritten = 0;
+  state.taxilEndMarkerMet = false;
   if (state.inputPath.empty()) {
     state.ui.ShowMessage("No Input File Selected", "ERROR", MessageIcon::Critical);
     return;
@@ -109,7 +111,9 @@ void RunTaxilReport(varnex::RunState& state) {
   if (state.fileOk) {
     Modmain::WriteReportHeader(state);
     // The body fails on the input's read error or else on the report's write error.
-    if (!WriteTaxilBody(state, recordsWritten).ok()) {
+    const varnex::Status body = WriteTaxilBody(state, recordsWritten);
+    state.taxilRecordsWritten = recordsWritten;
+    if (!body.ok()) {
       FailRun(state, state.inputFileNo.error().ok() ? state.reportPath : state.inputPath);
       return;
     }

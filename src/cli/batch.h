@@ -1,0 +1,52 @@
+// Batch: one varnex-cli command over several inputs. Each input runs on a run state of its own,
+// exactly as one press of the buttons would on that file; the batch remembers the output folders
+// and reports the earlier inputs took, so that a later input never writes over their files, and
+// counts the inputs and record lines for the totals line.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "core/run_state.h"
+
+namespace varnex::cli {
+
+class Batch {
+ public:
+  explicit Batch(std::size_t inputs) : inputs_(inputs) {}
+
+  // Whether the batch has more than one input: only then is the totals line printed.
+  bool Several() const { return inputs_ > 1; }
+  // Takes `place` (an output folder or report, already absolute and lexically normalised) for
+  // the current input; false when an earlier input of the batch took it.
+  bool Take(const std::string& place) { return places_.insert(place).second; }
+  // One input done: converted (ran to its end) or failed, with the record lines it wrote.
+  void Count(bool converted, std::int64_t linesWritten);
+  // "Totals: N inputs converted, M failed, K record lines written"
+  std::string TotalsLine() const;
+  // 0 when every input was converted, 1 when any failed.
+  int ExitStatus() const { return failed_ == 0 ? 0 : 1; }
+
+ private:
+  std::size_t inputs_;
+  std::set<std::string> places_;
+  std::int64_t converted_ = 0;
+  std::int64_t failed_ = 0;
+  std::int64_t lines_ = 0;
+};
+
+// `path` made absolute and lexically normalised (no symbolic link resolved).
+std::string NormalPath(const std::string& path);
+// The report of a TAXIL input in a report folder: the input's file name with its extension
+// replaced by ".txt", in `reportDir` as typed.
+std::string ReportPathFor(const std::string& reportDir, const std::string& input);
+
+// The reconciliation line of a detail-billing run, from the run's own counters:
+// "Summary: B blocks, R records read, W lines written, S not selected, end-of-data record met"
+// (or "... not met"). R = W + S, plus 1 when the end-of-data record was met.
+std::string DetailSummaryLine(const RunState& state);
+// "Summary: W records written, end marker met" (or "not met").
+std::string TaxilSummaryLine(const RunState& state);
+
+}  // namespace varnex::cli
