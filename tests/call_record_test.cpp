@@ -16,7 +16,7 @@ namespace {
 using varnex::testing::CallRecordSpec;
 using varnex::testing::TestBench;
 
-using Fields = std::array<std::string, varnex::kFieldCount + 1>;
+using Fields = std::array<varnex::FieldText, varnex::kFieldCount + 1>;
 
 // A record whose every field holds a different value, so a slice taken from the wrong digits
 // shows.

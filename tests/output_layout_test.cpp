@@ -297,7 +297,7 @@ TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
   for (int i = 1; i <= varnex::kFieldCount; ++i) {
     const std::string name = Modmain::kColumnNames[i];
     EXPECT_EQ(names.substr(column, name.size()), name) << name;
-    const std::string& value = out.state.fields[i];
+    const std::string_view value = out.state.fields[i];
     EXPECT_EQ(record.substr(column, value.size()), value) << name;
     column += value.size() < 14 && name.size() < 14 ? 14 : 28;
   }

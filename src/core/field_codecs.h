@@ -3,6 +3,7 @@
 // in docs/formats.md.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,11 +16,14 @@ std::string HexOfByte(std::uint8_t byte);
 // Appends the two hex digits of each byte to `out`, table-driven, without reallocating when
 // `out` has the room.
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
+// Makes `out` exactly the hex digits of the bytes; a string that already has that length is
+// overwritten in place.
+void AssignHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
 
 // The value of one to eight hex digits (upper or lower case). Four-digit texts from 8000 up
 // give the unsigned value (FFFF gives 65535). Fails (nullopt) on an empty text, a character
 // that is not a hex digit, or more than eight digits.
-std::optional<std::int64_t> HexToNumber(std::string_view hex);
+inline std::optional<std::int64_t> HexToNumber(std::string_view hex);
 
 // The decimal digits at the start of a BCD text, with an optional power-of-ten exponent after
 // an E or a D that is followed by a digit: "0123" gives 123, "12A4" 12, "1E03" 1000, "A123" 0.
@@ -50,9 +54,30 @@ MonthAndDay DayOfYearToDate(std::int64_t dayOfYear, std::int64_t year);
 // that is not two decimal digits; the values before it are stored, the rest keep theirs.
 bool SplitBcdTime(std::string_view hhmmss, int& hour, int& minute, int& second);
 
+// The plain decimal text of a byte value, from a table: 0 gives "0", 255 gives "255".
+std::string_view DecimalOfByte(std::uint8_t value);
+
 // Plain decimal text: no sign space, no leading zeros, no grouping; "-" for negative values.
 std::string DecimalText(std::int64_t value);
 // The decimal digits of `value` written into `room` (at least 20 characters); returns them.
 std::string_view DecimalDigits(std::uint64_t value, char* room);
+
+// The value of every hex digit character (either case), -1 for any other character.
+extern const std::array<std::int8_t, 256> kHexDigitValues;
+
+inline std::optional<std::int64_t> HexToNumber(std::string_view hex) {
+  if (hex.empty() || hex.size() > 8)
+    return std::nullopt;
+  std::int64_t value = 0;
+  int invalid = 0;
+  for (const char c : hex) {
+    const int digit = kHexDigitValues[static_cast<unsigned char>(c)];
+    invalid |= digit;
+    value = value * 16 + digit;
+  }
+  if (invalid < 0)
+    return std::nullopt;
+  return value;
+}
 
 }  // namespace varnex

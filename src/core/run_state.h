@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/field_text.h"
 #include "core/input_reader.h"
 #include "core/text_writer.h"
 #include "core/ui_port.h"
@@ -100,7 +101,7 @@ struct RunState {
 
   // Current record.
   std::string recordHex;
-  std::array<std::string, kFieldCount + 1> fields;  // fields 1..18; [0] unused
+  std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
   bool recordSelected = false;
 
   // Output-policy state.

@@ -13,9 +13,6 @@
 namespace varnex {
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
-constexpr char kSpaces[kZoneWidth + 1] = "              ";
-
 WriteFunction writeCall = &::write;
 
 }  // namespace
@@ -54,11 +51,16 @@ Status TextWriter::Open(const std::string& path, Mode mode) {
   used_ = 0;
   error_ = Status::Ok();
   const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-  const int fd = ::open(path.c_str(), flags, 0666);
+  // Opened without blocking, so that a named pipe nobody reads fails at once instead of
+  // hanging the run; writes then block again as for any file.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
     error_ = Status::FromErrno(path, errno);
     return error_;
   }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0)
+    (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   fd_ = fd;
   if (!buffer_)
     buffer_ = std::make_unique<char[]>(kBufferSize);
@@ -97,7 +99,7 @@ void TextWriter::Flush() {
   used_ = 0;
 }
 
-void TextWriter::Append(const char* data, std::size_t size) {
+void TextWriter::AppendSlow(const char* data, std::size_t size) {
   if (fd_ < 0)
     return NotOpen();
   if (!error_.ok())
@@ -113,47 +115,12 @@ void TextWriter::Append(const char* data, std::size_t size) {
   }
 }
 
-void TextWriter::Write(std::string_view text) {
-  Append(text.data(), text.size());
-  column_ += static_cast<int>(text.size());
-}
-
-void TextWriter::WriteSpaces(int count) {
-  if (count <= 0)
-    return;
-  column_ += count;
+void TextWriter::WriteSpacesSlow(int count) {
   while (count > 0) {
     const int n = count < kZoneWidth ? count : kZoneWidth;
-    Append(kSpaces, static_cast<std::size_t>(n));
+    Append(kZoneOfSpaces, static_cast<std::size_t>(n));
     count -= n;
   }
-}
-
-void TextWriter::EndLine() {
-  Append("\r\n", 2);
-  column_ = 1;
-}
-
-namespace {
-
-void PrintEnding(TextWriter& out, Ending ending) {
-  switch (ending) {
-    case Ending::ZoneAdvance:
-      out.WriteSpaces(kZoneWidth - (out.column() - 1) % kZoneWidth);
-      break;
-    case Ending::Nothing:
-      break;
-    case Ending::EndOfLine:
-      out.EndLine();
-      break;
-  }
-}
-
-}  // namespace
-
-void PrintItem(TextWriter& out, std::string_view text, Ending ending) {
-  out.Write(text);
-  PrintEnding(out, ending);
 }
 
 void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@
 #include "core/status.h"
 
 namespace varnex {
+
+// Print zones are runs of 14 columns: zone k begins at column 14k + 1.
+inline constexpr int kZoneWidth = 14;
+inline constexpr char kZoneOfSpaces[kZoneWidth + 1] = "              ";
+
+// The three endings of a printed item.
+enum class Ending { ZoneAdvance, Nothing, EndOfLine };
 
 class TextWriter {
  public:
@@ -42,12 +50,56 @@ class TextWriter {
   const Status& error() const { return error_; }
 
   // Raw characters; the column advances by their number. Only PrintItem calls these.
-  void Write(std::string_view text);
-  void WriteSpaces(int count);
-  void EndLine();
+  void Write(std::string_view text) {
+    column_ += static_cast<int>(text.size());
+    Append(text.data(), text.size());
+  }
+  // A text and the spaces up to the next zone start after it: one item with a zone advance.
+  void WriteZoned(std::string_view text) {
+    const std::size_t size = text.size();
+    const int spaces = kZoneWidth - static_cast<int>((column_ - 1 + size) % kZoneWidth);
+    if (size + kZoneWidth <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+      char* at = buffer_.get() + used_;
+      if (size > 0)
+        std::memcpy(at, text.data(), size);
+      std::memcpy(at + size, kZoneOfSpaces, kZoneWidth);
+      used_ += size + static_cast<std::size_t>(spaces);
+      column_ += static_cast<int>(size) + spaces;
+      return;
+    }
+    Write(text);
+    WriteSpaces(spaces);
+  }
+
+  void WriteSpaces(int count) {
+    if (count <= 0)
+      return;
+    column_ += count;
+    if (count <= kZoneWidth)
+      return Append(kZoneOfSpaces, static_cast<std::size_t>(count));
+    WriteSpacesSlow(count);
+  }
+  void EndLine() {
+    Append("\r\n", 2);
+    column_ = 1;
+  }
+
+  static constexpr std::size_t kBufferSize = 256 * 1024;
 
  private:
-  void Append(const char* data, std::size_t size);
+  // Copies into the buffer; the slow path flushes a full buffer and records errors.
+  void Append(const char* data, std::size_t size) {
+    if (size == 0)
+      return;
+    if (size <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+      std::memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+      return;
+    }
+    AppendSlow(data, size);
+  }
+  void AppendSlow(const char* data, std::size_t size);
+  void WriteSpacesSlow(int count);
   void Flush();
   void NotOpen();
 
@@ -59,13 +111,28 @@ class TextWriter {
   Status error_ = Status::Ok();
 };
 
-// The three endings of a printed item.
-enum class Ending { ZoneAdvance, Nothing, EndOfLine };
-
-inline constexpr int kZoneWidth = 14;
+// The ending of an item: spaces up to the next zone start after the current column (1 to 14),
+// nothing, or CR LF.
+inline void PrintEnding(TextWriter& out, Ending ending) {
+  switch (ending) {
+    case Ending::ZoneAdvance:
+      out.WriteSpaces(kZoneWidth - (out.column() - 1) % kZoneWidth);
+      break;
+    case Ending::Nothing:
+      break;
+    case Ending::EndOfLine:
+      out.EndLine();
+      break;
+  }
+}
 
 // A text item: its characters as they are, then the ending.
-void PrintItem(TextWriter& out, std::string_view text, Ending ending);
+inline void PrintItem(TextWriter& out, std::string_view text, Ending ending) {
+  if (ending == Ending::ZoneAdvance)
+    return out.WriteZoned(text);
+  out.Write(text);
+  PrintEnding(out, ending);
+}
 // A number item: a sign position (space, or "-" for a negative value), the decimal digits,
 // one space, then the ending.
 void PrintItem(TextWriter& out, std::int64_t number, Ending ending);

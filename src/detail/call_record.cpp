@@ -22,51 +22,77 @@ bool Matches(std::string_view hex, std::size_t first, std::string_view filter) {
   return Digits(hex, first, filter.size()) == filter;
 }
 
-// Plain decimal text, "-" in front of a negative value.
-void AppendDecimal(std::string& out, std::int64_t value) {
+// Plain decimal text, "-" in front of a negative value, written at `at`; returns its end.
+char* PutDecimal(char* at, std::int64_t value) {
   char room[24];
   if (value < 0)
-    out.push_back('-');
-  out.append(varnex::DecimalDigits(
-      value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value), room));
+    *at++ = '-';
+  const std::string_view digits = varnex::DecimalDigits(
+      value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value), room);
+  return std::copy(digits.begin(), digits.end(), at);
 }
 
-// A hex number field as plain decimal text.
-void AssignHexNumber(std::string& out, std::string_view hex) {
-  out.clear();
-  AppendDecimal(out, varnex::HexToNumber(hex).value_or(0));
+// A hex number field as plain decimal text. The digits come from the record's own hex text,
+// so they always convert; the conversion and the text are made without a temporary string.
+void AssignHexNumber(varnex::FieldText& out, std::string_view hex) {
+  const std::int64_t value = varnex::HexToNumber(hex).value_or(0);
+  if (value < 256) {
+    out.assign(varnex::DecimalOfByte(static_cast<std::uint8_t>(value)));
+    return;
+  }
+  char room[24];
+  out.assign(varnex::DecimalDigits(static_cast<std::uint64_t>(value), room));
 }
 
 // Digit strings lose their filler: cut at the first F for delimited lines, every F a space for
 // fixed-width lines so that the columns keep their widths.
-void AssignCleaned(std::string& out, std::string_view digits, bool delimited) {
+void AssignCleaned(varnex::FieldText& out, std::string_view digits, bool delimited) {
   if (delimited) {
     out.assign(varnex::CutAtFiller(digits));
-  } else {
-    out.assign(digits);
-    std::replace(out.begin(), out.end(), 'F', ' ');
+    return;
   }
+  char* text = out.Overwrite(digits.size());
+  for (std::size_t i = 0; i < out.size(); ++i)
+    text[i] = digits[i] == 'F' ? ' ' : digits[i];
 }
 
 // Two slices joined by one separator character, as they stand.
-void AssignJoined(std::string& out, std::string_view a, char separator, std::string_view b) {
-  out.assign(a);
-  out.push_back(separator);
-  out.append(b);
+void AssignJoined(varnex::FieldText& out, std::string_view a, char separator, std::string_view b) {
+  char room[16];
+  const std::size_t n = std::min(a.size(), std::size_t{7});
+  const std::size_t m = std::min(b.size(), std::size_t{8});
+  std::copy_n(a.data(), n, room);
+  room[n] = separator;
+  std::copy_n(b.data(), m, room + n + 1);
+  out.assign(room, n + 1 + m);
 }
 
-void AssignRecordDate(std::string& out, std::string_view dayDigits, int takenYear,
+// Digits 11-12, ":", 13-14, ":", 15-16, as they stand.
+void AssignTime(varnex::FieldText& out, std::string_view hex) {
+  char room[8];
+  std::size_t n = 0;
+  for (const std::size_t first : {11, 13, 15}) {
+    if (first > 11)
+      room[n++] = ':';
+    for (const char c : Digits(hex, first, 2))
+      room[n++] = c;
+  }
+  out.assign(room, n);
+}
+
+void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
                       int takenDayOfYear) {
   const double day = varnex::BcdToNumber(dayDigits).value_or(0);
   // A day later in the year than the day the file was taken belongs to the year before.
   const std::int64_t year = day > takenDayOfYear ? takenYear - 1 : takenYear;
   const varnex::MonthAndDay date = varnex::DayOfYearToDate(varnex::WholeNumber(day), year);
-  out.clear();
-  AppendDecimal(out, year);
-  out.push_back('-');
-  AppendDecimal(out, date.month);
-  out.push_back('-');
-  AppendDecimal(out, date.day);
+  char room[80];
+  char* end = PutDecimal(room, year);
+  *end++ = '-';
+  end = PutDecimal(end, date.month);
+  *end++ = '-';
+  end = PutDecimal(end, date.day);
+  out.assign(room, static_cast<std::size_t>(end - room));
 }
 
 // The calling filter looks at the calling number and the incoming trunk digits (either may
@@ -95,11 +121,7 @@ void DecodeCallRecord(varnex::RunState& state) {
   AssignHexNumber(f[2], Digits(hex, 3, 2));
   AssignHexNumber(f[3], Digits(hex, 5, 2));
   AssignRecordDate(f[4], Digits(hex, 7, 4), state.takenYear, state.takenDayOfYear);
-  f[5].assign(Digits(hex, 11, 2));
-  f[5].push_back(':');
-  f[5].append(Digits(hex, 13, 2));
-  f[5].push_back(':');
-  f[5].append(Digits(hex, 15, 2));
+  AssignTime(f[5], hex);
   // Function types 30 and 10 carry the caller in the incoming trunk place and the trunk in the
   // calling number place.
   const bool swapped = f[1] == "30" || f[1] == "10";
@@ -132,9 +154,9 @@ void DecodeCallRecord(varnex::RunState& state) {
 }
 
 std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear) {
-  std::string text;
+  varnex::FieldText text;
   AssignRecordDate(text, dayDigits, takenYear, takenDayOfYear);
-  return text;
+  return text.str();
 }
 
 }  // namespace Modmain

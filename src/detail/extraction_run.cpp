@@ -207,16 +207,16 @@ Status WalkByDate(RunState& state) {
 
 bool ReadRecord(RunState& state, std::int64_t blockBase, int recordOffset,
                 std::int64_t blockIndex) {
-  state.recordHex.clear();
   const std::int64_t position = blockBase + state.headerOffset + varnex::kBlockHeaderSize +
                                 recordOffset + 1 + blockIndex * state.blockExtra;
-  if (!state.inputFileNo.Holds(position, kRecordSize))
+  if (!state.inputFileNo.Holds(position, kRecordSize)) {
+    state.recordHex.clear();
     return false;
+  }
   std::uint8_t bytes[kRecordSize];
-  if (!state.inputFileNo.Read(position, bytes, kRecordSize))
-    return false;
-  varnex::AppendHex(state.recordHex, bytes, kRecordSize);
-  return true;
+  const bool read = state.inputFileNo.Read(position, bytes, kRecordSize);
+  varnex::AssignHex(state.recordHex, bytes, kRecordSize);
+  return read;
 }
 
 void ShowProgress(RunState& state, std::int64_t blocksDone) {

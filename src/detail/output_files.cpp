@@ -106,9 +106,10 @@ Status SwitchDateFile(RunState& state) {
     return Status::Ok();
 
   // The record date of field 4 without the first two digits of its year.
-  const std::string& date = state.fields[4];
-  state.outputPath = state.outputDir + kSeparator + "Det_" +
-                     date.substr(date.size() < 2 ? date.size() : 2) + ".txt";
+  const std::string_view date = state.fields[4];
+  state.outputPath = state.outputDir + kSeparator + "Det_";
+  state.outputPath += date.substr(date.size() < 2 ? date.size() : 2);
+  state.outputPath += ".txt";
   state.appendMode = state.dateFilesOpened.count(state.outputPath) != 0;
   Status opened =
       OpenOutputFile(state, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);
