@@ -43,7 +43,8 @@ ssize_t FailingWrite(int fd, const void* data, std::size_t count) {
 }  // namespace
 
 std::string FuzzInput::TakeText(std::size_t maxLength) {
-  const std::size_t length = std::min<std::size_t>(TakeByte() % (maxLength + 1), size_ - used_);
+  const std::size_t wanted = TakeByte() % (maxLength + 1);
+  const std::size_t length = std::min(wanted, size_ - used_);
   std::string text(reinterpret_cast<const char*>(data_) + used_, length);
   used_ += length;
   return text;
