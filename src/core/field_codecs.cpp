@@ -21,6 +21,15 @@ constexpr std::array<std::array<char, 2>, 256> MakeHexTable() {
 }
 constexpr auto kHexTable = MakeHexTable();
 
+// The same two digits as one 16-bit value each, in memory order, for stores of two at once.
+std::array<std::uint16_t, 256> MakeHexPairs() {
+  std::array<std::uint16_t, 256> pairs{};
+  for (int b = 0; b < 256; ++b)
+    std::memcpy(&pairs[b], kHexTable[b].data(), 2);
+  return pairs;
+}
+const std::array<std::uint16_t, 256> kHexPairs = MakeHexPairs();
+
 // The decimal text of every byte value: its length, then up to three digits.
 constexpr std::array<std::array<char, 4>, 256> MakeDecimalTable() {
   std::array<std::array<char, 4>, 256> table{};
@@ -78,10 +87,9 @@ void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
 void AssignHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
   if (out.size() != 2 * count)
     out.resize(2 * count);
-  char* dst = out.data();
-  for (std::size_t i = 0; i < count; ++i) {
-    std::memcpy(dst + 2 * i, kHexTable[bytes[i]].data(), 2);
-  }
+  char* const dst = out.data();
+  for (std::size_t i = 0; i < count; ++i)
+    std::memcpy(dst + 2 * i, &kHexPairs[bytes[i]], 2);
 }
 
 std::string_view DecimalOfByte(std::uint8_t value) {

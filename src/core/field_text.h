@@ -57,7 +57,7 @@ class FieldText {
   }
 
  private:
-  char data_[kCapacity];
+  char data_[kCapacity] = {};
   std::size_t size_ = 0;
 };
 

@@ -22,9 +22,11 @@ std::string DateLine(const CalendarDate& today) {
 std::int32_t RecordsNumber(const std::string& text) {
   std::int64_t value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') break;
+    if (c < '0' || c > '9')
+      break;
     value = value * 10 + (c - '0');
-    if (value > 2147483647) return 2147483647;
+    if (value > 2147483647)
+      return 2147483647;
   }
   return static_cast<std::int32_t>(value);
 }
@@ -33,8 +35,8 @@ std::int32_t RecordsNumber(const std::string& text) {
 
 void LoadMainWindow(RunState& state) {
   WindowValues& window = state.window;
-  const std::string version = DecimalText(kVersionMajor) + "." + DecimalText(kVersionMinor) +
-                              "." + DecimalText(kVersionRevision);
+  const std::string version = DecimalText(kVersionMajor) + "." + DecimalText(kVersionMinor) + "." +
+                              DecimalText(kVersionRevision);
   window.caption = "Call Data Record Extractor for OCB-283  ( " + version + " )";
   state.inputPath = window.txtIPF;
   state.reportPath = window.txtOPF1;
@@ -46,12 +48,17 @@ void LoadMainWindow(RunState& state) {
   SelectOption(window, kRadFixedWidth);
 }
 
-void OnInputPathChanged(RunState& state, const std::string& text) { state.inputPath = text; }
+void OnInputPathChanged(RunState& state, const std::string& text) {
+  state.inputPath = text;
+}
 
-void OnReportPathChanged(RunState& state, const std::string& text) { state.reportPath = text; }
+void OnReportPathChanged(RunState& state, const std::string& text) {
+  state.reportPath = text;
+}
 
 void OnRecordsTextChanged(RunState& state) {
-  if (state.window.txtRec.empty()) state.window.txtRec = "0";
+  if (state.window.txtRec.empty())
+    state.window.txtRec = "0";
   state.recordsPerFile = RecordsNumber(state.window.txtRec);
 }
 

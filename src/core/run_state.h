@@ -92,7 +92,7 @@ struct RunState {
   int endMinute = 0;
   int endSecond = 0;
   std::chrono::steady_clock::time_point runStarted{};
-  std::int64_t recordsRead = 0;        // call records read by the walk of this run
+  std::int64_t recordsRead = 0;         // call records read by the walk of this run
   std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
   // The TAXIL body of the last report: record lines written, and whether the end marker
   // ended them (false when the file ended first or the body failed).
@@ -103,6 +103,9 @@ struct RunState {
   std::string recordHex;
   std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
   bool recordSelected = false;
+  // Bit i set: DecodeCallRecord decodes field i. All by default; a run narrows it to the fields
+  // it writes or names files by, since the others are never read.
+  std::uint32_t fieldsDecoded = ~std::uint32_t{0};
 
   // Output-policy state.
   std::string outputDir;
@@ -121,7 +124,7 @@ struct RunState {
 void LoadMainWindow(RunState& state);
 
 // The change handlers of the edit boxes that write the run state.
-void OnInputPathChanged(RunState& state, const std::string& text);  // txtIPF and txtIPF1
+void OnInputPathChanged(RunState& state, const std::string& text);   // txtIPF and txtIPF1
 void OnReportPathChanged(RunState& state, const std::string& text);  // txtOPF1
 // txtRec: an emptied box becomes "0"; recordsPerFile takes the box's number.
 void OnRecordsTextChanged(RunState& state);

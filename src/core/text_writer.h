@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/field_text.h"
 #include "core/status.h"
 
 namespace varnex {
@@ -69,6 +70,22 @@ class TextWriter {
     }
     Write(text);
     WriteSpaces(spaces);
+  }
+
+  // The same for a field text: its whole buffer is copied in one fixed-size move, and the part
+  // beyond the text is then covered by the spaces and the items that follow.
+  void WriteZoned(const FieldText& text) {
+    const std::size_t size = text.size();
+    const int spaces = kZoneWidth - static_cast<int>((column_ - 1 + size) % kZoneWidth);
+    if (FieldText::kCapacity + kZoneWidth <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+      char* at = buffer_.get() + used_;
+      std::memcpy(at, text.data(), FieldText::kCapacity);
+      std::memcpy(at + size, kZoneOfSpaces, kZoneWidth);
+      used_ += size + static_cast<std::size_t>(spaces);
+      column_ += static_cast<int>(size) + spaces;
+      return;
+    }
+    WriteZoned(text.view());
   }
 
   void WriteSpaces(int count) {
@@ -137,6 +154,11 @@ inline void PrintItem(TextWriter& out, std::string_view text, Ending ending) {
 // one space, then the ending.
 void PrintItem(TextWriter& out, std::int64_t number, Ending ending);
 // Avoids a string literal being taken for a number.
+inline void PrintItem(TextWriter& out, const FieldText& text, Ending ending) {
+  if (ending == Ending::ZoneAdvance)
+    return out.WriteZoned(text);
+  PrintItem(out, text.view(), ending);
+}
 inline void PrintItem(TextWriter& out, const char* text, Ending ending) {
   PrintItem(out, std::string_view(text), ending);
 }

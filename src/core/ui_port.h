@@ -16,8 +16,7 @@ class UiPort {
 
   // A blocking message box with one OK button. An empty title means the box has no title of
   // its own and shows the application's title, "Varnex".
-  virtual void ShowMessage(const std::string& text, const std::string& title,
-                           MessageIcon icon) = 0;
+  virtual void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) = 0;
 
   // Opens the Basic Information dialog, not modal, showing the six values that the caller has
   // just put into WindowValues::basicInfo. Called only while the dialog is closed.

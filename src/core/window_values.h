@@ -53,7 +53,7 @@ struct WindowValues {
   std::string caption;
 
   // "DETAIL BILLING" page.
-  std::array<bool, kRadCount> rad{};                // selected
+  std::array<bool, kRadCount> rad{};                  // selected
   std::array<CheckState, kFieldCount + 1> optData{};  // optData(1) to optData(18); [0] unused
   std::string txtIPF;
   std::string txtSingFile;

@@ -1,6 +1,8 @@
 #include "detail/call_record.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "core/field_codecs.h"
 
@@ -44,6 +46,16 @@ void AssignHexNumber(varnex::FieldText& out, std::string_view hex) {
   out.assign(varnex::DecimalDigits(static_cast<std::uint64_t>(value), room));
 }
 
+// Eight characters at once with every F turned into a space: the bytes equal to F are found as
+// the zero bytes of the word xor F...F, and xor-ing F xor space into them makes them spaces.
+std::uint64_t FillerToSpaceWord(std::uint64_t word) {
+  constexpr std::uint64_t kEach = 0x0101010101010101;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t t = word ^ (kEach * 'F');
+  const std::uint64_t zeroBytes = ~(((t & kLow7) + kLow7) | t | kLow7);  // 0x80 where F
+  return word ^ ((zeroBytes >> 7) * ('F' ^ ' '));
+}
+
 // Digit strings lose their filler: cut at the first F for delimited lines, every F a space for
 // fixed-width lines so that the columns keep their widths.
 void AssignCleaned(varnex::FieldText& out, std::string_view digits, bool delimited) {
@@ -51,9 +63,19 @@ void AssignCleaned(varnex::FieldText& out, std::string_view digits, bool delimit
     out.assign(varnex::CutAtFiller(digits));
     return;
   }
-  char* text = out.Overwrite(digits.size());
-  for (std::size_t i = 0; i < out.size(); ++i)
-    text[i] = digits[i] == 'F' ? ' ' : digits[i];
+  const std::size_t size = std::min(digits.size(), varnex::FieldText::kCapacity);
+  char* const text = out.Overwrite(size);
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, digits.data() + i, 8);
+    word = FillerToSpaceWord(word);
+    std::memcpy(text + i, &word, 8);
+  }
+  for (; i < size; ++i) {
+    const char c = digits[i];
+    text[i] = c == 'F' ? ' ' : c;
+  }
 }
 
 // Two slices joined by one separator character, as they stand.
@@ -115,19 +137,31 @@ void DecodeCallRecord(varnex::RunState& state) {
   std::string_view hex = state.recordHex;
   auto& f = state.fields;
   const bool delimited = state.options.delimited;
+  const std::uint32_t wanted = state.fieldsDecoded;
+  const auto wants = [wanted](int field) { return (wanted >> field & 1) != 0; };
   state.recordSelected = true;
 
-  f[1].assign(Digits(hex, 1, 2));
-  AssignHexNumber(f[2], Digits(hex, 3, 2));
-  AssignHexNumber(f[3], Digits(hex, 5, 2));
-  AssignRecordDate(f[4], Digits(hex, 7, 4), state.takenYear, state.takenDayOfYear);
-  AssignTime(f[5], hex);
+  const std::string_view functionType = Digits(hex, 1, 2);
+  if (wants(1))
+    f[1].assign(functionType);
+  if (wants(2))
+    AssignHexNumber(f[2], Digits(hex, 3, 2));
+  if (wants(3))
+    AssignHexNumber(f[3], Digits(hex, 5, 2));
+  if (wants(4))
+    AssignRecordDate(f[4], Digits(hex, 7, 4), state.takenYear, state.takenDayOfYear);
+  if (wants(5))
+    AssignTime(f[5], hex);
   // Function types 30 and 10 carry the caller in the incoming trunk place and the trunk in the
   // calling number place.
-  const bool swapped = f[1] == "30" || f[1] == "10";
-  AssignCleaned(f[6], Digits(hex, swapped ? 27 : 17, 10), delimited);
-  AssignCleaned(f[15], Digits(hex, swapped ? 17 : 27, 10), delimited);
-  AssignCleaned(f[8], Digits(hex, 37, 18), delimited);
+  const bool swapped = functionType == "30" || functionType == "10";
+  if (wants(6))
+    AssignCleaned(f[6], Digits(hex, swapped ? 27 : 17, 10), delimited);
+  if (wants(15))
+    AssignCleaned(f[15], Digits(hex, swapped ? 17 : 27, 10), delimited);
+  const std::string_view dialled = Digits(hex, 37, 18);
+  if (wants(8))
+    AssignCleaned(f[8], dialled, delimited);
 
   if (state.options.selectedOnly)
     state.recordSelected = PassesFilters(state);
@@ -136,21 +170,42 @@ void DecodeCallRecord(varnex::RunState& state) {
   if (!state.recordSelected)
     return;
 
-  AssignHexNumber(f[9], Digits(hex, 55, 2));
-  AssignHexNumber(f[10], Digits(hex, 57, 2));
-  AssignHexNumber(f[11], Digits(hex, 59, 2));
-  AssignHexNumber(f[12], Digits(hex, 61, 4));
-  AssignHexNumber(f[13], Digits(hex, 65, 6));
-  AssignCleaned(f[14], Digits(hex, 71, 4), delimited);
-  AssignHexNumber(f[7], Digits(hex, 75, 2));
-  AssignHexNumber(f[16], Digits(hex, 77, 2));
-  AssignJoined(f[17], Digits(hex, 79, 2), '-', Digits(hex, 81, 2));
-  AssignHexNumber(f[18], Digits(hex, 83, 2));
+  if (wants(9))
+    AssignHexNumber(f[9], Digits(hex, 55, 2));
+  if (wants(10))
+    AssignHexNumber(f[10], Digits(hex, 57, 2));
+  if (wants(11))
+    AssignHexNumber(f[11], Digits(hex, 59, 2));
+  if (wants(12))
+    AssignHexNumber(f[12], Digits(hex, 61, 4));
+  if (wants(13))
+    AssignHexNumber(f[13], Digits(hex, 65, 6));
+  if (wants(14))
+    AssignCleaned(f[14], Digits(hex, 71, 4), delimited);
+  if (wants(7))
+    AssignHexNumber(f[7], Digits(hex, 75, 2));
+  if (wants(16))
+    AssignHexNumber(f[16], Digits(hex, 77, 2));
+  if (wants(17))
+    AssignJoined(f[17], Digits(hex, 79, 2), '-', Digits(hex, 81, 2));
+  if (wants(18))
+    AssignHexNumber(f[18], Digits(hex, 83, 2));
 
-  // Eighteen zero dialled digits end the data, but only in the last block.
-  if (f[8] == kEndOfDataDigits && state.blockIndex == state.blockCount - 1) {
+  // Eighteen zero dialled digits end the data, but only in the last block. Zeros hold no
+  // filler, so the raw digits and the cleaned field 8 agree on it.
+  if (dialled == kEndOfDataDigits && state.blockIndex == state.blockCount - 1) {
     state.endOfData = true;
   }
+}
+
+void ChooseDecodedFields(varnex::RunState& state) {
+  std::uint32_t wanted = 0;
+  for (int k = 1; k <= state.fieldCount; ++k)
+    wanted |= std::uint32_t{1} << state.fieldList[k];
+  // The datewise walk names its files by the record date.
+  if (state.options.multiFile && !state.options.byCount)
+    wanted |= std::uint32_t{1} << 4;
+  state.fieldsDecoded = wanted;
 }
 
 std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear) {

@@ -16,6 +16,9 @@ inline constexpr int kRecordsPerBlock = 48;
 // end-of-data record of the last block.
 void DecodeCallRecord(varnex::RunState& state);
 
+// Narrows fieldsDecoded to the fields of fieldList, and the date of a datewise walk.
+void ChooseDecodedFields(varnex::RunState& state);
+
 // The record date of a call, "Y-M-D" without padding, from the day-of-year digits and the
 // header's year and day of year (a later day than the header's belongs to the year before).
 std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear);

@@ -193,6 +193,7 @@ void StartRun(RunState& state) {
   state.recordsRead = 0;
   state.recordsNotSelected = 0;
   BuildFieldList(state);
+  ChooseDecodedFields(state);
 }
 
 Status WalkSingleFile(RunState& state) {
