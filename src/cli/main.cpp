@@ -25,9 +25,13 @@ input failed, 2 the command line cannot be used.
 
 Examples:
   varnex-cli info file0001.dat
-  varnex-cli extract file0001.dat
+      the Basic Information rows of a detail-billing file
+  varnex-cli extract file0001.dat file0002.dat
+      each file into one text file per call date, in a folder beside it
   varnex-cli extract --single calls.txt --delimited file0001.dat
+      every call of the file as a comma-separated line in calls.txt
   varnex-cli taxil taxil0001.dat report.txt
+      the TAXIL report of the metering file in report.txt
 
 Run "varnex-cli COMMAND --help" for the options of each command.)";
 
