@@ -1,0 +1,157 @@
+// varnex-cli explains itself: --version, the help of each command with the default of every
+// option, examples that run as they are written, and the manual page made from the same help.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace varnex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BuildDetailFile;
+using testing::BuildTaxilFile;
+using testing::CallRecordSpec;
+using testing::DetailFileSpec;
+using testing::ProgramResult;
+using testing::ReadFileBytes;
+using testing::RunProgram;
+using testing::TaxilRecordSpec;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  for (std::string line; std::getline(stream, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+std::string Help(const std::vector<std::string>& command) {
+  std::vector<std::string> arguments = command;
+  arguments.push_back("--help");
+  const ProgramResult result = RunProgram(VARNEX_CLI_PATH, arguments);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.err, "");
+  return result.out;
+}
+
+// The entry of `option` in a help text: its line and the more indented lines that follow.
+std::string OptionEntry(const std::string& help, const std::string& option) {
+  std::string entry;
+  bool inside = false;
+  for (const std::string& line : Lines(help)) {
+    const bool optionLine = line.rfind("  -", 0) == 0;
+    if (optionLine)
+      inside = line.rfind("  " + option + " ", 0) == 0 || line == "  " + option;
+    else if (line.rfind("      ", 0) != 0)
+      inside = false;
+    if (inside)
+      entry += line + "\n";
+  }
+  return entry;
+}
+
+TEST(CliHelpTest, VersionIsThatOfTheProgram) {
+  const ProgramResult result = RunProgram(VARNEX_CLI_PATH, {"--version"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "3.7.5\n");
+}
+
+struct CommandHelp {
+  std::string command;
+  std::vector<std::string> options;  // each with its default in its entry
+};
+
+TEST(CliHelpTest, EveryOptionGivesItsDefault) {
+  const std::vector<CommandHelp> commands = {
+      {"extract",
+       {"--single", "--records", "--delimited", "--delimiter", "--calling", "--called",
+        "--selected", "--fields", "--summary"}},
+      {"taxil", {"--report-dir", "--columns", "--summary"}},
+  };
+  for (const CommandHelp& c : commands) {
+    const std::string help = Help({c.command});
+    EXPECT_NE(help.find("Usage: varnex-cli " + c.command), std::string::npos) << help;
+    for (const std::string& option : c.options) {
+      const std::string entry = OptionEntry(help, option);
+      EXPECT_NE(entry, "") << c.command << " " << option << " is not listed";
+      EXPECT_NE(entry.find("(default: "), std::string::npos) << entry;
+    }
+  }
+  // The defaults the window starts with.
+  const std::string extract = Help({"extract"});
+  EXPECT_NE(OptionEntry(extract, "--fields").find("(default: 4,5,6,8,12,13,14,15)"),
+            std::string::npos);
+  EXPECT_NE(OptionEntry(extract, "--delimiter").find("(default: Comma)"), std::string::npos);
+  EXPECT_NE(OptionEntry(Help({"taxil"}), "--columns")
+                .find("(default: DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,"
+                      "COUNTER_4,EXTRA_INFO)"),
+            std::string::npos);
+}
+
+// Every example of every help text runs as written, in a folder holding the files it names:
+// detail-billing files of three different days, and TAXIL files.
+TEST(CliHelpTest, ExamplesRunAsWritten) {
+  int examples = 0;
+  for (const std::vector<std::string>& command :
+       std::vector<std::vector<std::string>>{{}, {"info"}, {"extract"}, {"taxil"}}) {
+    for (const std::string& line : Lines(Help(command))) {
+      if (line.rfind("  varnex-cli ", 0) != 0)
+        continue;
+      ++examples;
+      TempDir dir;
+      for (int day = 1; day <= 3; ++day) {
+        DetailFileSpec spec;
+        spec.label.dayOfYear = "012" + std::to_string(day);
+        WriteFileBytes(dir.File("file000" + std::to_string(day) + ".dat"),
+                       BuildDetailFile(spec, {CallRecordSpec{}, CallRecordSpec::EndOfData()}));
+        WriteFileBytes(dir.File("taxil000" + std::to_string(day) + ".dat"),
+                       BuildTaxilFile({}, {TaxilRecordSpec{}}));
+      }
+      fs::create_directories(dir.File("reports"));
+      std::vector<std::string> arguments;
+      std::stringstream words(line.substr(std::string("  varnex-cli ").size()));
+      for (std::string word; words >> word;)
+        arguments.push_back(word);
+      const fs::path before = fs::current_path();
+      fs::current_path(dir.path());
+      const ProgramResult result = RunProgram(VARNEX_CLI_PATH, arguments);
+      fs::current_path(before);
+      EXPECT_EQ(result.exitCode, 0) << line << "\n" << result.out << result.err;
+    }
+  }
+  EXPECT_GE(examples, 4);
+}
+
+// The manual page made at build time holds each command's help as it is now.
+TEST(CliHelpTest, ManualPageHoldsTheHelpOfEveryCommand) {
+  const fs::path page = fs::path(VARNEX_CLI_PATH).parent_path() / "varnex-cli.1";
+  if (!fs::exists(page))
+    GTEST_SKIP() << "no manual page: help2man was not found when the build was configured";
+  std::string text = ReadFileBytes(page.string());
+  // Back from roff: \- is a minus, \e a backslash, \& nothing.
+  for (const auto& [roff, plain] :
+       std::vector<std::pair<std::string, std::string>>{{"\\-", "-"}, {"\\&", ""}, {"\\e", "\\"}}) {
+    for (std::size_t at = text.find(roff); at != std::string::npos;
+         at = text.find(roff, at + plain.size())) {
+      text.replace(at, roff.size(), plain);
+    }
+  }
+  EXPECT_NE(text.find("varnex-cli 3.7.5"), std::string::npos);
+  for (const std::string command : {"info", "extract", "taxil"}) {
+    const std::string help = Help({command});
+    EXPECT_NE(text.find(".nf\n" + help + ".fi\n"), std::string::npos)
+        << "the manual page is not that of the help of " << command;
+  }
+}
+
+}  // namespace
+}  // namespace varnex
