@@ -473,7 +473,9 @@ void FrmBill::BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHa
 }
 
 void FrmBill::Run(void (*command)(RunState&)) {
+  port_.BeginCommand();
   command(state_);
+  port_.EndCommand();
   ShowValues();
 }
 

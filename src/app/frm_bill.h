@@ -1,7 +1,8 @@
 // frmBill: the main window, a view of RunState's WindowValues. User edits write into the
 // window values and call the core's change handlers; a click of an option button selects it
 // through the core's enabling rules; a command button runs its core command. After every
-// command, and whenever the run asks for a repaint, the window shows the window values again.
+// command, and when the run asks for a repaint (at most once per kRepaintInterval while a
+// command runs, the last request always), the window shows the window values again.
 // The window owns the one RunState of the program, the Qt UI port and the clock.
 #pragma once
 

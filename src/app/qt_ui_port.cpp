@@ -44,6 +44,7 @@ QtUiPort::QtUiPort(FrmBill& window)
                                MessageIcon icon) { ShowMessageBox(&window, text, title, icon); }),
       openViewer(&OpenInTextViewer),
       endProgram(&QCoreApplication::quit),
+      monotonicNow(&std::chrono::steady_clock::now),
       window_(window) {}
 
 QtUiPort::~QtUiPort() {
@@ -52,6 +53,8 @@ QtUiPort::~QtUiPort() {
 }
 
 void QtUiPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
+  // The box is shown over the window as the run left it, the "100%" of a finished run included.
+  Flush();
   presentMessage(text, title, icon);
 }
 
@@ -68,6 +71,34 @@ void QtUiPort::CloseBasicInfo() {
 }
 
 void QtUiPort::Repaint() {
+  const auto now = monotonicNow();
+  if (inCommand_ && paintedInCommand_ && now - lastPaint_ < kRepaintInterval) {
+    behind_ = true;
+    return;
+  }
+  PaintNow(now);
+}
+
+void QtUiPort::BeginCommand() {
+  inCommand_ = true;
+  paintedInCommand_ = false;
+}
+
+void QtUiPort::EndCommand() {
+  inCommand_ = false;
+  Flush();
+}
+
+void QtUiPort::Flush() {
+  if (behind_)
+    PaintNow(monotonicNow());
+}
+
+void QtUiPort::PaintNow(std::chrono::steady_clock::time_point now) {
+  behind_ = false;
+  paintedInCommand_ = true;
+  lastPaint_ = now;
+  ++paintCount_;
   window_.RepaintNow();
 }
 

@@ -2,8 +2,16 @@
 // button; the Basic Information dialog, the repaints and the pointer are the main window's.
 // The message presenter, the viewer and the end of the program are replaceable, so that tests
 // answer message boxes in advance and keep the program running.
+//
+// A run asks for a repaint after every block, which on a large file is far more often than a
+// display can show. The port paints at most once per kRepaintInterval and lets the requests in
+// between only mark the window as behind; whatever is behind is painted before a message box
+// opens and when the command returns, so the latest captions and the final state are always
+// shown.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,10 +28,14 @@ class FrmBill;
 void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
                     MessageIcon icon);
 
+// The shortest time between two repaints of a run, about one frame of a display.
+inline constexpr std::chrono::milliseconds kRepaintInterval{20};
+
 class QtUiPort final : public UiPort {
  public:
   using MessagePresenter =
       std::function<void(const std::string& text, const std::string& title, MessageIcon icon)>;
+  using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
 
   explicit QtUiPort(FrmBill& window);
   QtUiPort(const QtUiPort&) = delete;
@@ -45,10 +57,31 @@ class QtUiPort final : public UiPort {
   std::function<bool(const std::string& path)> openViewer;
   // Quits the application's event loop, unless replaced.
   std::function<void()> endProgram;
+  // The clock that spaces the repaints: steady_clock, unless replaced.
+  MonotonicClock monotonicNow;
+
+  // A command of the window starts: its first repaint request paints at once, the later ones
+  // at most once per kRepaintInterval. Outside a command every request paints at once.
+  void BeginCommand();
+  // The command has returned: what its last requests left behind is painted now.
+  void EndCommand();
+  // Paints what the repaint requests since the last paint left behind, if any.
+  void Flush();
+  // How many times the window was really repainted.
+  std::int64_t paintCount() const { return paintCount_; }
 
  private:
+  void PaintNow(std::chrono::steady_clock::time_point now);
+
   FrmBill& window_;
   bool hourglass_ = false;
+  // True when a repaint request was not painted yet.
+  bool behind_ = false;
+  bool inCommand_ = false;
+  // False until the current command has painted once.
+  bool paintedInCommand_ = false;
+  std::chrono::steady_clock::time_point lastPaint_{};
+  std::int64_t paintCount_ = 0;
 };
 
 }  // namespace varnex::app
