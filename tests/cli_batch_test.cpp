@@ -33,13 +33,16 @@ using testing::BuildTaxilFile;
 using testing::CallRecordSpec;
 using testing::DetailFileSpec;
 using testing::ExpectedFile;
+using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::RunProgram;
 using testing::SimpleCall;
 using testing::Specs;
+using testing::SummaryLine;
 using testing::TaxilRecordSpec;
 using testing::TempDir;
+using testing::WithoutSeconds;
 using testing::WriteFileBytes;
 
 const std::string kRows =
@@ -55,25 +58,8 @@ const std::string kWrongKind =
     "Type  : Un Defined >-< Date : -- >-< Time : : >-< Disk  :  >\n";
 const std::string kTaxilStatus = testing::kTaxilStatusLine + "\n";
 
-// Calls 1 to 5 on 1, 1, 2, 1 and 2 May 2005; calls 1, 2 and 4 are from numbers 2345...
-const std::vector<SimpleCall> kCalls = {{"2345001", "0121", "2005-5-1"},
-                                        {"2345002", "0121", "2005-5-1"},
-                                        {"7777003", "0122", "2005-5-2"},
-                                        {"2345004", "0121", "2005-5-1"},
-                                        {"7777005", "0122", "2005-5-2"}};
-
-std::string CompletedLine(int total) {
-  return "Data Extraction Completed: Successfully Done.   Total " + std::to_string(total) +
-         "   Records have been Written in # Secs\n";
-}
-
 std::string FolderLine(const std::string& folder) {
   return "Report Files Available in  " + folder + "  Directory\n";
-}
-
-// The seconds of the summary as "#": the run's time is not the test's business.
-std::string WithoutSeconds(const std::string& out) {
-  return std::regex_replace(out, std::regex("Written in [0-9]+ Secs"), "Written in # Secs");
 }
 
 std::set<std::string> FilesIn(const std::string& folder) {
@@ -86,7 +72,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
 
 // The five calls and the end-of-data record.
 std::string FiveCallsFile() {
-  std::vector<CallRecordSpec> records = Specs(kCalls);
+  std::vector<CallRecordSpec> records = Specs(kFiveCalls);
   records.push_back(CallRecordSpec::EndOfData());
   return BuildDetailFile(DetailFileSpec{}, records);
 }
@@ -121,8 +107,8 @@ TEST(CliBatchTest, BadInputInTheMiddleStopsNeitherOfTheOthers) {
 
   const ProgramResult result = Cli({"extract", first, bad, third});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, kRows + CompletedLine(5) + FolderLine(dir.File("a/3-5-05_FDTIL")) +
-                            kStatusLine + kWrongKind + kRows + CompletedLine(5) +
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(dir.File("a/3-5-05_FDTIL")) +
+                            kStatusLine + kWrongKind + kRows + SummaryLine(5) +
                             FolderLine(dir.File("c/3-5-05_FDTIL")) + kStatusLine +
                             "Totals: 2 inputs converted, 1 failed, 10 record lines written\n");
   EXPECT_EQ(result.err, "");
@@ -130,9 +116,9 @@ TEST(CliBatchTest, BadInputInTheMiddleStopsNeitherOfTheOthers) {
     EXPECT_EQ(FilesIn(dir.File(folder)),
               (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt"}));
     EXPECT_EQ(ReadFileBytes(dir.File(folder + "/Det_05-5-1.txt")),
-              ExpectedFile(true, false, kCalls, {0, 1, 3}));
+              ExpectedFile(true, false, kFiveCalls, {0, 1, 3}));
     EXPECT_EQ(ReadFileBytes(dir.File(folder + "/Det_05-5-2.txt")),
-              ExpectedFile(true, false, kCalls, {2, 4}));
+              ExpectedFile(true, false, kFiveCalls, {2, 4}));
   }
   EXPECT_EQ(FilesIn(dir.path().string()), (std::set<std::string>{"a", "c", "file0002.dat"}));
 }
@@ -161,18 +147,19 @@ TEST(CliBatchTest, SecondInputIntoTheSameOutputFolderIsRefused) {
 
     const ProgramResult result = Cli(arguments);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, kRows + CompletedLine(5) + FolderLine(folder) + kStatusLine + kRows +
+    EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine + kRows +
                               "ERROR: " + folder + " holds the output of an earlier input; " +
                               second + " is not converted\n" +
                               "Totals: 1 inputs converted, 1 failed, 5 record lines written\n");
     EXPECT_EQ(FilesIn(folder), c.files);
     const bool delimited = !c.options.empty();
     if (delimited) {
-      EXPECT_EQ(ReadFileBytes(folder + "/file1.txt"), ExpectedFile(true, true, kCalls, {0, 1, 2}));
-      EXPECT_EQ(ReadFileBytes(folder + "/file2.txt"), ExpectedFile(true, true, kCalls, {3, 4}));
+      EXPECT_EQ(ReadFileBytes(folder + "/file1.txt"),
+                ExpectedFile(true, true, kFiveCalls, {0, 1, 2}));
+      EXPECT_EQ(ReadFileBytes(folder + "/file2.txt"), ExpectedFile(true, true, kFiveCalls, {3, 4}));
     } else {
       EXPECT_EQ(ReadFileBytes(folder + "/Det_05-5-1.txt"),
-                ExpectedFile(true, false, kCalls, {0, 1, 3}));
+                ExpectedFile(true, false, kFiveCalls, {0, 1, 3}));
     }
   }
 }
@@ -187,7 +174,7 @@ TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   const ProgramResult result = Cli({"extract", input, again, "--summary"});
   const std::string folder = dir.File("3-5-05_FDTIL");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, kRows + CompletedLine(5) + FolderLine(folder) + kStatusLine +
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine +
                             "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, "
                             "end-of-data record met\n" +
                             kRows + "ERROR: " + folder + " holds the output of an earlier input; " +
@@ -235,7 +222,7 @@ TEST_P(CliSummaryTest, CountsAddUpAndTheFilesDoNotChange) {
   EXPECT_EQ(summed.exitCode, 0);
   EXPECT_EQ(plain.exitCode, 0);
   EXPECT_EQ(summed.out, plain.out + c.summary + "\n");
-  EXPECT_NE(plain.out.find(CompletedLine(c.written)), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find(SummaryLine(c.written)), std::string::npos) << plain.out;
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), plainFile);
 }
 
@@ -486,7 +473,7 @@ TEST(CliBatchTest, ProgressOnlyOnATerminal) {
   const ProgramResult piped = RunWithStandardError(arguments, false);
   EXPECT_EQ(piped.exitCode, 0);
   EXPECT_EQ(piped.err, "");
-  EXPECT_NE(piped.out.find(CompletedLine(200000)), std::string::npos) << piped.out;
+  EXPECT_NE(piped.out.find(SummaryLine(200000)), std::string::npos) << piped.out;
 
   const ProgramResult shown = RunWithStandardError(arguments, true);
   EXPECT_EQ(shown.exitCode, 0);

@@ -22,12 +22,15 @@ using testing::BuildDetailFile;
 using testing::CallRecordSpec;
 using testing::DetailFileSpec;
 using testing::ExpectedFile;
+using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::RunProgram;
 using testing::SimpleCall;
 using testing::Specs;
+using testing::SummaryLine;
 using testing::TempDir;
+using testing::WithoutSeconds;
 using testing::WriteFileBytes;
 
 const std::string kRows =
@@ -36,23 +39,6 @@ const std::string kRows =
     "Report Taken From: A1\n";
 const std::string kStatusLine =
     "Type  : Detail Billing >-< Date : 3-5-2005 >-< Time : 9:30 >-< Disk  : A1 >\n";
-
-// Calls 1 to 5 on 1, 1, 2, 1 and 2 May 2005.
-const std::vector<SimpleCall> kCalls = {{"2345001", "0121", "2005-5-1"},
-                                        {"2345002", "0121", "2005-5-1"},
-                                        {"7777003", "0122", "2005-5-2"},
-                                        {"2345004", "0121", "2005-5-1"},
-                                        {"7777005", "0122", "2005-5-2"}};
-
-std::string Summary(int total) {
-  return "Data Extraction Completed: Successfully Done.   Total " + std::to_string(total) +
-         "   Records have been Written in # Secs\n";
-}
-
-// The seconds of the summary as "#": the run's time is not the test's business.
-std::string WithoutSeconds(const std::string& out) {
-  return std::regex_replace(out, std::regex("Written in [0-9]+ Secs"), "Written in # Secs");
-}
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -66,7 +52,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
 class CliExtractTest : public ::testing::Test {
  protected:
   CliExtractTest() {
-    std::vector<CallRecordSpec> records = Specs(kCalls);
+    std::vector<CallRecordSpec> records = Specs(kFiveCalls);
     records.push_back(CallRecordSpec::EndOfData());
     WriteFileBytes(input, BuildDetailFile(DetailFileSpec{}, records));
   }
@@ -79,7 +65,7 @@ class CliExtractTest : public ::testing::Test {
   }
 
   std::string Expected(bool delimited, const std::vector<int>& picked) const {
-    return ExpectedFile(true, delimited, kCalls, picked);
+    return ExpectedFile(true, delimited, kFiveCalls, picked);
   }
 
   TempDir dir;
@@ -94,7 +80,7 @@ class CliExtractTest : public ::testing::Test {
 TEST_F(CliExtractTest, DatewiseByDefault) {
   const ProgramResult result = Extract({input});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, kRows + Summary(5) + DirectoryLine() + kStatusLine);
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + DirectoryLine() + kStatusLine);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt"}));
   EXPECT_EQ(ReadFileBytes(Out("Det_05-5-1.txt")), Expected(false, {0, 1, 3}));
@@ -104,7 +90,7 @@ TEST_F(CliExtractTest, DatewiseByDefault) {
 TEST_F(CliExtractTest, NoOfRecords) {
   const ProgramResult result = Extract({input, "--records", "2", "--delimited"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, kRows + Summary(5) + DirectoryLine() + kStatusLine);
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + DirectoryLine() + kStatusLine);
   EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt"}));
   EXPECT_EQ(ReadFileBytes(Out("file1.txt")), Expected(true, {0, 1}));
   EXPECT_EQ(ReadFileBytes(Out("file2.txt")), Expected(true, {2, 3}));
@@ -117,7 +103,8 @@ TEST_F(CliExtractTest, SingleFileWithFieldsDelimiterAndFilter) {
       Extract({input, "--single", report, "--delimited", "--delimiter", "Tab", "--fields",
                "DATE,6,DIALLED_DIGITS", "--calling", "2345"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, kRows + Summary(3) + "Report Available in  " + report + "\n" + kStatusLine);
+  EXPECT_EQ(result.out,
+            kRows + SummaryLine(3) + "Report Available in  " + report + "\n" + kStatusLine);
   EXPECT_EQ(ReadFileBytes(report),
             "2005-5-1\t2345001\t0442345678\r\n"
             "2005-5-1\t2345002\t0442345678\r\n"
@@ -129,7 +116,8 @@ TEST_F(CliExtractTest, SelectedWithoutFiltersWritesNothing) {
   const std::string report = dir.File("report.txt");
   const ProgramResult result = Extract({input, "--single", report, "--selected"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, kRows + Summary(0) + "Report Available in  " + report + "\n" + kStatusLine);
+  EXPECT_EQ(result.out,
+            kRows + SummaryLine(0) + "Report Available in  " + report + "\n" + kStatusLine);
   EXPECT_EQ(ReadFileBytes(report), Expected(false, {}));
 }
 
@@ -141,7 +129,7 @@ TEST_F(CliExtractTest, RelativeInputGivesAnAbsoluteDirectory) {
   const ProgramResult result = Extract({"./sub/../file0001.dat"});
   fs::current_path(before);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, kRows + Summary(5) + DirectoryLine() + kStatusLine);
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + DirectoryLine() + kStatusLine);
   EXPECT_EQ(ReadFileBytes(Out("Det_05-5-2.txt")), Expected(false, {2, 4}));
 }
 

@@ -8,6 +8,7 @@
 
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
+#include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -37,17 +38,8 @@ struct Cli {
   std::string Report() const { return ReadFileBytes(report); }
 };
 
-const std::string kHeaderBlock =
-    "REPORT TAKEN   ON               :         5/3/ 2005 \r\n"
-    "REPORT TAKEN TIME               :         9:7:30\r\n"
-    "VOLUME NAME (VOL)               :         VOL001\r\n"
-    "FILE NAME (IDFIC)               :         FDTIL.0001.DAT   \r\n"
-    "REPORT TYPE                     :         Taxil\r\n"
-    "REPORT TAKEN FROM DISK          :         A1\r\n"
-    "\r\n"
-    "\r\n";
-const std::string kStatusLine =
-    "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From Disk  :A1\n";
+const std::string& kHeaderBlock = varnex::testing::kTaxilHeaderBlock;
+const std::string kStatusLine = varnex::testing::kTaxilStatusLine + "\n";
 
 TEST(CliTaxilTest, DefaultColumnsGiveTheStartUpReport) {
   Cli cli;

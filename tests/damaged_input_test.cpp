@@ -34,9 +34,11 @@ using testing::PrefixSpec;
 using testing::ProgramResult;
 using testing::SimpleCall;
 using testing::Specs;
+using testing::SummaryLine;
 using testing::TaxilFileSpec;
 using testing::TaxilRecordSpec;
 using testing::TempDir;
+using testing::WithoutSeconds;
 
 enum class Command { Info, Single, SingleDelimited, ByDate, Taxil };
 enum class InputKind { File, Folder, Unreadable, NamedPipe };
@@ -85,10 +87,6 @@ const std::string kNotAccessible = "ERROR: <in> is not Accessible\n";
 const std::string kSingleDir = "Report Available in  <dir>/out.txt\n";
 const std::string kMultiDir = "Report Files Available in  <dir>/3-5-05_FDTIL  Directory\n";
 
-std::string Summary(int total) {
-  return "Data Extraction Completed: Successfully Done.   Total " + std::to_string(total) +
-         "   Records have been Written in N Secs\n";
-}
 std::string Done(int count) {
   return "DONE: " + std::to_string(count) + "    Records Have Been Written\n";
 }
@@ -234,38 +232,42 @@ std::vector<Case> Cases() {
 
       // Detail files cut short: every record whole before the cut, then the summary.
       {"cut inside block 1's header", Command::Single, sixty.substr(0, RecordOffset(1, 0) - 10),
-       kRows + Summary(48) + kSingleDir + kStatus, 0,
+       kRows + SummaryLine(48) + kSingleDir + kStatus, 0,
        Holding(ExpectedFile(true, false, Calls(60), FirstOf(48)))},
       {"cut inside a record", Command::Single, sixty.substr(0, RecordOffset(1, 5) + 20),
-       kRows + Summary(53) + kSingleDir + kStatus, 0,
+       kRows + SummaryLine(53) + kSingleDir + kStatus, 0,
        Holding(ExpectedFile(true, false, Calls(60), FirstOf(53)))},
       {"cut inside a record", Command::ByDate, sixty.substr(0, RecordOffset(1, 5) + 20),
-       kRows + Summary(53) + kMultiDir + kStatus, 0,
+       kRows + SummaryLine(53) + kMultiDir + kStatus, 0,
        Holding(ExpectedFile(true, false, Calls(60), FirstOf(53)))},
       {"cut inside the first record", Command::Single, sixty.substr(0, RecordOffset(0, 0) + 41),
-       kRows + Summary(0) + kSingleDir + kStatus, 0, Holding(headOnly)},
+       kRows + SummaryLine(0) + kSingleDir + kStatus, 0, Holding(headOnly)},
       {"cut inside the first record", Command::Info, sixty.substr(0, RecordOffset(0, 0) + 41),
        kRows, 0},
 
       // Damaged BCD digits in the block sequence numbers: a number inside the run plays no
       // part, a damaged last block is a foreign tail, a damaged block 0 starts no run.
       {"letter in block 1's sequence number", Command::Single,
-       DetailFile(Calls(100), sequence("0A0002", 1)), kRows + Summary(100) + kSingleDir + kStatus,
-       0, Holding(ExpectedFile(true, false, Calls(100), FirstOf(100)))},
+       DetailFile(Calls(100), sequence("0A0002", 1)),
+       kRows + SummaryLine(100) + kSingleDir + kStatus, 0,
+       Holding(ExpectedFile(true, false, Calls(100), FirstOf(100)))},
       {"overflowing exponent in block 1's sequence number", Command::Single,
-       DetailFile(Calls(100), sequence("1E9999", 1)), kRows + Summary(100) + kSingleDir + kStatus,
-       0, Holding(ExpectedFile(true, false, Calls(100), FirstOf(100)))},
+       DetailFile(Calls(100), sequence("1E9999", 1)),
+       kRows + SummaryLine(100) + kSingleDir + kStatus, 0,
+       Holding(ExpectedFile(true, false, Calls(100), FirstOf(100)))},
       {"letter in the last block's sequence number", Command::Single,
-       DetailFile(Calls(100), sequence("0000A3", 2)), kRows + Summary(96) + kSingleDir + kStatus, 0,
+       DetailFile(Calls(100), sequence("0000A3", 2)),
+       kRows + SummaryLine(96) + kSingleDir + kStatus, 0,
        Holding(ExpectedFile(true, false, Calls(100), FirstOf(96)))},
       {"overflowing exponent in block 0's sequence number", Command::Single,
-       DetailFile(Calls(100), sequence("1E9999", 0)), kRows + Summary(48) + kSingleDir + kStatus, 0,
+       DetailFile(Calls(100), sequence("1E9999", 0)),
+       kRows + SummaryLine(48) + kSingleDir + kStatus, 0,
        Holding(ExpectedFile(true, false, Calls(100), FirstOf(48)))},
 
       // Damaged BCD digits in a record's date, time and counters.
       {"damaged record fields", Command::SingleDelimited,
-       BuildDetailFile(DetailFileSpec{}, DamagedCalls()), kRows + Summary(4) + kSingleDir + kStatus,
-       0, Holding(kDamagedLines)},
+       BuildDetailFile(DetailFileSpec{}, DamagedCalls()),
+       kRows + SummaryLine(4) + kSingleDir + kStatus, 0, Holding(kDamagedLines)},
 
       // Damaged BCD digits in the label: letters stop the digits of the year and the day; the
       // time and a day beyond 16 bits make the file unusable.
@@ -275,7 +277,7 @@ std::vector<Case> Cases() {
       {"letters in the label's year and day", Command::Single,
        DetailWithLabel("0A", "01A5", "093015"),
        Rows("1/1/2000", "9:30:15", "VOL001", "FDTIL.0001.DAT   ", "Detail Billing", "A1") +
-           Summary(1) + kSingleDir +
+           SummaryLine(1) + kSingleDir +
            "Type  : Detail Billing >-< Date : 1-1-2000 >-< Time : 9:30 >-< Disk  : A1 >\n",
        0},
       {"letter in the label's time", Command::Info, DetailWithLabel("05", "0123", "0930A5"),
@@ -337,10 +339,10 @@ std::vector<Case> Cases() {
       {"random bytes", Command::Taxil, RandomBytes(6000, 8), kNotTaxil, 1, Holding("")},
       {"random bytes after the label", Command::Single,
        RandomAfter(sixty, RecordOffset(0, 0), RecordOffset(3, 0)),
-       kRows + Summary(48) + kSingleDir + kStatus, 0},
+       kRows + SummaryLine(48) + kSingleDir + kStatus, 0},
       {"random bytes after the label", Command::SingleDelimited,
        RandomAfter(sixty, RecordOffset(0, 0), RecordOffset(3, 0)),
-       kRows + Summary(48) + kSingleDir + kStatus, 0},
+       kRows + SummaryLine(48) + kSingleDir + kStatus, 0},
       {"random bytes after the label", Command::Taxil, RandomAfter(taxil3, 960, 960 + 2500),
        Done(77) + testing::kTaxilStatusLine + "\n", 0},
 
@@ -391,12 +393,6 @@ std::string OutputPath(Command command, const TempDir& dir) {
       break;
   }
   return {};
-}
-
-// The summary's seconds depend on the machine; nothing else in the output does.
-std::string WithoutSeconds(const std::string& out) {
-  static const std::regex seconds("Written in [0-9]+ Secs");
-  return std::regex_replace(out, seconds, "Written in N Secs");
 }
 
 const char* CommandName(Command command) {

@@ -10,6 +10,7 @@
 
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
+#include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,24 +29,12 @@ using varnex::testing::TestBench;
 using varnex::testing::WriteFileBytes;
 namespace fs = std::filesystem;
 
-// The header block of the default TAXIL label (day 64 of 2005, 09:07:30, disk 1) and prefix.
-const std::string kHeaderBlock =
-    "REPORT TAKEN   ON               :         5/3/ 2005 \r\n"
-    "REPORT TAKEN TIME               :         9:7:30\r\n"
-    "VOLUME NAME (VOL)               :         VOL001\r\n"
-    "FILE NAME (IDFIC)               :         FDTIL.0001.DAT   \r\n"
-    "REPORT TYPE                     :         Taxil\r\n"
-    "REPORT TAKEN FROM DISK          :         A1\r\n"
-    "\r\n"
-    "\r\n";
+const std::string& kHeaderBlock = varnex::testing::kTaxilHeaderBlock;
+// The column-name line without the empty line after it.
 const std::string kNamesLine =
-    "DATE          TIME          CIRCUIT_ID    COUNTER_1     COUNTER_2     COUNTER_3     "
-    "COUNTER_4     EXTRA_INFO    \r\n";
-const std::string kExampleLine =
-    "5/3/2005      09:30:15      1234           258           10            0             "
-    "100000       2005-03-17    \r\n";
-const std::string kStatusLine =
-    "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From Disk  :A1";
+    varnex::testing::kTaxilColumnNames.substr(0, varnex::testing::kTaxilColumnNames.size() - 2);
+const std::string& kExampleLine = varnex::testing::kTaxilDefaultLine;
+const std::string& kStatusLine = varnex::testing::kTaxilStatusLine;
 
 const Message kWrongFile{"File You have Selected is not a Taxil File", "WRONG DATA FILE",
                          MessageIcon::Critical};

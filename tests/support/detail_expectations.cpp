@@ -1,5 +1,7 @@
 #include "support/detail_expectations.h"
 
+#include <regex>
+
 namespace varnex::testing {
 namespace {
 
@@ -15,6 +17,22 @@ std::string Zoned(const std::vector<std::string>& fields) {
 }
 
 }  // namespace
+
+const std::vector<SimpleCall> kFiveCalls = {{"2345001", "0121", "2005-5-1"},
+                                            {"2345002", "0121", "2005-5-1"},
+                                            {"7777003", "0122", "2005-5-2"},
+                                            {"2345004", "0121", "2005-5-1"},
+                                            {"7777005", "0122", "2005-5-2"}};
+
+std::string SummaryLine(long long total) {
+  return "Data Extraction Completed: Successfully Done.   Total " + std::to_string(total) +
+         "   Records have been Written in # Secs\n";
+}
+
+std::string WithoutSeconds(const std::string& out) {
+  static const std::regex seconds("Written in [0-9-]+ Secs");
+  return std::regex_replace(out, seconds, "Written in # Secs");
+}
 
 std::string ExpectedHeaderBlock(bool withPrefix) {
   const std::string volume = withPrefix ? "VOL001" : "Un Known";

@@ -27,6 +27,14 @@ struct SimpleCall {
   std::string Line(bool delimited, const std::string& delimiter = ",") const;
 };
 
+// Five calls on 1, 1, 2, 1 and 2 May 2005; calls 1, 2 and 4 are from numbers 2345...
+extern const std::vector<SimpleCall> kFiveCalls;
+
+// The summary line of a finished extraction as varnex-cli prints it, with "#" for the seconds.
+std::string SummaryLine(long long total);
+// varnex-cli output with the summary's seconds as "#": the run's time is not the tests' business.
+std::string WithoutSeconds(const std::string& out);
+
 // The calls of `calls` picked by 0-based index.
 std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls);
 // A whole output file: the head (header block and column names) unless delimited, then the
