@@ -28,6 +28,7 @@
 #include "app/frm_bill.h"
 #include "app/frm_info.h"
 #include "core/window_values.h"
+#include "gui/qt_environment.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
@@ -37,21 +38,6 @@ namespace {
 
 using varnex::testing::Message;
 using varnex::testing::TempDir;
-
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    application_ = std::make_unique<QApplication>(argc_, argv_);
-  }
-  void TearDown() override { application_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[16] = "frm_bill_test";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QApplication> application_;
-};
 
 [[maybe_unused]] ::testing::Environment* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
