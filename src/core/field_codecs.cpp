@@ -7,6 +7,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace varnex {
 namespace {
 
@@ -60,36 +64,84 @@ constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
   return table;
 }
 
+constexpr std::array<char, 200> MakeDecimalPairs() {
+  std::array<char, 200> pairs{};
+  for (int v = 0; v < 100; ++v) {
+    pairs[2 * v] = static_cast<char>('0' + v / 10);
+    pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
+  }
+  return pairs;
+}
+
+#if defined(__SSE2__)
+// The 32 hex digits of 16 bytes: the high and low nibbles interleaved, then 0-9 to "0"-"9" and
+// 10-15 to "A"-"F".
+void WriteHex16(char* out, const std::uint8_t* bytes) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  const __m128i low = _mm_and_si128(v, nibble);
+  const auto digits = [](__m128i n) {
+    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
+  };
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(high, low)));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(high, low)));
+}
+#endif
+
+// Eight characters at once with every F turned into a space: the bytes equal to F are found as
+// the zero bytes of the word xor F...F, and xor-ing F xor space into them makes them spaces.
+std::uint64_t FillerToSpaceWord(std::uint64_t word) {
+  constexpr std::uint64_t kEach = 0x0101010101010101;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  const std::uint64_t t = word ^ (kEach * 'F');
+  const std::uint64_t zeroBytes = ~(((t & kLow7) + kLow7) | t | kLow7);  // 0x80 where F
+  return word ^ ((zeroBytes >> 7) * ('F' ^ ' '));
+}
+
 bool IsDecimal(char c) {
   return c >= '0' && c <= '9';
 }
 
-constexpr std::array<int, 12> kMonthLengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// The days of a year of 365 days up to the end of each month ([0] = 0).
+constexpr std::array<int, 13> kDaysThrough = {0,   31,  59,  90,  120, 151, 181,
+                                              212, 243, 273, 304, 334, 365};
 
 }  // namespace
 
 constexpr std::array<std::int8_t, 256> kHexDigitValues = MakeHexValueTable();
+constexpr std::array<char, 200> kDecimalPairs = MakeDecimalPairs();
 
 std::string HexOfByte(std::uint8_t byte) {
   return {kHexTable[byte][0], kHexTable[byte][1]};
 }
 
+void WriteHex(char* out, const std::uint8_t* bytes, std::size_t count) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= count; i += 16)
+    WriteHex16(out + 2 * i, bytes + i);
+  // A tail of a longer run is done again with the sixteen bytes that end it.
+  if (i < count && count >= 16) {
+    WriteHex16(out + 2 * (count - 16), bytes + count - 16);
+    return;
+  }
+#endif
+  for (; i < count; ++i)
+    std::memcpy(out + 2 * i, &kHexPairs[bytes[i]], 2);
+}
+
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
   const std::size_t start = out.size();
   out.resize(start + 2 * count);
-  char* dst = out.data() + start;
-  for (std::size_t i = 0; i < count; ++i) {
-    dst[2 * i] = kHexTable[bytes[i]][0];
-    dst[2 * i + 1] = kHexTable[bytes[i]][1];
-  }
+  WriteHex(out.data() + start, bytes, count);
 }
 
 void AssignHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
   if (out.size() != 2 * count)
     out.resize(2 * count);
-  char* const dst = out.data();
-  for (std::size_t i = 0; i < count; ++i)
-    std::memcpy(dst + 2 * i, &kHexPairs[bytes[i]], 2);
+  WriteHex(out.data(), bytes, count);
 }
 
 std::string_view DecimalOfByte(std::uint8_t value) {
@@ -136,15 +188,27 @@ std::int64_t WholeNumber(double value) {
 }
 
 std::string_view CutAtFiller(std::string_view digits) {
-  return digits.substr(0, std::min(digits.find('F'), digits.size()));
+  std::size_t i = 0;
+  while (i < digits.size() && digits[i] != 'F')
+    ++i;
+  return digits.substr(0, i);
+}
+
+void CopyFillerToSpace(const char* digits, std::size_t count, char* out) {
+  std::size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, digits + i, 8);
+    word = FillerToSpaceWord(word);
+    std::memcpy(out + i, &word, 8);
+  }
+  for (; i < count; ++i)
+    out[i] = digits[i] == 'F' ? ' ' : digits[i];
 }
 
 std::string FillerToSpace(std::string_view digits) {
-  std::string text(digits);
-  for (char& c : text) {
-    if (c == 'F')
-      c = ' ';
-  }
+  std::string text(digits.size(), ' ');
+  CopyFillerToSpace(digits.data(), digits.size(), text.data());
   return text;
 }
 
@@ -167,19 +231,17 @@ char EbcdicToText(std::uint8_t byte) {
 }
 
 MonthAndDay DayOfYearToDate(std::int64_t dayOfYear, std::int64_t year) {
-  std::array<int, 12> lengths = kMonthLengths;
-  if (year % 4 == 0)
-    lengths[1] = 29;
-  std::int64_t value = dayOfYear;
+  // A leap year's February 29 moves the end of every month from February on by one day.
+  const int leapDay = year % 4 == 0 ? 1 : 0;
+  int before = 0;
   for (int m = 1; m <= 12; ++m) {
-    const std::int64_t before = value;
-    value -= lengths[m - 1];
-    if (value < 1)
-      return {m, before};
-    if (m == 12)
-      return {13, before};
+    const int through = kDaysThrough[m] + (m >= 2 ? leapDay : 0);
+    if (dayOfYear <= through)
+      return {m, dayOfYear - before};
+    before = through;
   }
-  return {13, value};  // not reached
+  // Past the last day of December: day 366 of 2005 is 13/32.
+  return {13, dayOfYear - (kDaysThrough[11] + leapDay)};
 }
 
 bool SplitBcdTime(std::string_view hhmmss, int& hour, int& minute, int& second) {
@@ -195,23 +257,12 @@ bool SplitBcdTime(std::string_view hhmmss, int& hour, int& minute, int& second) 
 }
 
 std::string_view DecimalDigits(std::uint64_t value, char* room) {
-  char* end = room + 20;
-  char* p = end;
-  do {
-    *--p = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return {p, static_cast<std::size_t>(end - p)};
+  return {room, static_cast<std::size_t>(PutDecimalDigits(value, room) - room)};
 }
 
 std::string DecimalText(std::int64_t value) {
   char room[24];
-  const std::uint64_t magnitude =
-      value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  std::string text(DecimalDigits(magnitude, room));
-  if (value < 0)
-    text.insert(text.begin(), '-');
-  return text;
+  return std::string(room, PutDecimal(value, room));
 }
 
 }  // namespace varnex

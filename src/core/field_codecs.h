@@ -19,6 +19,9 @@ void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
 // Makes `out` exactly the hex digits of the bytes; a string that already has that length is
 // overwritten in place.
 void AssignHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
+// Writes the 2 * count hex digits of the bytes at `out`, sixteen bytes at a time where the
+// processor allows it.
+void WriteHex(char* out, const std::uint8_t* bytes, std::size_t count);
 
 // The value of one to eight hex digits (upper or lower case). Four-digit texts from 8000 up
 // give the unsigned value (FFFF gives 65535). Fails (nullopt) on an empty text, a character
@@ -38,6 +41,8 @@ std::int64_t WholeNumber(double value);
 std::string_view CutAtFiller(std::string_view digits);
 // Every F replaced by a space; the length stays.
 std::string FillerToSpace(std::string_view digits);
+// The same written at `out` (count characters), eight at a time.
+void CopyFillerToSpace(const char* digits, std::size_t count, char* out);
 
 // The character of an EBCDIC byte: letters, digits, "-", "." and "&"; a space for any other.
 char EbcdicToText(std::uint8_t byte);
@@ -61,9 +66,16 @@ std::string_view DecimalOfByte(std::uint8_t value);
 std::string DecimalText(std::int64_t value);
 // The decimal digits of `value` written into `room` (at least 20 characters); returns them.
 std::string_view DecimalDigits(std::uint64_t value, char* room);
+// The decimal digits of `value` written from `at` on (20 characters at most), two at a time
+// from a table; returns the end of them.
+inline char* PutDecimalDigits(std::uint64_t value, char* at);
+// The same with a "-" in front of a negative value.
+inline char* PutDecimal(std::int64_t value, char* at);
 
 // The value of every hex digit character (either case), -1 for any other character.
 extern const std::array<std::int8_t, 256> kHexDigitValues;
+// "00" to "99": the two decimal digits of every value below 100.
+extern const std::array<char, 200> kDecimalPairs;
 
 inline std::optional<std::int64_t> HexToNumber(std::string_view hex) {
   if (hex.empty() || hex.size() > 8)
@@ -78,6 +90,35 @@ inline std::optional<std::int64_t> HexToNumber(std::string_view hex) {
   if (invalid < 0)
     return std::nullopt;
   return value;
+}
+
+inline char* PutDecimalDigits(std::uint64_t value, char* at) {
+  int length = 1;
+  for (std::uint64_t limit = 10; length < 20 && value >= limit; limit *= 10)
+    ++length;
+  char* const end = at + length;
+  char* p = end;
+  while (value >= 100) {
+    const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
+    value /= 100;
+    *--p = kDecimalPairs[pair + 1];
+    *--p = kDecimalPairs[pair];
+  }
+  if (value >= 10) {
+    *--p = kDecimalPairs[value * 2 + 1];
+    *--p = kDecimalPairs[value * 2];
+  } else {
+    *--p = static_cast<char>('0' + value);
+  }
+  return end;
+}
+
+inline char* PutDecimal(std::int64_t value, char* at) {
+  if (value < 0) {
+    *at++ = '-';
+    return PutDecimalDigits(-static_cast<std::uint64_t>(value), at);
+  }
+  return PutDecimalDigits(static_cast<std::uint64_t>(value), at);
 }
 
 }  // namespace varnex

@@ -50,6 +50,17 @@ class InputReader {
     return ByteSlow(offset);
   }
 
+  // The `count` bytes from a 1-based position where they lie whole in the piece read ahead,
+  // without a copy; nullptr otherwise (then Read them). The bytes stay valid until the next
+  // call of Byte, Read or Peek.
+  const std::uint8_t* Peek(std::int64_t position, std::int64_t count) const {
+    const std::int64_t offset = position - 1;
+    if (offset >= bufferStart_ && count >= 0 && offset + count <= bufferStart_ + bufferLength_) {
+      return buffer_.get() + (offset - bufferStart_);
+    }
+    return nullptr;
+  }
+
   // Copies `count` bytes starting at a 1-based position into `out`, 0 past the end of the
   // file. Returns false after a read error (the bytes it could not read are 0).
   bool Read(std::int64_t position, std::uint8_t* out, std::size_t count);

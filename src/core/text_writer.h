@@ -169,6 +169,68 @@ inline void PrintItem(TextWriter& out, int number, Ending ending) {
   PrintItem(out, static_cast<std::int64_t>(number), ending);
 }
 
+// A line composed in place from items and handed to PrintItem as one text when it ends, for
+// the record lines written millions of times a run. The items and their endings give exactly
+// the characters PrintItem would give them one by one, from the writer's column on. An item
+// that does not fit any more sends what is composed first.
+class LineText {
+ public:
+  explicit LineText(TextWriter& out) : out_(out), startColumn_(out.column()) {}
+  LineText(const LineText&) = delete;
+  LineText& operator=(const LineText&) = delete;
+
+  // A field text and the spaces up to the next zone start.
+  void Zoned(const FieldText& text) {
+    if (!HasRoom(FieldText::kCapacity + kZoneWidth))
+      Send();
+    std::memcpy(text_ + size_, text.data(), FieldText::kCapacity);
+    size_ += text.size();
+    AddZoneSpaces();
+  }
+  void Zoned(std::string_view text) {
+    if (!HasRoom(text.size() + kZoneWidth))
+      return Direct(text, Ending::ZoneAdvance);
+    CopyShort(text_ + size_, text.data(), text.size());
+    size_ += text.size();
+    AddZoneSpaces();
+  }
+  // A text as it stands.
+  void Plain(std::string_view text) {
+    if (!HasRoom(text.size()))
+      return Direct(text, Ending::Nothing);
+    CopyShort(text_ + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  void Plain(const FieldText& text) {
+    if (!HasRoom(FieldText::kCapacity))
+      Send();
+    std::memcpy(text_ + size_, text.data(), FieldText::kCapacity);
+    size_ += text.size();
+  }
+  // A number item with a zone advance: sign position, digits, one space, then the spaces.
+  void ZonedNumber(std::int64_t number);
+  // The composed text and CR LF.
+  void End();
+
+ private:
+  static constexpr std::size_t kCapacity = 1024;
+
+  bool HasRoom(std::size_t size) const { return size <= kCapacity - size_; }
+  void AddZoneSpaces() {
+    const std::size_t column = static_cast<std::size_t>(startColumn_ - 1) + size_;
+    std::memcpy(text_ + size_, kZoneOfSpaces, kZoneWidth);
+    size_ += kZoneWidth - column % kZoneWidth;
+  }
+  // Writes the composed text and goes on from the writer's column.
+  void Send();
+  void Direct(std::string_view text, Ending ending);
+
+  TextWriter& out_;
+  int startColumn_;
+  std::size_t size_ = 0;
+  char text_[kCapacity];
+};
+
 // The system call that every TextWriter writes with. Tests put in one that fails (a full disk,
 // say) to show how the commands report it; nullptr restores ::write.
 using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t count);

@@ -10,6 +10,7 @@ namespace Modmain {
 namespace {
 
 constexpr std::string_view kEndOfDataDigits = "000000000000000000";
+constexpr std::size_t kRecordDigits = 2 * kRecordSize;
 
 // Hex digits `first` (1-based) to `first + count - 1` of the record; shorter at its end.
 std::string_view Digits(std::string_view hex, std::size_t first, std::size_t count) {
@@ -18,42 +19,32 @@ std::string_view Digits(std::string_view hex, std::size_t first, std::size_t cou
   return hex.substr(first - 1, count);
 }
 
+// The slices of a record text: checked for a text of any length, taken as they are from the
+// 84 digits of a whole record.
+template <bool kWhole>
+struct Slices {
+  std::string_view hex;
+  std::string_view operator()(std::size_t first, std::size_t count) const {
+    if constexpr (kWhole)
+      return {hex.data() + first - 1, count};
+    else
+      return Digits(hex, first, count);
+  }
+};
+
 // Whether the record digits from position `first` on are exactly `filter`. A slice that runs
 // past the record's end is shorter than the filter and does not match.
 bool Matches(std::string_view hex, std::size_t first, std::string_view filter) {
   return Digits(hex, first, filter.size()) == filter;
 }
 
-// Plain decimal text, "-" in front of a negative value, written at `at`; returns its end.
-char* PutDecimal(char* at, std::int64_t value) {
-  char room[24];
-  if (value < 0)
-    *at++ = '-';
-  const std::string_view digits = varnex::DecimalDigits(
-      value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value), room);
-  return std::copy(digits.begin(), digits.end(), at);
-}
-
 // A hex number field as plain decimal text. The digits come from the record's own hex text,
-// so they always convert; the conversion and the text are made without a temporary string.
+// so they always convert; a text of other characters gives 0.
 void AssignHexNumber(varnex::FieldText& out, std::string_view hex) {
   const std::int64_t value = varnex::HexToNumber(hex).value_or(0);
-  if (value < 256) {
-    out.assign(varnex::DecimalOfByte(static_cast<std::uint8_t>(value)));
-    return;
-  }
-  char room[24];
-  out.assign(varnex::DecimalDigits(static_cast<std::uint64_t>(value), room));
-}
-
-// Eight characters at once with every F turned into a space: the bytes equal to F are found as
-// the zero bytes of the word xor F...F, and xor-ing F xor space into them makes them spaces.
-std::uint64_t FillerToSpaceWord(std::uint64_t word) {
-  constexpr std::uint64_t kEach = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const std::uint64_t t = word ^ (kEach * 'F');
-  const std::uint64_t zeroBytes = ~(((t & kLow7) + kLow7) | t | kLow7);  // 0x80 where F
-  return word ^ ((zeroBytes >> 7) * ('F' ^ ' '));
+  char* const room = out.Room();
+  out.Resize(static_cast<std::size_t>(
+      varnex::PutDecimalDigits(static_cast<std::uint64_t>(value), room) - room));
 }
 
 // Digit strings lose their filler: cut at the first F for delimited lines, every F a space for
@@ -64,57 +55,59 @@ void AssignCleaned(varnex::FieldText& out, std::string_view digits, bool delimit
     return;
   }
   const std::size_t size = std::min(digits.size(), varnex::FieldText::kCapacity);
-  char* const text = out.Overwrite(size);
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, digits.data() + i, 8);
-    word = FillerToSpaceWord(word);
-    std::memcpy(text + i, &word, 8);
-  }
-  for (; i < size; ++i) {
-    const char c = digits[i];
-    text[i] = c == 'F' ? ' ' : c;
-  }
+  varnex::CopyFillerToSpace(digits.data(), size, out.Overwrite(size));
 }
 
 // Two slices joined by one separator character, as they stand.
 void AssignJoined(varnex::FieldText& out, std::string_view a, char separator, std::string_view b) {
-  char room[16];
+  char* const room = out.Room();
   const std::size_t n = std::min(a.size(), std::size_t{7});
   const std::size_t m = std::min(b.size(), std::size_t{8});
-  std::copy_n(a.data(), n, room);
+  varnex::CopyShort(room, a.data(), n);
   room[n] = separator;
-  std::copy_n(b.data(), m, room + n + 1);
-  out.assign(room, n + 1 + m);
+  varnex::CopyShort(room + n + 1, b.data(), m);
+  out.Resize(n + 1 + m);
 }
 
-// Digits 11-12, ":", 13-14, ":", 15-16, as they stand.
-void AssignTime(varnex::FieldText& out, std::string_view hex) {
-  char room[8];
+// The three pairs of digits, joined by ":", as they stand.
+void AssignTime(varnex::FieldText& out, std::string_view hours, std::string_view minutes,
+                std::string_view seconds) {
+  char* const room = out.Room();
   std::size_t n = 0;
-  for (const std::size_t first : {11, 13, 15}) {
-    if (first > 11)
+  for (const std::string_view pair : {hours, minutes, seconds}) {
+    if (n > 0)
       room[n++] = ':';
-    for (const char c : Digits(hex, first, 2))
+    for (const char c : pair)
       room[n++] = c;
   }
-  out.assign(room, n);
+  out.Resize(n);
 }
 
 void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
                       int takenDayOfYear) {
-  const double day = varnex::BcdToNumber(dayDigits).value_or(0);
   // A day later in the year than the day the file was taken belongs to the year before.
-  const std::int64_t year = day > takenDayOfYear ? takenYear - 1 : takenYear;
-  const varnex::MonthAndDay date = varnex::DayOfYearToDate(varnex::WholeNumber(day), year);
-  char room[80];
-  char* end = PutDecimal(room, year);
+  std::int64_t day = 0;
+  bool later = false;
+  const auto isDecimal = [](char c) { return c >= '0' && c <= '9'; };
+  if (dayDigits.size() == 4 && isDecimal(dayDigits[0]) && isDecimal(dayDigits[1]) &&
+      isDecimal(dayDigits[2]) && isDecimal(dayDigits[3])) {
+    day = (dayDigits[0] - '0') * 1000 + (dayDigits[1] - '0') * 100 + (dayDigits[2] - '0') * 10 +
+          (dayDigits[3] - '0');
+    later = day > takenDayOfYear;
+  } else {
+    const double value = varnex::BcdToNumber(dayDigits).value_or(0);
+    day = varnex::WholeNumber(value);
+    later = value > takenDayOfYear;
+  }
+  const std::int64_t year = later ? takenYear - 1 : takenYear;
+  const varnex::MonthAndDay date = varnex::DayOfYearToDate(day, year);
+  char* const room = out.Room();
+  char* end = varnex::PutDecimal(year, room);
   *end++ = '-';
-  end = PutDecimal(end, date.month);
+  end = varnex::PutDecimal(date.month, end);
   *end++ = '-';
-  end = PutDecimal(end, date.day);
-  out.assign(room, static_cast<std::size_t>(end - room));
+  end = varnex::PutDecimal(date.day, end);
+  out.Resize(static_cast<std::size_t>(end - room));
 }
 
 // The calling filter looks at the calling number and the incoming trunk digits (either may
@@ -131,35 +124,34 @@ bool PassesFilters(const varnex::RunState& state) {
   return callingMatches || calledMatches;
 }
 
-}  // namespace
-
-void DecodeCallRecord(varnex::RunState& state) {
-  std::string_view hex = state.recordHex;
+template <bool kWhole>
+void DecodeFields(varnex::RunState& state) {
+  const Slices<kWhole> digits{state.recordHex};
   auto& f = state.fields;
   const bool delimited = state.options.delimited;
   const std::uint32_t wanted = state.fieldsDecoded;
   const auto wants = [wanted](int field) { return (wanted >> field & 1) != 0; };
   state.recordSelected = true;
 
-  const std::string_view functionType = Digits(hex, 1, 2);
+  const std::string_view functionType = digits(1, 2);
   if (wants(1))
     f[1].assign(functionType);
   if (wants(2))
-    AssignHexNumber(f[2], Digits(hex, 3, 2));
+    AssignHexNumber(f[2], digits(3, 2));
   if (wants(3))
-    AssignHexNumber(f[3], Digits(hex, 5, 2));
+    AssignHexNumber(f[3], digits(5, 2));
   if (wants(4))
-    AssignRecordDate(f[4], Digits(hex, 7, 4), state.takenYear, state.takenDayOfYear);
+    AssignRecordDate(f[4], digits(7, 4), state.takenYear, state.takenDayOfYear);
   if (wants(5))
-    AssignTime(f[5], hex);
+    AssignTime(f[5], digits(11, 2), digits(13, 2), digits(15, 2));
   // Function types 30 and 10 carry the caller in the incoming trunk place and the trunk in the
   // calling number place.
   const bool swapped = functionType == "30" || functionType == "10";
   if (wants(6))
-    AssignCleaned(f[6], Digits(hex, swapped ? 27 : 17, 10), delimited);
+    AssignCleaned(f[6], digits(swapped ? 27 : 17, 10), delimited);
   if (wants(15))
-    AssignCleaned(f[15], Digits(hex, swapped ? 17 : 27, 10), delimited);
-  const std::string_view dialled = Digits(hex, 37, 18);
+    AssignCleaned(f[15], digits(swapped ? 17 : 27, 10), delimited);
+  const std::string_view dialled = digits(37, 18);
   if (wants(8))
     AssignCleaned(f[8], dialled, delimited);
 
@@ -171,31 +163,39 @@ void DecodeCallRecord(varnex::RunState& state) {
     return;
 
   if (wants(9))
-    AssignHexNumber(f[9], Digits(hex, 55, 2));
+    AssignHexNumber(f[9], digits(55, 2));
   if (wants(10))
-    AssignHexNumber(f[10], Digits(hex, 57, 2));
+    AssignHexNumber(f[10], digits(57, 2));
   if (wants(11))
-    AssignHexNumber(f[11], Digits(hex, 59, 2));
+    AssignHexNumber(f[11], digits(59, 2));
   if (wants(12))
-    AssignHexNumber(f[12], Digits(hex, 61, 4));
+    AssignHexNumber(f[12], digits(61, 4));
   if (wants(13))
-    AssignHexNumber(f[13], Digits(hex, 65, 6));
+    AssignHexNumber(f[13], digits(65, 6));
   if (wants(14))
-    AssignCleaned(f[14], Digits(hex, 71, 4), delimited);
+    AssignCleaned(f[14], digits(71, 4), delimited);
   if (wants(7))
-    AssignHexNumber(f[7], Digits(hex, 75, 2));
+    AssignHexNumber(f[7], digits(75, 2));
   if (wants(16))
-    AssignHexNumber(f[16], Digits(hex, 77, 2));
+    AssignHexNumber(f[16], digits(77, 2));
   if (wants(17))
-    AssignJoined(f[17], Digits(hex, 79, 2), '-', Digits(hex, 81, 2));
+    AssignJoined(f[17], digits(79, 2), '-', digits(81, 2));
   if (wants(18))
-    AssignHexNumber(f[18], Digits(hex, 83, 2));
+    AssignHexNumber(f[18], digits(83, 2));
 
   // Eighteen zero dialled digits end the data, but only in the last block. Zeros hold no
   // filler, so the raw digits and the cleaned field 8 agree on it.
-  if (dialled == kEndOfDataDigits && state.blockIndex == state.blockCount - 1) {
+  if (state.blockIndex == state.blockCount - 1 && dialled == kEndOfDataDigits)
     state.endOfData = true;
-  }
+}
+
+}  // namespace
+
+void DecodeCallRecord(varnex::RunState& state) {
+  if (state.recordHex.size() == kRecordDigits)
+    DecodeFields<true>(state);
+  else
+    DecodeFields<false>(state);
 }
 
 void ChooseDecodedFields(varnex::RunState& state) {

@@ -214,6 +214,11 @@ bool ReadRecord(RunState& state, std::int64_t blockBase, int recordOffset,
     state.recordHex.clear();
     return false;
   }
+  // A record inside the piece read ahead is converted where it lies.
+  if (const std::uint8_t* inPlace = state.inputFileNo.Peek(position, kRecordSize)) {
+    varnex::AssignHex(state.recordHex, inPlace, kRecordSize);
+    return true;
+  }
   std::uint8_t bytes[kRecordSize];
   const bool read = state.inputFileNo.Read(position, bytes, kRecordSize);
   varnex::AssignHex(state.recordHex, bytes, kRecordSize);

@@ -83,23 +83,26 @@ void WriteColumnNames(varnex::RunState& state) {
 }
 
 // Fixed width: each field from a zone start, nothing after the last. Delimited: the fields
-// joined by the delimiter. An empty field list gives an empty line.
+// joined by the delimiter. An empty field list gives an empty line. The line is composed in
+// place and written as one text.
 void WriteRecordLine(varnex::RunState& state) {
-  using varnex::Ending;
   if (!state.recordSelected)
     return;
-  varnex::TextWriter& out = state.outputFileNo;
-  const bool delimited = state.options.delimited;
-  for (int k = 1; k < state.fieldCount; ++k) {
-    varnex::PrintItem(out, state.fields[state.fieldList[k]],
-                      delimited ? Ending::Nothing : Ending::ZoneAdvance);
-    if (delimited)
-      varnex::PrintItem(out, state.delimiter, Ending::Nothing);
+  varnex::LineText line(state.outputFileNo);
+  const int count = state.fieldCount;
+  if (state.options.delimited) {
+    const std::string_view delimiter = state.delimiter;
+    for (int k = 1; k < count; ++k) {
+      line.Plain(state.fields[state.fieldList[k]]);
+      line.Plain(delimiter);
+    }
+  } else {
+    for (int k = 1; k < count; ++k)
+      line.Zoned(state.fields[state.fieldList[k]]);
   }
-  const std::string_view last =
-      state.fieldCount > 0 ? std::string_view(state.fields[state.fieldList[state.fieldCount]])
-                           : std::string_view();
-  varnex::PrintItem(out, last, Ending::EndOfLine);
+  if (count > 0)
+    line.Plain(state.fields[state.fieldList[count]]);
+  line.End();
   ++state.recordCount;
 }
 

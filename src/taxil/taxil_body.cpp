@@ -1,7 +1,6 @@
 #include "taxil/taxil_body.h"
 
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "core/field_codecs.h"
@@ -16,7 +15,6 @@ const char* const kTaxilColumnNames[varnex::kTaxilColumnCount] = {
 
 namespace {
 
-using varnex::DecimalText;
 using varnex::Ending;
 using varnex::PrintItem;
 
@@ -31,86 +29,86 @@ std::int64_t HexField(std::string_view recordHex, std::size_t first, std::size_t
 }
 
 bool IsEndMarker(const std::uint8_t* record) {
-  for (int i = 0; i < kTaxilRecordSize; ++i) {
-    if (record[i] != 0x40)
-      return false;
+  static_assert(kTaxilRecordSize % 8 == 0);
+  constexpr std::uint64_t kSpaces = 0x4040404040404040;
+  std::uint64_t differ = 0;
+  for (int i = 0; i < kTaxilRecordSize; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, record + i, 8);
+    differ |= word ^ kSpaces;
   }
-  return true;
+  return differ == 0;
 }
 
 // day/month/year: the record's day of the year, dated in the header year.
-void AppendRecordDate(std::string& text, std::string_view recordHex, int year) {
+std::string_view RecordDate(std::string_view recordHex, int year, char* room) {
   const std::int64_t dayOfYear =
       varnex::WholeNumber(varnex::BcdToNumber(Digits(recordHex, 5, 4)).value_or(0));
   const varnex::MonthAndDay date = varnex::DayOfYearToDate(dayOfYear, year);
-  text += DecimalText(date.day);
-  text += '/';
-  text += DecimalText(date.month);
-  text += '/';
-  text += DecimalText(year);
+  char* end = varnex::PutDecimal(date.day, room);
+  *end++ = '/';
+  end = varnex::PutDecimal(date.month, end);
+  *end++ = '/';
+  end = varnex::PutDecimal(year, end);
+  return {room, static_cast<std::size_t>(end - room)};
 }
 
 // hh:mm:ss, the six digits as they stand.
-void AppendRecordTime(std::string& text, std::string_view recordHex) {
-  text += Digits(recordHex, 9, 2);
-  text += ':';
-  text += Digits(recordHex, 11, 2);
-  text += ':';
-  text += Digits(recordHex, 13, 2);
+std::string_view RecordTime(std::string_view recordHex, char* room) {
+  const char* digits = recordHex.data() + 8;
+  room[0] = digits[0];
+  room[1] = digits[1];
+  room[2] = ':';
+  room[3] = digits[2];
+  room[4] = digits[3];
+  room[5] = ':';
+  room[6] = digits[4];
+  room[7] = digits[5];
+  return {room, 8};
 }
 
 // a-qq-rr: the first number, then the second split into its 32ths and their remainder, each
 // of the two with a leading zero below 10.
-void AppendExtraInfo(std::string& text, std::string_view recordHex) {
+std::string_view ExtraInfo(std::string_view recordHex, char* room) {
   const std::int64_t a = HexField(recordHex, 57, 4);
   const std::int64_t b = HexField(recordHex, 61, 4);
-  const std::int64_t q = b / 32;
-  const std::int64_t r = b % 32;
-  text += DecimalText(a);
-  text += q < 10 ? "-0" : "-";
-  text += DecimalText(q);
-  text += r < 10 ? "-0" : "-";
-  text += DecimalText(r);
+  char* end = varnex::PutDecimal(a, room);
+  for (const std::int64_t part : {b / 32, b % 32}) {
+    *end++ = '-';
+    if (part < 10)
+      *end++ = '0';
+    end = varnex::PutDecimal(part, end);
+  }
+  return {room, static_cast<std::size_t>(end - room)};
 }
 
-void PrintColumn(varnex::TextWriter& out, int column, std::string_view recordHex, int year,
-                 std::string& text) {
-  text.clear();
+void PutColumn(varnex::LineText& line, int column, std::string_view recordHex, int year) {
+  char room[64];
   switch (column) {
     case varnex::kChkHFT1:
-      PrintItem(out, HexField(recordHex, 1, 2), Ending::ZoneAdvance);
-      return;
+      return line.ZonedNumber(HexField(recordHex, 1, 2));
     case varnex::kChkHET1:
-      PrintItem(out, HexField(recordHex, 3, 2), Ending::ZoneAdvance);
-      return;
+      return line.ZonedNumber(HexField(recordHex, 3, 2));
     case varnex::kChkCD1:
-      AppendRecordDate(text, recordHex, year);
-      break;
+      return line.Zoned(RecordDate(recordHex, year, room));
     case varnex::kChkCT1:
-      AppendRecordTime(text, recordHex);
-      break;
+      return line.Zoned(RecordTime(recordHex, room));
     case varnex::kChkID1:
-      text = varnex::FillerToSpace(Digits(recordHex, 15, 10));
-      break;
+      varnex::CopyFillerToSpace(recordHex.data() + 14, 10, room);
+      return line.Zoned(std::string_view(room, 10));
     case varnex::kChkCntr1:
-      PrintItem(out, HexField(recordHex, 27, 6), Ending::ZoneAdvance);
-      return;
+      return line.ZonedNumber(HexField(recordHex, 27, 6));
     case varnex::kChkCntr2:
-      PrintItem(out, HexField(recordHex, 35, 6), Ending::ZoneAdvance);
-      return;
+      return line.ZonedNumber(HexField(recordHex, 35, 6));
     case varnex::kChkCntr3:
-      PrintItem(out, HexField(recordHex, 43, 6), Ending::ZoneAdvance);
-      return;
+      return line.ZonedNumber(HexField(recordHex, 43, 6));
     case varnex::kChkCntr4:
-      PrintItem(out, HexField(recordHex, 51, 6), Ending::ZoneAdvance);
-      return;
+      return line.ZonedNumber(HexField(recordHex, 51, 6));
     case varnex::kChkADInfo:
-      AppendExtraInfo(text, recordHex);
-      break;
+      return line.Zoned(ExtraInfo(recordHex, room));
     default:
       return;
   }
-  PrintItem(out, text, Ending::ZoneAdvance);
 }
 
 }  // namespace
@@ -138,26 +136,28 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
 
   std::int64_t position = kTaxilFirstRecordPosition;
   int inBlock = 0;
-  std::uint8_t record[kTaxilRecordSize];
-  std::string recordHex;
-  recordHex.reserve(2 * kTaxilRecordSize);
-  std::string text;
-  text.reserve(32);
+  std::uint8_t copied[kTaxilRecordSize];
+  char hex[2 * kTaxilRecordSize];
+  const std::string_view recordHex(hex, sizeof hex);
   // Only the end marker ends the records in the switch's files; a file cut before it ends
   // them at its last whole record.
   while (out.error().ok() && input.Holds(position, kTaxilRecordSize)) {
-    if (!input.Read(position, record, kTaxilRecordSize))
-      return input.error();
+    // A record inside the piece read ahead is used where it lies.
+    const std::uint8_t* record = input.Peek(position, kTaxilRecordSize);
+    if (record == nullptr) {
+      if (!input.Read(position, copied, kTaxilRecordSize))
+        return input.error();
+      record = copied;
+    }
     if (IsEndMarker(record)) {
       state.taxilEndMarkerMet = true;
       break;
     }
-    recordHex.clear();
-    varnex::AppendHex(recordHex, record, kTaxilRecordSize);
-    for (int i = 0; i < chosenCount; ++i) {
-      PrintColumn(out, chosen[i], recordHex, state.takenYear, text);
-    }
-    PrintItem(out, "", Ending::EndOfLine);
+    varnex::WriteHex(hex, record, kTaxilRecordSize);
+    varnex::LineText line(out);
+    for (int i = 0; i < chosenCount; ++i)
+      PutColumn(line, chosen[i], recordHex, state.takenYear);
+    line.End();
     ++recordsWritten;
     position += kTaxilRecordSize;
     if (++inBlock == kTaxilRecordsPerBlock) {
