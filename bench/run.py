@@ -9,6 +9,10 @@ MiB/s, records/s and the ratio of each run to the floor (its time over the time 
 input plus writing a file of the output's size).
 
     bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--runs 3] [--large-mib 1024]
+
+When the window is built (gui_extract in the build folder), it also drives the same extractions
+through the main window on Qt's offscreen platform and prints the window's time beside
+varnex-cli's and their ratio (--no-window leaves this out).
 """
 import argparse
 import os
@@ -25,11 +29,11 @@ ALL_COLUMNS = ("HEAD_FN,HEAD_ENTY,DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNT
                "COUNTER_4,EXTRA_INFO")
 
 
-def run_measured(argv, cwd=None):
+def run_measured(argv, cwd=None, env=None):
     """Runs a command; returns (seconds, peak resident MiB, exit status)."""
     start = time.perf_counter()
     process = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+                               stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(process.pid, 0)
     seconds = time.perf_counter() - start
     return seconds, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
@@ -83,6 +87,8 @@ def main():
                         help="also compare peak memory on a detail file of this size")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", default=None, help="folder for the files (default: a temporary one)")
+    parser.add_argument("--no-window", action="store_true",
+                        help="leave out the extractions driven through the window")
     args = parser.parse_args()
 
     cli = os.path.abspath(os.path.join(args.build, "varnex-cli"))
@@ -146,8 +152,44 @@ def main():
             clear_outputs(work)
         os.remove(large)
 
+    gui = os.path.abspath(os.path.join(args.build, "gui_extract"))
+    if not args.no_window and os.path.exists(gui):
+        compare_window(cli, gui, detail, work, args.runs)
+
     if args.work is None:
         shutil.rmtree(work)
+
+
+def compare_window(cli, gui, detail, work, runs):
+    """The same extractions through varnex-cli and through the window (offscreen), side by side."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    single = os.path.join(work, "out.txt")
+    cases = (("single fixed, start-up fields", ["--single", single], ["--single", single]),
+             ("single delimited, all 18 fields",
+              ["--single", single, "--delimited", "--fields", ALL_FIELDS],
+              ["--single", single, "--delimited", "--all-fields"]),
+             ("datewise fixed, start-up fields", [], []))
+    print("\nthe window (gui_extract, offscreen) against varnex-cli, the same extraction")
+    header = f"{'extract':45} {'cli s':>8} {'window s':>9} {'cli MiB':>8} {'window MiB':>11} {'ratio':>6}"
+    print(header)
+    print("-" * len(header))
+    for name, cli_args, gui_args in cases:
+        figures = {}
+        for kind, argv, run_env in (("cli", [cli, "extract", detail] + cli_args, None),
+                                    ("window", [gui, detail] + gui_args, env)):
+            times, peaks = [], []
+            for _ in range(runs):
+                clear_outputs(work)
+                seconds, peak, code = run_measured(argv, cwd=work, env=run_env)
+                if code != 0:
+                    print(f"{kind} {name}: exit status {code}", file=sys.stderr)
+                times.append(seconds)
+                peaks.append(peak)
+            figures[kind] = (statistics.median(times), max(peaks))
+        clear_outputs(work)
+        (cli_s, cli_peak), (gui_s, gui_peak) = figures["cli"], figures["window"]
+        print(f"{name:45} {cli_s:8.2f} {gui_s:9.2f} {cli_peak:8.1f} {gui_peak:11.1f} "
+              f"{gui_s / cli_s:6.2f}")
 
 
 if __name__ == "__main__":
