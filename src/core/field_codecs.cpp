@@ -90,16 +90,6 @@ void WriteHex16(char* out, const std::uint8_t* bytes) {
 }
 #endif
 
-// Eight characters at once with every F turned into a space: the bytes equal to F are found as
-// the zero bytes of the word xor F...F, and xor-ing F xor space into them makes them spaces.
-std::uint64_t FillerToSpaceWord(std::uint64_t word) {
-  constexpr std::uint64_t kEach = 0x0101010101010101;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  const std::uint64_t t = word ^ (kEach * 'F');
-  const std::uint64_t zeroBytes = ~(((t & kLow7) + kLow7) | t | kLow7);  // 0x80 where F
-  return word ^ ((zeroBytes >> 7) * ('F' ^ ' '));
-}
-
 bool IsDecimal(char c) {
   return c >= '0' && c <= '9';
 }
@@ -107,6 +97,22 @@ bool IsDecimal(char c) {
 // The days of a year of 365 days up to the end of each month ([0] = 0).
 constexpr std::array<int, 13> kDaysThrough = {0,   31,  59,  90,  120, 151, 181,
                                               212, 243, 273, 304, 334, 365};
+
+// The month and day of every day 1..366 of a year without and with February 29.
+using DatesOfDays = std::array<std::array<std::array<std::uint8_t, 2>, 367>, 2>;
+constexpr DatesOfDays MakeDatesOfDays() {
+  DatesOfDays dates{};
+  for (int leap = 0; leap < 2; ++leap) {
+    int day = 1;
+    for (int m = 1; m <= 12; ++m) {
+      const int length = kDaysThrough[m] - kDaysThrough[m - 1] + (m == 2 ? leap : 0);
+      for (int d = 1; d <= length; ++d, ++day)
+        dates[leap][day] = {static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(d)};
+    }
+  }
+  return dates;
+}
+constexpr DatesOfDays kDatesOfDays = MakeDatesOfDays();
 
 }  // namespace
 
@@ -194,18 +200,6 @@ std::string_view CutAtFiller(std::string_view digits) {
   return digits.substr(0, i);
 }
 
-void CopyFillerToSpace(const char* digits, std::size_t count, char* out) {
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, digits + i, 8);
-    word = FillerToSpaceWord(word);
-    std::memcpy(out + i, &word, 8);
-  }
-  for (; i < count; ++i)
-    out[i] = digits[i] == 'F' ? ' ' : digits[i];
-}
-
 std::string FillerToSpace(std::string_view digits) {
   std::string text(digits.size(), ' ');
   CopyFillerToSpace(digits.data(), digits.size(), text.data());
@@ -233,6 +227,11 @@ char EbcdicToText(std::uint8_t byte) {
 MonthAndDay DayOfYearToDate(std::int64_t dayOfYear, std::int64_t year) {
   // A leap year's February 29 moves the end of every month from February on by one day.
   const int leapDay = year % 4 == 0 ? 1 : 0;
+  if (dayOfYear >= 1 && dayOfYear <= 365 + leapDay) {
+    const auto& date =
+        kDatesOfDays[static_cast<std::size_t>(leapDay)][static_cast<std::size_t>(dayOfYear)];
+    return {date[0], date[1]};
+  }
   int before = 0;
   for (int m = 1; m <= 12; ++m) {
     const int through = kDaysThrough[m] + (m >= 2 ? leapDay : 0);

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +44,7 @@ std::string_view CutAtFiller(std::string_view digits);
 // Every F replaced by a space; the length stays.
 std::string FillerToSpace(std::string_view digits);
 // The same written at `out` (count characters), eight at a time.
-void CopyFillerToSpace(const char* digits, std::size_t count, char* out);
+inline void CopyFillerToSpace(const char* digits, std::size_t count, char* out);
 
 // The character of an EBCDIC byte: letters, digits, "-", "." and "&"; a space for any other.
 char EbcdicToText(std::uint8_t byte);
@@ -77,6 +79,35 @@ extern const std::array<std::int8_t, 256> kHexDigitValues;
 // "00" to "99": the two decimal digits of every value below 100.
 extern const std::array<char, 200> kDecimalPairs;
 
+// 1, 10, 100, ..., 10^19.
+inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// The number of decimal digits of a value: from its bit length, then one comparison.
+inline int DecimalLength(std::uint64_t value) {
+  const std::uint64_t nonzero = value | 1;                   // 0 has one digit, as 1 has
+  const int guess = (std::bit_width(nonzero) * 1233) >> 12;  // 1233 / 4096 ~ log10(2)
+  return guess + 1 - (nonzero < kPowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
+}
+
+// Eight characters at once with every F turned into a space: the bytes equal to F are found as
+// the zero bytes of the word xor F...F, and xor-ing F xor space into them makes them spaces.
+template <typename Word>
+Word FillerToSpaceWord(Word word) {
+  constexpr Word kEach = static_cast<Word>(0x0101010101010101);
+  constexpr Word kLow7 = static_cast<Word>(0x7F7F7F7F7F7F7F7F);
+  const Word t = word ^ (kEach * 'F');
+  const Word zeroBytes = ~(((t & kLow7) + kLow7) | t | kLow7);  // 0x80 where F
+  return word ^ ((zeroBytes >> 7) * ('F' ^ ' '));
+}
+
 inline std::optional<std::int64_t> HexToNumber(std::string_view hex) {
   if (hex.empty() || hex.size() > 8)
     return std::nullopt;
@@ -93,10 +124,7 @@ inline std::optional<std::int64_t> HexToNumber(std::string_view hex) {
 }
 
 inline char* PutDecimalDigits(std::uint64_t value, char* at) {
-  int length = 1;
-  for (std::uint64_t limit = 10; length < 20 && value >= limit; limit *= 10)
-    ++length;
-  char* const end = at + length;
+  char* const end = at + DecimalLength(value);
   char* p = end;
   while (value >= 100) {
     const std::size_t pair = static_cast<std::size_t>(value % 100) * 2;
@@ -111,6 +139,29 @@ inline char* PutDecimalDigits(std::uint64_t value, char* at) {
     *--p = static_cast<char>('0' + value);
   }
   return end;
+}
+
+// Words of eight, then of four, the last of each size overlapping the one before; a copy
+// that is its own source changes nothing twice, since a space is no filler.
+inline void CopyFillerToSpace(const char* digits, std::size_t count, char* out) {
+  const auto word = [digits, out]<typename Word>(std::size_t at, Word) {
+    Word w;
+    std::memcpy(&w, digits + at, sizeof w);
+    w = FillerToSpaceWord(w);
+    std::memcpy(out + at, &w, sizeof w);
+  };
+  if (count >= 8) {
+    std::size_t i = 0;
+    for (; i + 8 < count; i += 8)
+      word(i, std::uint64_t{});
+    word(count - 8, std::uint64_t{});
+  } else if (count >= 4) {
+    word(0, std::uint32_t{});
+    word(count - 4, std::uint32_t{});
+  } else {
+    for (std::size_t i = 0; i < count; ++i)
+      out[i] = digits[i] == 'F' ? ' ' : digits[i];
+  }
 }
 
 inline char* PutDecimal(std::int64_t value, char* at) {

@@ -153,20 +153,18 @@ void LineText::ZonedNumber(std::int64_t number) {
 
 void LineText::End() {
   PrintItem(out_, std::string_view(text_, size_), Ending::EndOfLine);
-  size_ = 0;
-  startColumn_ = out_.column();
+  StartAtColumn(out_.column());
 }
 
 void LineText::Send() {
   PrintItem(out_, std::string_view(text_, size_), Ending::Nothing);
-  size_ = 0;
-  startColumn_ = out_.column();
+  StartAtColumn(out_.column());
 }
 
 void LineText::Direct(std::string_view text, Ending ending) {
   Send();
   PrintItem(out_, text, ending);
-  startColumn_ = out_.column();
+  StartAtColumn(out_.column());
 }
 
 }  // namespace varnex

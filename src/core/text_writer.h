@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -175,7 +177,7 @@ inline void PrintItem(TextWriter& out, int number, Ending ending) {
 // that does not fit any more sends what is composed first.
 class LineText {
  public:
-  explicit LineText(TextWriter& out) : out_(out), startColumn_(out.column()) {}
+  explicit LineText(TextWriter& out) : out_(out) { StartAtColumn(out.column()); }
   LineText(const LineText&) = delete;
   LineText& operator=(const LineText&) = delete;
 
@@ -216,18 +218,33 @@ class LineText {
   static constexpr std::size_t kCapacity = 1024;
 
   bool HasRoom(std::size_t size) const { return size <= kCapacity - size_; }
-  void AddZoneSpaces() {
-    const std::size_t column = static_cast<std::size_t>(startColumn_ - 1) + size_;
-    std::memcpy(text_ + size_, kZoneOfSpaces, kZoneWidth);
-    size_ += kZoneWidth - column % kZoneWidth;
+  void StartAtColumn(int column) {
+    size_ = 0;
+    zoneStart_ = -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth);
   }
+  // The spaces after the characters of the current zone, from a table for the short items.
+  void AddZoneSpaces() {
+    const auto inZone = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(size_) - zoneStart_);
+    std::memcpy(text_ + size_, kZoneOfSpaces, kZoneWidth);
+    size_ += inZone < kZoneRests.size() ? kZoneRests[inZone] : kZoneWidth - inZone % kZoneWidth;
+    zoneStart_ = static_cast<std::ptrdiff_t>(size_);
+  }
+  // The spaces from n characters of zones to the next zone start (1 to 14).
+  static constexpr std::array<std::uint8_t, 64> kZoneRests = [] {
+    std::array<std::uint8_t, 64> rests{};
+    for (std::size_t n = 0; n < rests.size(); ++n)
+      rests[n] = static_cast<std::uint8_t>(kZoneWidth - n % kZoneWidth);
+    return rests;
+  }();
   // Writes the composed text and goes on from the writer's column.
   void Send();
   void Direct(std::string_view text, Ending ending);
 
   TextWriter& out_;
-  int startColumn_;
   std::size_t size_ = 0;
+  // Where the zone of the next character starts in text_: at or before 0 for the writer's
+  // column when the line began, at the end of the last zoned item after it.
+  std::ptrdiff_t zoneStart_ = 0;
   char text_[kCapacity];
 };
 

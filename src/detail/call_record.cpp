@@ -40,7 +40,7 @@ bool Matches(std::string_view hex, std::size_t first, std::string_view filter) {
 
 // A hex number field as plain decimal text. The digits come from the record's own hex text,
 // so they always convert; a text of other characters gives 0.
-void AssignHexNumber(varnex::FieldText& out, std::string_view hex) {
+[[gnu::always_inline]] inline void AssignHexNumber(varnex::FieldText& out, std::string_view hex) {
   const std::int64_t value = varnex::HexToNumber(hex).value_or(0);
   char* const room = out.Room();
   out.Resize(static_cast<std::size_t>(
@@ -49,7 +49,8 @@ void AssignHexNumber(varnex::FieldText& out, std::string_view hex) {
 
 // Digit strings lose their filler: cut at the first F for delimited lines, every F a space for
 // fixed-width lines so that the columns keep their widths.
-void AssignCleaned(varnex::FieldText& out, std::string_view digits, bool delimited) {
+[[gnu::always_inline]] inline void AssignCleaned(varnex::FieldText& out, std::string_view digits,
+                                                 bool delimited) {
   if (delimited) {
     out.assign(varnex::CutAtFiller(digits));
     return;
@@ -70,16 +71,19 @@ void AssignJoined(varnex::FieldText& out, std::string_view a, char separator, st
 }
 
 // The three pairs of digits, joined by ":", as they stand.
-void AssignTime(varnex::FieldText& out, std::string_view hours, std::string_view minutes,
-                std::string_view seconds) {
+[[gnu::always_inline]] inline void AssignTime(varnex::FieldText& out, std::string_view hours,
+                                              std::string_view minutes, std::string_view seconds) {
   char* const room = out.Room();
   std::size_t n = 0;
-  for (const std::string_view pair : {hours, minutes, seconds}) {
-    if (n > 0)
-      room[n++] = ':';
+  const auto put = [room, &n](std::string_view pair) {
     for (const char c : pair)
       room[n++] = c;
-  }
+  };
+  put(hours);
+  room[n++] = ':';
+  put(minutes);
+  room[n++] = ':';
+  put(seconds);
   out.Resize(n);
 }
 
