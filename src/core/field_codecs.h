@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace varnex {
 
 // Two uppercase hex digits, high nibble first: 10 gives "0A", 171 gives "AB".
@@ -113,6 +117,7 @@ inline std::optional<std::int64_t> HexToNumber(std::string_view hex) {
     return std::nullopt;
   std::int64_t value = 0;
   int invalid = 0;
+#pragma GCC unroll 8
   for (const char c : hex) {
     const int digit = kHexDigitValues[static_cast<unsigned char>(c)];
     invalid |= digit;
@@ -151,10 +156,20 @@ inline void CopyFillerToSpace(const char* digits, std::size_t count, char* out) 
     std::memcpy(out + at, &w, sizeof w);
   };
   if (count >= 8) {
+#if defined(__SSE2__)
+    const auto eight = [digits, out](std::size_t at) {
+      __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(digits + at));
+      const __m128i fillers = _mm_cmpeq_epi8(w, _mm_set1_epi8('F'));
+      w = _mm_xor_si128(w, _mm_and_si128(fillers, _mm_set1_epi8('F' ^ ' ')));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), w);
+    };
+#else
+    const auto eight = [&word](std::size_t at) { word(at, std::uint64_t{}); };
+#endif
     std::size_t i = 0;
     for (; i + 8 < count; i += 8)
-      word(i, std::uint64_t{});
-    word(count - 8, std::uint64_t{});
+      eight(i);
+    eight(count - 8);
   } else if (count >= 4) {
     word(0, std::uint32_t{});
     word(count - 4, std::uint32_t{});

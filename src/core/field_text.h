@@ -3,7 +3,9 @@
 // decoder overwrites a fixed buffer instead of growing a string, millions of times a run.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -79,6 +81,14 @@ class FieldText {
  private:
   char data_[kCapacity] = {};
   std::size_t size_ = 0;
+};
+
+// The text a field was last given and what it was made from, so that a field that stays the
+// same from record to record (the call date) is made once.
+struct FieldMemo {
+  std::array<std::int64_t, 3> key{};
+  bool valid = false;
+  FieldText text;
 };
 
 }  // namespace varnex

@@ -102,6 +102,7 @@ struct RunState {
   // Current record.
   std::string recordHex;
   std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
+  FieldMemo recordDateMemo;  // the call date of the last decoded record and its digits
   bool recordSelected = false;
   // Bit i set: DecodeCallRecord decodes field i. All by default; a run narrows it to the fields
   // it writes or names files by, since the others are never read.

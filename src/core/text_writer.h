@@ -102,6 +102,22 @@ class TextWriter {
     Append("\r\n", 2);
     column_ = 1;
   }
+  // A text and CR LF, in one move when the buffer has the room.
+  void WriteLine(std::string_view text) {
+    const std::size_t size = text.size();
+    if (size + 2 <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+      char* at = buffer_.get() + used_;
+      if (size > 0)
+        std::memcpy(at, text.data(), size);
+      at[size] = '\r';
+      at[size + 1] = '\n';
+      used_ += size + 2;
+      column_ = 1;
+      return;
+    }
+    Write(text);
+    EndLine();
+  }
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
@@ -149,6 +165,8 @@ inline void PrintEnding(TextWriter& out, Ending ending) {
 inline void PrintItem(TextWriter& out, std::string_view text, Ending ending) {
   if (ending == Ending::ZoneAdvance)
     return out.WriteZoned(text);
+  if (ending == Ending::EndOfLine)
+    return out.WriteLine(text);
   out.Write(text);
   PrintEnding(out, ending);
 }
@@ -220,7 +238,7 @@ class LineText {
   bool HasRoom(std::size_t size) const { return size <= kCapacity - size_; }
   void StartAtColumn(int column) {
     size_ = 0;
-    zoneStart_ = -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth);
+    zoneStart_ = column == 1 ? 0 : -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth);
   }
   // The spaces after the characters of the current zone, from a table for the short items.
   void AddZoneSpaces() {

@@ -114,6 +114,25 @@ void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int ta
   out.Resize(static_cast<std::size_t>(end - room));
 }
 
+// The same through the memo of the last record's date: the calls of a file come in date order,
+// so the digits seldom change from one record to the next.
+void AssignRecordDateOnce(varnex::FieldText& out, varnex::FieldMemo& memo,
+                          std::string_view dayDigits, int takenYear, int takenDayOfYear) {
+  std::int64_t digits = -1;  // no four-digit text gives -1
+  if (dayDigits.size() == 4) {
+    std::uint32_t word;
+    std::memcpy(&word, dayDigits.data(), 4);
+    digits = word;
+  }
+  const std::array<std::int64_t, 3> key = {digits, takenYear, takenDayOfYear};
+  if (!memo.valid || memo.key != key) {
+    AssignRecordDate(memo.text, dayDigits, takenYear, takenDayOfYear);
+    memo.key = key;
+    memo.valid = digits >= 0;
+  }
+  out = memo.text;
+}
+
 // The calling filter looks at the calling number and the incoming trunk digits (either may
 // hold the caller, by function type), the called filter at the dialled digits; both raw.
 bool PassesFilters(const varnex::RunState& state) {
@@ -145,7 +164,8 @@ void DecodeFields(varnex::RunState& state) {
   if (wants(3))
     AssignHexNumber(f[3], digits(5, 2));
   if (wants(4))
-    AssignRecordDate(f[4], digits(7, 4), state.takenYear, state.takenDayOfYear);
+    AssignRecordDateOnce(f[4], state.recordDateMemo, digits(7, 4), state.takenYear,
+                         state.takenDayOfYear);
   if (wants(5))
     AssignTime(f[5], digits(11, 2), digits(13, 2), digits(15, 2));
   // Function types 30 and 10 carry the caller in the incoming trunk place and the trunk in the
