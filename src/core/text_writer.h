@@ -227,6 +227,39 @@ class LineText {
     std::memcpy(text_ + size_, text.data(), FieldText::kCapacity);
     size_ += text.size();
   }
+  // The fields named by indices[0..count-1], each with a zone advance.
+  template <std::size_t N>
+  void ZonedFields(const std::array<FieldText, N>& fields, const int* indices, int count) {
+    // Kept in locals: the stores of characters could otherwise change them for the compiler.
+    std::size_t size = size_;
+    std::ptrdiff_t zoneStart = zoneStart_;
+    for (int k = 0; k < count; ++k) {
+      if (FieldText::kCapacity + kZoneWidth > kCapacity - size) {
+        size_ = size;
+        Send();
+        size = size_;
+        zoneStart = zoneStart_;
+      }
+      const FieldText& text = fields[static_cast<std::size_t>(indices[k])];
+      std::memcpy(text_ + size, text.data(), FieldText::kCapacity);
+      size += text.size();
+      std::memcpy(text_ + size, kZoneOfSpaces, kZoneWidth);
+      size += ZoneRest(size - static_cast<std::size_t>(zoneStart));
+      zoneStart = static_cast<std::ptrdiff_t>(size);
+    }
+    size_ = size;
+    zoneStart_ = zoneStart;
+  }
+  // The fields named by indices[0..count-1] joined by the delimiter, as they stand.
+  template <std::size_t N>
+  void JoinedFields(const std::array<FieldText, N>& fields, const int* indices, int count,
+                    std::string_view delimiter) {
+    for (int k = 0; k < count; ++k) {
+      if (k > 0)
+        Plain(delimiter);
+      Plain(fields[static_cast<std::size_t>(indices[k])]);
+    }
+  }
   // A number item with a zone advance: sign position, digits, one space, then the spaces.
   void ZonedNumber(std::int64_t number);
   // The composed text and CR LF.
@@ -244,8 +277,11 @@ class LineText {
   void AddZoneSpaces() {
     const auto inZone = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(size_) - zoneStart_);
     std::memcpy(text_ + size_, kZoneOfSpaces, kZoneWidth);
-    size_ += inZone < kZoneRests.size() ? kZoneRests[inZone] : kZoneWidth - inZone % kZoneWidth;
+    size_ += ZoneRest(inZone);
     zoneStart_ = static_cast<std::ptrdiff_t>(size_);
+  }
+  static std::size_t ZoneRest(std::size_t inZone) {
+    return inZone < kZoneRests.size() ? kZoneRests[inZone] : kZoneWidth - inZone % kZoneWidth;
   }
   // The spaces from n characters of zones to the next zone start (1 to 14).
   static constexpr std::array<std::uint8_t, 64> kZoneRests = [] {

@@ -116,18 +116,20 @@ void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int ta
 
 // The same through the memo of the last record's date: the calls of a file come in date order,
 // so the digits seldom change from one record to the next.
-void AssignRecordDateOnce(varnex::FieldText& out, varnex::FieldMemo& memo,
-                          std::string_view dayDigits, int takenYear, int takenDayOfYear) {
+[[gnu::always_inline]] inline void AssignRecordDateOnce(varnex::FieldText& out,
+                                                        varnex::FieldMemo& memo,
+                                                        std::string_view dayDigits, int takenYear,
+                                                        int takenDayOfYear) {
   std::int64_t digits = -1;  // no four-digit text gives -1
   if (dayDigits.size() == 4) {
     std::uint32_t word;
     std::memcpy(&word, dayDigits.data(), 4);
     digits = word;
   }
-  const std::array<std::int64_t, 3> key = {digits, takenYear, takenDayOfYear};
-  if (!memo.valid || memo.key != key) {
+  auto& key = memo.key;
+  if (!memo.valid || key[0] != digits || key[1] != takenYear || key[2] != takenDayOfYear) {
     AssignRecordDate(memo.text, dayDigits, takenYear, takenDayOfYear);
-    memo.key = key;
+    key = {digits, takenYear, takenDayOfYear};
     memo.valid = digits >= 0;
   }
   out = memo.text;

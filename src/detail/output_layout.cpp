@@ -90,18 +90,13 @@ void WriteRecordLine(varnex::RunState& state) {
     return;
   varnex::LineText line(state.outputFileNo);
   const int count = state.fieldCount;
+  const int* const list = &state.fieldList[1];
   if (state.options.delimited) {
-    const std::string_view delimiter = state.delimiter;
-    for (int k = 1; k < count; ++k) {
-      line.Plain(state.fields[state.fieldList[k]]);
-      line.Plain(delimiter);
-    }
-  } else {
-    for (int k = 1; k < count; ++k)
-      line.Zoned(state.fields[state.fieldList[k]]);
-  }
-  if (count > 0)
+    line.JoinedFields(state.fields, list, count, state.delimiter);
+  } else if (count > 0) {
+    line.ZonedFields(state.fields, list, count - 1);
     line.Plain(state.fields[state.fieldList[count]]);
+  }
   line.End();
   ++state.recordCount;
 }
