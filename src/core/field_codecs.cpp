@@ -156,6 +156,12 @@ std::string_view DecimalOfByte(std::uint8_t value) {
 }
 
 std::optional<double> BcdToNumber(std::string_view bcd) {
+  // The usual day of the year: four plain digits.
+  if (bcd.size() == 4 && IsDecimal(bcd[0]) && IsDecimal(bcd[1]) && IsDecimal(bcd[2]) &&
+      IsDecimal(bcd[3])) {
+    return static_cast<double>((bcd[0] - '0') * 1000 + (bcd[1] - '0') * 100 + (bcd[2] - '0') * 10 +
+                               (bcd[3] - '0'));
+  }
   std::size_t i = 0;
   std::int64_t whole = 0;
   while (i < bcd.size() && IsDecimal(bcd[i]) && i < 15)

@@ -23,9 +23,12 @@ std::string_view Digits(std::string_view recordHex, std::size_t first, std::size
   return recordHex.substr(first - 1, count);
 }
 
-// Our own hex text only holds hex digits, so the conversion cannot fail.
-std::int64_t HexField(std::string_view recordHex, std::size_t first, std::size_t count) {
-  return varnex::HexToNumber(Digits(recordHex, first, count)).value_or(0);
+// Our own hex text only holds hex digits, so the conversion cannot fail. The record text is
+// always whole, so the digits are taken where they lie.
+template <std::size_t kFirst, std::size_t kCount>
+std::int64_t HexField(std::string_view recordHex) {
+  static_assert(kFirst - 1 + kCount <= 2 * kTaxilRecordSize);
+  return varnex::HexToNumber(std::string_view(recordHex.data() + kFirst - 1, kCount)).value_or(0);
 }
 
 bool IsEndMarker(const std::uint8_t* record) {
@@ -41,16 +44,29 @@ bool IsEndMarker(const std::uint8_t* record) {
 }
 
 // day/month/year: the record's day of the year, dated in the header year.
-std::string_view RecordDate(std::string_view recordHex, int year, char* room) {
-  const std::int64_t dayOfYear =
-      varnex::WholeNumber(varnex::BcdToNumber(Digits(recordHex, 5, 4)).value_or(0));
+void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year) {
+  const std::int64_t dayOfYear = varnex::WholeNumber(varnex::BcdToNumber(dayDigits).value_or(0));
   const varnex::MonthAndDay date = varnex::DayOfYearToDate(dayOfYear, year);
+  char* const room = out.Room();
   char* end = varnex::PutDecimal(date.day, room);
   *end++ = '/';
   end = varnex::PutDecimal(date.month, end);
   *end++ = '/';
   end = varnex::PutDecimal(year, end);
-  return {room, static_cast<std::size_t>(end - room)};
+  out.Resize(static_cast<std::size_t>(end - room));
+}
+
+// The same made once while the day digits stay the same, as they do from record to record.
+const varnex::FieldText& RecordDate(std::string_view recordHex, int year, varnex::FieldMemo& memo) {
+  const std::string_view dayDigits = Digits(recordHex, 5, 4);
+  std::uint32_t word;
+  std::memcpy(&word, dayDigits.data(), 4);
+  if (!memo.valid || memo.key[0] != word || memo.key[1] != year) {
+    AssignRecordDate(memo.text, dayDigits, year);
+    memo.key = {word, year, 0};
+    memo.valid = true;
+  }
+  return memo.text;
 }
 
 // hh:mm:ss, the six digits as they stand.
@@ -70,8 +86,8 @@ std::string_view RecordTime(std::string_view recordHex, char* room) {
 // a-qq-rr: the first number, then the second split into its 32ths and their remainder, each
 // of the two with a leading zero below 10.
 std::string_view ExtraInfo(std::string_view recordHex, char* room) {
-  const std::int64_t a = HexField(recordHex, 57, 4);
-  const std::int64_t b = HexField(recordHex, 61, 4);
+  const std::int64_t a = HexField<57, 4>(recordHex);
+  const std::int64_t b = HexField<61, 4>(recordHex);
   char* end = varnex::PutDecimal(a, room);
   for (const std::int64_t part : {b / 32, b % 32}) {
     *end++ = '-';
@@ -82,28 +98,29 @@ std::string_view ExtraInfo(std::string_view recordHex, char* room) {
   return {room, static_cast<std::size_t>(end - room)};
 }
 
-void PutColumn(varnex::LineText& line, int column, std::string_view recordHex, int year) {
+void PutColumn(varnex::LineText& line, int column, std::string_view recordHex, int year,
+               varnex::FieldMemo& dateMemo) {
   char room[64];
   switch (column) {
     case varnex::kChkHFT1:
-      return line.ZonedNumber(HexField(recordHex, 1, 2));
+      return line.ZonedNumber(HexField<1, 2>(recordHex));
     case varnex::kChkHET1:
-      return line.ZonedNumber(HexField(recordHex, 3, 2));
+      return line.ZonedNumber(HexField<3, 2>(recordHex));
     case varnex::kChkCD1:
-      return line.Zoned(RecordDate(recordHex, year, room));
+      return line.Zoned(RecordDate(recordHex, year, dateMemo));
     case varnex::kChkCT1:
       return line.Zoned(RecordTime(recordHex, room));
     case varnex::kChkID1:
       varnex::CopyFillerToSpace(recordHex.data() + 14, 10, room);
       return line.Zoned(std::string_view(room, 10));
     case varnex::kChkCntr1:
-      return line.ZonedNumber(HexField(recordHex, 27, 6));
+      return line.ZonedNumber(HexField<27, 6>(recordHex));
     case varnex::kChkCntr2:
-      return line.ZonedNumber(HexField(recordHex, 35, 6));
+      return line.ZonedNumber(HexField<35, 6>(recordHex));
     case varnex::kChkCntr3:
-      return line.ZonedNumber(HexField(recordHex, 43, 6));
+      return line.ZonedNumber(HexField<43, 6>(recordHex));
     case varnex::kChkCntr4:
-      return line.ZonedNumber(HexField(recordHex, 51, 6));
+      return line.ZonedNumber(HexField<51, 6>(recordHex));
     case varnex::kChkADInfo:
       return line.Zoned(ExtraInfo(recordHex, room));
     default:
@@ -139,6 +156,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   std::uint8_t copied[kTaxilRecordSize];
   char hex[2 * kTaxilRecordSize];
   const std::string_view recordHex(hex, sizeof hex);
+  varnex::FieldMemo dateMemo;
   // Only the end marker ends the records in the switch's files; a file cut before it ends
   // them at its last whole record.
   while (out.error().ok() && input.Holds(position, kTaxilRecordSize)) {
@@ -156,7 +174,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
     varnex::WriteHex(hex, record, kTaxilRecordSize);
     varnex::LineText line(out);
     for (int i = 0; i < chosenCount; ++i)
-      PutColumn(line, chosen[i], recordHex, state.takenYear);
+      PutColumn(line, chosen[i], recordHex, state.takenYear, dateMemo);
     line.End();
     ++recordsWritten;
     position += kTaxilRecordSize;
