@@ -123,32 +123,10 @@ void TextWriter::WriteSpacesSlow(int count) {
   }
 }
 
-namespace {
-
-// The characters of a number item before its ending: the sign position, the digits, a space.
-char* PutNumberItem(std::int64_t number, char* at) {
-  *at++ = number < 0 ? '-' : ' ';
-  at = PutDecimalDigits(
-      number < 0 ? -static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number), at);
-  *at++ = ' ';
-  return at;
-}
-
-constexpr std::size_t kNumberItemSize = 22;
-
-}  // namespace
-
 void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {
   char text[kNumberItemSize];
   out.Write(std::string_view(text, static_cast<std::size_t>(PutNumberItem(number, text) - text)));
   PrintEnding(out, ending);
-}
-
-void LineText::ZonedNumber(std::int64_t number) {
-  if (!HasRoom(kNumberItemSize + kZoneWidth))
-    Send();
-  size_ = static_cast<std::size_t>(PutNumberItem(number, text_ + size_) - text_);
-  AddZoneSpaces();
 }
 
 void LineText::End() {

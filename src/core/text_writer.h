@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/field_codecs.h"
 #include "core/field_text.h"
 #include "core/status.h"
 
@@ -189,6 +190,17 @@ inline void PrintItem(TextWriter& out, int number, Ending ending) {
   PrintItem(out, static_cast<std::int64_t>(number), ending);
 }
 
+// The characters of a number item before its ending: the sign position (a space, or "-" for
+// a negative value), the decimal digits, one space. At most kNumberItemSize of them.
+inline constexpr std::size_t kNumberItemSize = 22;
+inline char* PutNumberItem(std::int64_t number, char* at) {
+  *at++ = number < 0 ? '-' : ' ';
+  at = PutDecimalDigits(
+      number < 0 ? -static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number), at);
+  *at++ = ' ';
+  return at;
+}
+
 // A line composed in place from items and handed to PrintItem as one text when it ends, for
 // the record lines written millions of times a run. The items and their endings give exactly
 // the characters PrintItem would give them one by one, from the writer's column on. An item
@@ -261,7 +273,12 @@ class LineText {
     }
   }
   // A number item with a zone advance: sign position, digits, one space, then the spaces.
-  void ZonedNumber(std::int64_t number);
+  void ZonedNumber(std::int64_t number) {
+    if (!HasRoom(kNumberItemSize + kZoneWidth))
+      Send();
+    size_ = static_cast<std::size_t>(PutNumberItem(number, text_ + size_) - text_);
+    AddZoneSpaces();
+  }
   // The composed text and CR LF.
   void End();
 

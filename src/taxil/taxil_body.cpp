@@ -23,12 +23,15 @@ std::string_view Digits(std::string_view recordHex, std::size_t first, std::size
   return recordHex.substr(first - 1, count);
 }
 
-// Our own hex text only holds hex digits, so the conversion cannot fail. The record text is
-// always whole, so the digits are taken where they lie.
+// A hex field of the record: its digits start on a byte, so its value is that of its bytes,
+// high byte first, read from the record itself.
 template <std::size_t kFirst, std::size_t kCount>
-std::int64_t HexField(std::string_view recordHex) {
-  static_assert(kFirst - 1 + kCount <= 2 * kTaxilRecordSize);
-  return varnex::HexToNumber(std::string_view(recordHex.data() + kFirst - 1, kCount)).value_or(0);
+std::int64_t HexField(const std::uint8_t* record) {
+  static_assert(kFirst % 2 == 1 && kCount % 2 == 0 && kFirst - 1 + kCount <= 2 * kTaxilRecordSize);
+  std::int64_t value = 0;
+  for (std::size_t i = 0; i < kCount / 2; ++i)
+    value = value << 8 | record[(kFirst - 1) / 2 + i];
+  return value;
 }
 
 bool IsEndMarker(const std::uint8_t* record) {
@@ -85,9 +88,9 @@ std::string_view RecordTime(std::string_view recordHex, char* room) {
 
 // a-qq-rr: the first number, then the second split into its 32ths and their remainder, each
 // of the two with a leading zero below 10.
-std::string_view ExtraInfo(std::string_view recordHex, char* room) {
-  const std::int64_t a = HexField<57, 4>(recordHex);
-  const std::int64_t b = HexField<61, 4>(recordHex);
+std::string_view ExtraInfo(const std::uint8_t* record, char* room) {
+  const std::int64_t a = HexField<57, 4>(record);
+  const std::int64_t b = HexField<61, 4>(record);
   char* end = varnex::PutDecimal(a, room);
   for (const std::int64_t part : {b / 32, b % 32}) {
     *end++ = '-';
@@ -98,14 +101,15 @@ std::string_view ExtraInfo(std::string_view recordHex, char* room) {
   return {room, static_cast<std::size_t>(end - room)};
 }
 
-void PutColumn(varnex::LineText& line, int column, std::string_view recordHex, int year,
-               varnex::FieldMemo& dateMemo) {
+// One column of a record line, from the record's bytes and their hex digits.
+void PutColumn(varnex::LineText& line, int column, const std::uint8_t* record,
+               std::string_view recordHex, int year, varnex::FieldMemo& dateMemo) {
   char room[64];
   switch (column) {
     case varnex::kChkHFT1:
-      return line.ZonedNumber(HexField<1, 2>(recordHex));
+      return line.ZonedNumber(HexField<1, 2>(record));
     case varnex::kChkHET1:
-      return line.ZonedNumber(HexField<3, 2>(recordHex));
+      return line.ZonedNumber(HexField<3, 2>(record));
     case varnex::kChkCD1:
       return line.Zoned(RecordDate(recordHex, year, dateMemo));
     case varnex::kChkCT1:
@@ -114,15 +118,15 @@ void PutColumn(varnex::LineText& line, int column, std::string_view recordHex, i
       varnex::CopyFillerToSpace(recordHex.data() + 14, 10, room);
       return line.Zoned(std::string_view(room, 10));
     case varnex::kChkCntr1:
-      return line.ZonedNumber(HexField<27, 6>(recordHex));
+      return line.ZonedNumber(HexField<27, 6>(record));
     case varnex::kChkCntr2:
-      return line.ZonedNumber(HexField<35, 6>(recordHex));
+      return line.ZonedNumber(HexField<35, 6>(record));
     case varnex::kChkCntr3:
-      return line.ZonedNumber(HexField<43, 6>(recordHex));
+      return line.ZonedNumber(HexField<43, 6>(record));
     case varnex::kChkCntr4:
-      return line.ZonedNumber(HexField<51, 6>(recordHex));
+      return line.ZonedNumber(HexField<51, 6>(record));
     case varnex::kChkADInfo:
-      return line.Zoned(ExtraInfo(recordHex, room));
+      return line.Zoned(ExtraInfo(record, room));
     default:
       return;
   }
@@ -174,7 +178,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
     varnex::WriteHex(hex, record, kTaxilRecordSize);
     varnex::LineText line(out);
     for (int i = 0; i < chosenCount; ++i)
-      PutColumn(line, chosen[i], recordHex, state.takenYear, dateMemo);
+      PutColumn(line, chosen[i], record, recordHex, state.takenYear, dateMemo);
     line.End();
     ++recordsWritten;
     position += kTaxilRecordSize;
