@@ -1,0 +1,209 @@
+// The short ways of the record path against the plain ones they stand for: decimal digits two at
+// a time, hex of sixteen bytes at a time, filler to spaces by words, the dates of the days from
+// a table, record lines composed in place, and the call date made once per day digits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/field_codecs.h"
+#include "core/text_writer.h"
+#include "detail/call_record.h"
+#include "support/recording_port.h"
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace varnex {
+namespace {
+
+TEST(RecordPath, DecimalTextOfEveryLengthAndBothEnds) {
+  std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::max(),
+                                      std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::min() + 1};
+  for (std::int64_t power = 1; power <= 1000000000000000000; power *= 10) {
+    for (const std::int64_t v : {power - 1, power, power + 1, 2 * power, 9 * power})
+      values.insert(values.end(), {v, -v});
+  }
+  for (const std::int64_t v : values)
+    EXPECT_EQ(DecimalText(v), std::to_string(v));
+
+  char room[24];
+  for (const std::uint64_t v :
+       {std::uint64_t{0}, std::uint64_t{9999999999999999999u}, std::uint64_t{10000000000000000000u},
+        std::numeric_limits<std::uint64_t>::max()}) {
+    EXPECT_EQ(DecimalDigits(v, room), std::to_string(v));
+  }
+}
+
+TEST(RecordPath, HexOfRunsOfEveryLengthAgreesWithHexOfEachByte) {
+  std::uint8_t bytes[64];
+  for (int i = 0; i < 64; ++i)
+    bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);  // every nibble value appears
+  for (std::size_t count = 0; count <= 64; ++count) {
+    std::string expected;
+    for (std::size_t i = 0; i < count; ++i)
+      expected += HexOfByte(bytes[i]);
+    std::string hex = "x";
+    AssignHex(hex, bytes, count);
+    EXPECT_EQ(hex, expected) << count;
+    std::string appended = "ab";
+    AppendHex(appended, bytes, count);
+    EXPECT_EQ(appended, "ab" + expected) << count;
+  }
+}
+
+TEST(RecordPath, FillerToSpaceByWordsAgreesCharacterByCharacter) {
+  for (std::size_t count = 0; count <= 24; ++count) {
+    for (std::size_t filler = 0; filler <= count; ++filler) {
+      std::string digits;
+      for (std::size_t i = 0; i < count; ++i)
+        digits += i >= filler ? 'F' : "0123456789ABCDEf"[i % 16];
+      std::string expected = digits;
+      for (char& c : expected)
+        c = c == 'F' ? ' ' : c;
+      EXPECT_EQ(FillerToSpace(digits), expected) << digits;
+      EXPECT_EQ(CutAtFiller(digits), digits.substr(0, digits.find('F'))) << digits;
+    }
+  }
+}
+
+TEST(RecordPath, DatesOfTheDaysAgreeWithCountingTheMonths) {
+  const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  for (const std::int64_t year : {2004, 2005, 1900, 2000, 0, -4, -3}) {
+    for (std::int64_t day = -3; day <= 800; ++day) {
+      std::int64_t value = day;
+      MonthAndDay expected{13, 0};
+      for (int m = 1; m <= 12; ++m) {
+        const std::int64_t before = value;
+        value -= lengths[m - 1] + (m == 2 && year % 4 == 0 ? 1 : 0);
+        if (value < 1 || m == 12) {
+          expected = {value < 1 ? m : 13, before};
+          break;
+        }
+      }
+      const MonthAndDay date = DayOfYearToDate(day, year);
+      EXPECT_EQ(date.month, expected.month) << day << " of " << year;
+      EXPECT_EQ(date.day, expected.day) << day << " of " << year;
+    }
+  }
+}
+
+// A line composed in place gives the file that the same items printed one by one give, from
+// any column, with items too long to be composed and lines longer than the composing room.
+TEST(RecordPath, ComposedLinesAreTheItemsPrintedOneByOne) {
+  testing::TempDir dir;
+  TextWriter byItems;
+  TextWriter composed;
+  ASSERT_TRUE(byItems.Open(dir.File("items.txt"), TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(composed.Open(dir.File("line.txt"), TextWriter::Mode::Output).ok());
+
+  const std::string longText(1500, 'L');
+  std::vector<FieldText> fields;
+  for (std::size_t size = 0; size <= FieldText::kCapacity; ++size)
+    fields.emplace_back(std::string(size, static_cast<char>('a' + size % 26)));
+  for (const std::string& lead :
+       {std::string(), std::string("abc"), std::string(14, 'z'), std::string(27, 'y')}) {
+    PrintItem(byItems, lead, Ending::Nothing);
+    PrintItem(composed, lead, Ending::Nothing);
+    LineText line(composed);
+    for (const FieldText& field : fields) {
+      PrintItem(byItems, field, Ending::ZoneAdvance);
+      line.Zoned(field);
+      PrintItem(byItems, field, Ending::Nothing);
+      line.Plain(field);
+      PrintItem(byItems, ";;", Ending::Nothing);
+      line.Plain(std::string_view(";;"));
+    }
+    for (const std::int64_t number : {std::int64_t{0}, std::int64_t{-7}, std::int64_t{16777215},
+                                      std::numeric_limits<std::int64_t>::min()}) {
+      PrintItem(byItems, number, Ending::ZoneAdvance);
+      line.ZonedNumber(number);
+    }
+    PrintItem(byItems, longText, Ending::ZoneAdvance);
+    line.Zoned(std::string_view(longText));
+    PrintItem(byItems, longText, Ending::Nothing);
+    line.Plain(std::string_view(longText));
+    PrintItem(byItems, "end", Ending::EndOfLine);
+    line.Plain(std::string_view("end"));
+    line.End();
+    EXPECT_EQ(composed.column(), 1);
+  }
+  ASSERT_TRUE(byItems.Close().ok());
+  ASSERT_TRUE(composed.Close().ok());
+  const std::string expected = testing::ReadFileBytes(dir.File("items.txt"));
+  EXPECT_GT(expected.size(), 4 * longText.size());
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("line.txt")), expected);
+}
+
+TEST(RecordPath, ComposedFieldRunsAreTheFieldsPrintedOneByOne) {
+  testing::TempDir dir;
+  TextWriter byItems;
+  TextWriter composed;
+  ASSERT_TRUE(byItems.Open(dir.File("items.txt"), TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(composed.Open(dir.File("line.txt"), TextWriter::Mode::Output).ok());
+  std::array<FieldText, kFieldCount + 1> fields;
+  std::array<int, 40> list{};
+  for (int i = 0; i < 40; ++i) {
+    list[static_cast<std::size_t>(i)] = i % kFieldCount + 1;
+  }
+  for (int i = 1; i <= kFieldCount; ++i)
+    fields[static_cast<std::size_t>(i)] = std::string(static_cast<std::size_t>(i * 2 + 3), 'q');
+  for (const std::string& delimiter : {std::string(","), std::string(), std::string(70, '|')}) {
+    LineText line(composed);
+    line.ZonedFields(fields, list.data(), 40);
+    line.JoinedFields(fields, list.data(), 40, delimiter);
+    line.End();
+    for (const int i : list)
+      PrintItem(byItems, fields[static_cast<std::size_t>(i)], Ending::ZoneAdvance);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      if (k > 0)
+        PrintItem(byItems, delimiter, Ending::Nothing);
+      PrintItem(byItems, fields[static_cast<std::size_t>(list[k])], Ending::Nothing);
+    }
+    PrintItem(byItems, "", Ending::EndOfLine);
+  }
+  ASSERT_TRUE(byItems.Close().ok());
+  ASSERT_TRUE(composed.Close().ok());
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("line.txt")),
+            testing::ReadFileBytes(dir.File("items.txt")));
+}
+
+// The call date is made once per day digits, but anew when the header date it depends on
+// changes, and a text of other length never takes the date of the record before it.
+TEST(RecordPath, CallDateFollowsTheHeaderDateAndTheDigits) {
+  testing::TestBench bench;
+  RunState& state = bench.state;
+  state.blockCount = 5;
+  testing::CallRecordSpec record;
+  record.dayOfYear = "0282";
+  state.recordHex = record.Hex();
+  ASSERT_EQ(state.recordHex.size(), 84u);
+  const struct {
+    int year;
+    int dayOfYear;
+    const char* date;
+  } cases[] = {
+      {2005, 300, "2005-10-9"}, {2005, 300, "2005-10-9"}, {2006, 300, "2006-10-9"},
+      {2006, 200, "2005-10-9"}, {2004, 281, "2003-10-9"}, {2004, 282, "2004-10-8"},
+  };
+  for (const auto& c : cases) {
+    state.takenYear = c.year;
+    state.takenDayOfYear = c.dayOfYear;
+    Modmain::DecodeCallRecord(state);
+    EXPECT_EQ(state.fields[4], c.date) << c.year << " day " << c.dayOfYear;
+  }
+  state.recordHex.replace(8, 2, "99");  // day 0299
+  Modmain::DecodeCallRecord(state);
+  EXPECT_EQ(state.fields[4], "2003-10-26");  // later than day 282: the year before
+  state.recordHex = "11020A028";             // cut inside the day digits: "028" is day 28
+  Modmain::DecodeCallRecord(state);
+  EXPECT_EQ(state.fields[4], "2004-1-28");
+  state.recordHex = record.Hex();
+  Modmain::DecodeCallRecord(state);
+  EXPECT_EQ(state.fields[4], "2004-10-8");
+}
+
+}  // namespace
+}  // namespace varnex
