@@ -22,9 +22,12 @@ TEST(RecordPath, DecimalTextOfEveryLengthAndBothEnds) {
   std::vector<std::int64_t> values = {0, std::numeric_limits<std::int64_t>::max(),
                                       std::numeric_limits<std::int64_t>::min(),
                                       std::numeric_limits<std::int64_t>::min() + 1};
-  for (std::int64_t power = 1; power <= 1000000000000000000; power *= 10) {
+  std::int64_t power = 1;
+  for (int digits = 1; digits <= 19; ++digits) {
     for (const std::int64_t v : {power - 1, power, power + 1, 2 * power, 9 * power})
       values.insert(values.end(), {v, -v});
+    if (digits < 19)
+      power *= 10;
   }
   for (const std::int64_t v : values)
     EXPECT_EQ(DecimalText(v), std::to_string(v));
