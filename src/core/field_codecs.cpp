@@ -201,6 +201,13 @@ std::int64_t WholeNumber(double value) {
 
 std::string_view CutAtFiller(std::string_view digits) {
   std::size_t i = 0;
+  // Eight digits at a time while none of them is a filler.
+  for (; i + 8 <= digits.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, digits.data() + i, 8);
+    if (FillerToSpaceWord(word) != word)
+      break;
+  }
   while (i < digits.size() && digits[i] != 'F')
     ++i;
   return digits.substr(0, i);

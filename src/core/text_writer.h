@@ -266,11 +266,30 @@ class LineText {
   template <std::size_t N>
   void JoinedFields(const std::array<FieldText, N>& fields, const int* indices, int count,
                     std::string_view delimiter) {
-    for (int k = 0; k < count; ++k) {
-      if (k > 0)
-        Plain(delimiter);
-      Plain(fields[static_cast<std::size_t>(indices[k])]);
+    if (delimiter.size() != 1) {
+      for (int k = 0; k < count; ++k) {
+        if (k > 0)
+          Plain(delimiter);
+        Plain(fields[static_cast<std::size_t>(indices[k])]);
+      }
+      return;
     }
+    // One delimiter character, the usual case: stored as it is, in a loop over a local size.
+    const char separator = delimiter[0];
+    std::size_t size = size_;
+    for (int k = 0; k < count; ++k) {
+      if (FieldText::kCapacity + 1 > kCapacity - size) {
+        size_ = size;
+        Send();
+        size = size_;
+      }
+      if (k > 0)
+        text_[size++] = separator;
+      const FieldText& text = fields[static_cast<std::size_t>(indices[k])];
+      std::memcpy(text_ + size, text.data(), FieldText::kCapacity);
+      size += text.size();
+    }
+    size_ = size;
   }
   // A number item with a zone advance: sign position, digits, one space, then the spaces.
   void ZonedNumber(std::int64_t number) {
