@@ -33,12 +33,8 @@ using testing::TempDir;
 using testing::WithoutSeconds;
 using testing::WriteFileBytes;
 
-const std::string kRows =
-    "Report Taken On: 3/5/2005\nReport Taken Time: 9:30:15\nVolume Name: VOL001\n"
-    "File Name (IDFIC): FDTIL.0001.DAT   \nReport Type: Detail Billing\n"
-    "Report Taken From: A1\n";
-const std::string kStatusLine =
-    "Type  : Detail Billing >-< Date : 3-5-2005 >-< Time : 9:30 >-< Disk  : A1 >\n";
+const std::string& kRows = testing::kDefaultBasicInfoRows;
+const std::string& kStatusLine = testing::kDefaultStatusLine;
 
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;

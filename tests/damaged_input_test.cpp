@@ -74,8 +74,7 @@ std::string Rows(const std::string& on, const std::string& time, const std::stri
 
 const std::string kRows =
     Rows("3/5/2005", "9:30:15", "VOL001", "FDTIL.0001.DAT   ", "Detail Billing", "A1");
-const std::string kStatus =
-    "Type  : Detail Billing >-< Date : 3-5-2005 >-< Time : 9:30 >-< Disk  : A1 >\n";
+const std::string& kStatus = testing::kDefaultStatusLine;
 const std::string kWrongDetail =
     "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n";
 // A file identified at neither offset, right after start: no header value was ever decoded.

@@ -39,11 +39,8 @@ constexpr const char* kFull = "No space left on device";
 constexpr const char* kDenied = "Permission denied";
 constexpr const char* kMissing = "No such file or directory";
 
-const std::string kRows =
-    "Report Taken On: 3/5/2005\nReport Taken Time: 9:30:15\nVolume Name: VOL001\n"
-    "File Name (IDFIC): FDTIL.0001.DAT   \nReport Type: Detail Billing\nReport Taken From: A1\n";
-const std::string kStatus =
-    "Type  : Detail Billing >-< Date : 3-5-2005 >-< Time : 9:30 >-< Disk  : A1 >\n";
+const std::string& kRows = testing::kDefaultBasicInfoRows;
+const std::string& kStatus = testing::kDefaultStatusLine;
 
 // Calls on 1 May (A) and 2 May (B), numbered 1, 2, ...
 std::vector<SimpleCall> CallsOn(const std::string& days) {

@@ -18,6 +18,13 @@ std::string Zoned(const std::vector<std::string>& fields) {
 
 }  // namespace
 
+const std::string kDefaultBasicInfoRows =
+    "Report Taken On: 3/5/2005\nReport Taken Time: 9:30:15\nVolume Name: VOL001\n"
+    "File Name (IDFIC): FDTIL.0001.DAT   \nReport Type: Detail Billing\n"
+    "Report Taken From: A1\n";
+const std::string kDefaultStatusLine =
+    "Type  : Detail Billing >-< Date : 3-5-2005 >-< Time : 9:30 >-< Disk  : A1 >\n";
+
 const std::vector<SimpleCall> kFiveCalls = {{"2345001", "0121", "2005-5-1"},
                                             {"2345002", "0121", "2005-5-1"},
                                             {"7777003", "0122", "2005-5-2"},

@@ -27,6 +27,11 @@ struct SimpleCall {
   std::string Line(bool delimited, const std::string& delimiter = ",") const;
 };
 
+// What varnex-cli prints for the builder's default label with its prefix: the six Basic
+// Information rows, and the status line (lblRpt) of the run.
+extern const std::string kDefaultBasicInfoRows;
+extern const std::string kDefaultStatusLine;
+
 // Five calls on 1, 1, 2, 1 and 2 May 2005; calls 1, 2 and 4 are from numbers 2345...
 extern const std::vector<SimpleCall> kFiveCalls;
 
