@@ -34,23 +34,6 @@ std::array<std::uint16_t, 256> MakeHexPairs() {
 }
 const std::array<std::uint16_t, 256> kHexPairs = MakeHexPairs();
 
-// The decimal text of every byte value: its length, then up to three digits.
-constexpr std::array<std::array<char, 4>, 256> MakeDecimalTable() {
-  std::array<std::array<char, 4>, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    if (b >= 100) {
-      table[b] = {3, static_cast<char>('0' + b / 100), static_cast<char>('0' + b / 10 % 10),
-                  static_cast<char>('0' + b % 10)};
-    } else if (b >= 10) {
-      table[b] = {2, static_cast<char>('0' + b / 10), static_cast<char>('0' + b % 10), 0};
-    } else {
-      table[b] = {1, static_cast<char>('0' + b), 0, 0};
-    }
-  }
-  return table;
-}
-constexpr auto kDecimalOfByte = MakeDecimalTable();
-
 constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
   std::array<std::int8_t, 256> table{};
   for (auto& value : table)
@@ -148,11 +131,6 @@ void AssignHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
   if (out.size() != 2 * count)
     out.resize(2 * count);
   WriteHex(out.data(), bytes, count);
-}
-
-std::string_view DecimalOfByte(std::uint8_t value) {
-  const auto& entry = kDecimalOfByte[value];
-  return {entry.data() + 1, static_cast<std::size_t>(entry[0])};
 }
 
 std::optional<double> BcdToNumber(std::string_view bcd) {

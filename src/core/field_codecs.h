@@ -65,9 +65,6 @@ MonthAndDay DayOfYearToDate(std::int64_t dayOfYear, std::int64_t year);
 // that is not two decimal digits; the values before it are stored, the rest keep theirs.
 bool SplitBcdTime(std::string_view hhmmss, int& hour, int& minute, int& second);
 
-// The plain decimal text of a byte value, from a table: 0 gives "0", 255 gives "255".
-std::string_view DecimalOfByte(std::uint8_t value);
-
 // Plain decimal text: no sign space, no leading zeros, no grouping; "-" for negative values.
 std::string DecimalText(std::int64_t value);
 // The decimal digits of `value` written into `room` (at least 20 characters); returns them.
