@@ -130,12 +130,20 @@ void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {
 }
 
 void LineText::End() {
-  PrintItem(out_, std::string_view(text_, size_), Ending::EndOfLine);
+  if (inPlace_ != nullptr) {
+    out_.TakeInPlace(size_);
+    PrintEnding(out_, Ending::EndOfLine);
+  } else {
+    PrintItem(out_, std::string_view(text_, size_), Ending::EndOfLine);
+  }
   StartAtColumn(out_.column());
 }
 
 void LineText::Send() {
-  PrintItem(out_, std::string_view(text_, size_), Ending::Nothing);
+  if (inPlace_ != nullptr)
+    out_.TakeInPlace(size_);
+  else
+    PrintItem(out_, std::string_view(text_, size_), Ending::Nothing);
   StartAtColumn(out_.column());
 }
 

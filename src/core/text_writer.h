@@ -120,6 +120,17 @@ class TextWriter {
     EndLine();
   }
 
+  // For LineText: the free end of the buffer when it has room for `size` characters and the
+  // writer takes text, nullptr otherwise; and the taking of `size` characters composed there,
+  // as Write would take them.
+  char* RoomInPlace(std::size_t size) {
+    return size <= kBufferSize - used_ && fd_ >= 0 && error_.ok() ? buffer_.get() + used_ : nullptr;
+  }
+  void TakeInPlace(std::size_t size) {
+    column_ += static_cast<int>(size);
+    used_ += size;
+  }
+
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
  private:
@@ -201,10 +212,12 @@ inline char* PutNumberItem(std::int64_t number, char* at) {
   return at;
 }
 
-// A line composed in place from items and handed to PrintItem as one text when it ends, for
-// the record lines written millions of times a run. The items and their endings give exactly
-// the characters PrintItem would give them one by one, from the writer's column on. An item
-// that does not fit any more sends what is composed first.
+// A line composed from items and written as one text when it ends, for the record lines
+// written millions of times a run. The items and their endings give exactly the characters
+// PrintItem would give them one by one, from the writer's column on. The line is composed
+// straight in the writer's buffer when that has room for a whole line, and otherwise on the
+// side and handed to PrintItem. An item that does not fit any more sends what is composed
+// first.
 class LineText {
  public:
   explicit LineText(TextWriter& out) : out_(out) { StartAtColumn(out.column()); }
@@ -307,6 +320,9 @@ class LineText {
   bool HasRoom(std::size_t size) const { return size <= kCapacity - size_; }
   void StartAtColumn(int column) {
     size_ = 0;
+    // Room for the line and its CR LF.
+    inPlace_ = out_.RoomInPlace(kCapacity + 2);
+    text_ = inPlace_ != nullptr ? inPlace_ : aside_;
     zoneStart_ = column == 1 ? 0 : -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth);
   }
   // The spaces after the characters of the current zone, from a table for the short items.
@@ -335,7 +351,10 @@ class LineText {
   // Where the zone of the next character starts in text_: at or before 0 for the writer's
   // column when the line began, at the end of the last zoned item after it.
   std::ptrdiff_t zoneStart_ = 0;
-  char text_[kCapacity];
+  // Where the line is composed: the writer's buffer (inPlace_) or aside_.
+  char* inPlace_ = nullptr;
+  char* text_ = nullptr;
+  char aside_[kCapacity];
 };
 
 // The system call that every TextWriter writes with. Tests put in one that fails (a full disk,
