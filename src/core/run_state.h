@@ -104,9 +104,11 @@ struct RunState {
   std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
   FieldMemo recordDateMemo;  // the call date of the last decoded record and its digits
   bool recordSelected = false;
-  // Bit i set: DecodeCallRecord decodes field i. All by default; a run narrows it to the fields
-  // it writes or names files by, since the others are never read.
+  // Bit i set: DecodeCallRecord decodes field i into fields. All by default; a run narrows it
+  // to the field it names files by, since it puts the fields of its lines straight from the
+  // record into the line (fieldsInLine, bit i for field i of fieldList).
   std::uint32_t fieldsDecoded = ~std::uint32_t{0};
+  std::uint32_t fieldsInLine = 0;
 
   // Output-policy state.
   std::string outputDir;

@@ -304,6 +304,51 @@ class LineText {
     }
     size_ = size;
   }
+  // A line known to fit, composed with its place kept in registers: Begin gives a cursor at
+  // the end of what is composed, Finish takes it back. The caller makes sure first, with
+  // MakeRoom, that the items fit.
+  class Cursor {
+   public:
+    // An item put in place by put(at), which writes at most FieldText::kCapacity characters at
+    // `at` and returns their end, and the spaces up to the next zone start.
+    template <class Put>
+    [[gnu::always_inline]] void Zoned(Put put) {
+      char* const end = put(at_);
+      std::memcpy(end, kZoneOfSpaces, kZoneWidth);
+      at_ = end + ZoneRest(static_cast<std::size_t>(end - base_ - zoneStart_));
+      zoneStart_ = at_ - base_;
+    }
+    // The same item as it stands.
+    template <class Put>
+    [[gnu::always_inline]] void Plain(Put put) {
+      at_ = put(at_);
+    }
+    void Plain(std::string_view text) {
+      CopyShort(at_, text.data(), text.size());
+      at_ += text.size();
+    }
+    void Plain(char c) { *at_++ = c; }
+
+   private:
+    friend class LineText;
+    Cursor(char* base, char* at, std::ptrdiff_t zoneStart)
+        : base_(base), at_(at), zoneStart_(zoneStart) {}
+    char* base_;
+    char* at_;
+    std::ptrdiff_t zoneStart_;
+  };
+  // Whether `size` more characters fit, after sending what is composed when they would not.
+  bool MakeRoom(std::size_t size) {
+    if (!HasRoom(size))
+      Send();
+    return HasRoom(size);
+  }
+  Cursor Begin() { return Cursor(text_, text_ + size_, zoneStart_); }
+  void Finish(const Cursor& cursor) {
+    size_ = static_cast<std::size_t>(cursor.at_ - text_);
+    zoneStart_ = cursor.zoneStart_;
+  }
+
   // A number item with a zone advance: sign position, digits, one space, then the spaces.
   void ZonedNumber(std::int64_t number) {
     if (!HasRoom(kNumberItemSize + kZoneWidth))
@@ -314,9 +359,9 @@ class LineText {
   // The composed text and CR LF.
   void End();
 
- private:
   static constexpr std::size_t kCapacity = 1024;
 
+ private:
   bool HasRoom(std::size_t size) const { return size <= kCapacity - size_; }
   void StartAtColumn(int column) {
     size_ = 0;

@@ -16,7 +16,11 @@ inline constexpr int kRecordsPerBlock = 48;
 // end-of-data record of the last block.
 void DecodeCallRecord(varnex::RunState& state);
 
-// Narrows fieldsDecoded to the fields of fieldList, and the date of a datewise walk.
+// Decodes the fields of fieldsInLine into state.fields, as for a selected record.
+void DecodeFieldsOfLine(varnex::RunState& state);
+
+// Sets fieldsInLine to the fields of fieldList, and narrows fieldsDecoded to the date of a
+// datewise walk (nothing for the other walks).
 void ChooseDecodedFields(varnex::RunState& state);
 
 // The record date of a call, "Y-M-D" without padding, from the day-of-year digits and the

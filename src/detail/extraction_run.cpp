@@ -104,7 +104,7 @@ Status Walk(RunState& state, WalkKind kind) {
         if (!switched.ok())
           return switched;
       }
-      WriteRecordLine(state);
+      WriteCallRecordLine(state);
       if (!state.outputFileNo.error().ok())
         return state.outputFileNo.error();
     }

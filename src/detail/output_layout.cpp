@@ -2,6 +2,8 @@
 
 #include "core/field_codecs.h"
 #include "core/text_writer.h"
+#include "detail/call_record.h"
+#include "detail/call_record_fields.h"
 
 namespace Modmain {
 
@@ -97,6 +99,70 @@ void WriteRecordLine(varnex::RunState& state) {
     line.ZonedFields(state.fields, list, count - 1);
     line.Plain(state.fields[state.fieldList[count]]);
   }
+  line.End();
+  ++state.recordCount;
+}
+
+namespace {
+
+// The most characters a record line of the run can take while it is composed: every field at
+// its longest, with its zone spaces or its delimiter.
+std::size_t LongestRecordLine(const varnex::RunState& state) {
+  const auto count = static_cast<std::size_t>(state.fieldCount);
+  const std::size_t delimiters = count > 0 ? (count - 1) * state.delimiter.size() : 0;
+  return count * (varnex::FieldText::kCapacity + varnex::kZoneWidth) + delimiters;
+}
+
+template <bool kWhole>
+void ComposeRecordLine(varnex::RunState& state, varnex::LineText::Cursor& line) {
+  const std::uint32_t inLine = state.fieldsInLine;
+  if (state.options.delimited) {
+    const std::string_view delimiter = state.delimiter;
+    const bool oneCharacter = delimiter.size() == 1;
+    bool first = true;
+    record_fields::PutRecordFields<kWhole>(
+        state, state.recordHex, inLine, true,
+        [&line, &first, delimiter, oneCharacter ](int, auto put) __attribute__((always_inline)) {
+          if (!first) {
+            if (oneCharacter)
+              line.Plain(delimiter[0]);
+            else
+              line.Plain(delimiter);
+          }
+          first = false;
+          line.Plain(put);
+        });
+    return;
+  }
+  // Fixed width: nothing after the last field.
+  const int last = state.fieldCount > 0 ? state.fieldList[state.fieldCount] : 0;
+  record_fields::PutRecordFields<kWhole>(
+      state, state.recordHex, inLine, true,
+      [&line, last ](int field, auto put) __attribute__((always_inline)) {
+        if (field == last)
+          line.Plain(put);
+        else
+          line.Zoned(put);
+      });
+}
+
+}  // namespace
+
+void WriteCallRecordLine(varnex::RunState& state) {
+  if (!state.recordSelected)
+    return;
+  varnex::LineText line(state.outputFileNo);
+  if (!line.MakeRoom(LongestRecordLine(state))) {
+    // A delimiter too long for the line to be composed in one go: through the fields.
+    DecodeFieldsOfLine(state);
+    return WriteRecordLine(state);
+  }
+  varnex::LineText::Cursor cursor = line.Begin();
+  if (state.recordHex.size() == 2 * kRecordSize)
+    ComposeRecordLine<true>(state, cursor);
+  else
+    ComposeRecordLine<false>(state, cursor);
+  line.Finish(cursor);
   line.End();
   ++state.recordCount;
 }
