@@ -1,16 +1,20 @@
 // The short ways of the record path against the plain ones they stand for: decimal digits two at
 // a time, hex of sixteen bytes at a time, filler to spaces by words, the dates of the days from
-// a table, record lines composed in place, and the call date made once per day digits.
+// a table, record lines composed in place, the call date made once per day digits, and record
+// lines put straight from the record bytes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/field_codecs.h"
 #include "core/text_writer.h"
 #include "detail/call_record.h"
+#include "detail/output_layout.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
@@ -206,6 +210,86 @@ TEST(RecordPath, CallDateFollowsTheHeaderDateAndTheDigits) {
   state.recordHex = record.Hex();
   Modmain::DecodeCallRecord(state);
   EXPECT_EQ(state.fields[4], "2004-10-8");
+}
+
+// The walk puts each line's fields straight from the record bytes; the same record decoded into
+// the fields and printed from them gives the same line, whatever the bytes, the fields, the
+// layout and the delimiter (one too long to compose in one go included).
+TEST(RecordPath, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
+  testing::TempDir dir;
+  testing::TestBench bench;
+  RunState& state = bench.state;
+  state.takenYear = 2005;
+  state.takenDayOfYear = 250;
+  state.blockCount = 2;  // block 0: no end of data
+  TextWriter fromBytes;
+  ASSERT_TRUE(fromBytes.Open(dir.File("bytes.txt"), TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(state.outputFileNo.Open(dir.File("fields.txt"), TextWriter::Mode::Output).ok());
+
+  std::mt19937 random(7);
+  const auto nibble = [&random](int kind) {
+    const int digits[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 15};
+    if (kind == 0)
+      return static_cast<int>(random() % 16);
+    if (kind == 1)
+      return digits[random() % 12];
+    return static_cast<int>(10 + random() % 6);
+  };
+  std::vector<std::vector<std::uint8_t>> records;
+  for (int n = 0; n < 300; ++n) {
+    std::vector<std::uint8_t> bytes(64, 0xEE);  // read past the record, never printed
+    const int kind = n % 3;
+    for (int i = 0; i < 42; ++i)
+      bytes[static_cast<std::size_t>(i)] =
+          static_cast<std::uint8_t>(nibble(kind) << 4 | nibble(kind));
+    if (n % 4 == 0)
+      bytes[0] = n % 8 == 0 ? 0x30 : 0x10;  // caller and trunk swapped
+    if (n % 5 == 0) {
+      bytes[3] = static_cast<std::uint8_t>(random() % 4);  // a day of the year in 0000-0399
+      bytes[4] = static_cast<std::uint8_t>((random() % 10) << 4 | random() % 10);
+    }
+    records.push_back(bytes);
+  }
+  std::vector<std::uint32_t> fieldSets = {
+      0, 0x7FFFE,
+      1u << 4 | 1u << 5 | 1u << 6 | 1u << 8 | 1u << 12 | 1u << 13 | 1u << 14 | 1u << 15};
+  for (int field = 1; field <= kFieldCount; ++field)
+    fieldSets.push_back(1u << field);
+  for (const bool delimited : {false, true}) {
+    for (const std::string& delimiter :
+         {std::string(","), std::string(), std::string("ab"), std::string(70, '|')}) {
+      if (!delimited && delimiter != ",")
+        continue;
+      state.options.delimited = delimited;
+      state.delimiter = delimiter;
+      for (const std::uint32_t fields : fieldSets) {
+        state.fieldCount = 0;
+        for (int field = 1; field <= kFieldCount; ++field) {
+          if (fields >> field & 1)
+            state.fieldList[static_cast<std::size_t>(++state.fieldCount)] = field;
+        }
+        Modmain::ChooseDecodedFields(state);
+        for (const auto& bytes : records) {
+          AssignHex(state.recordHex, bytes.data(), 42);
+          state.recordBytes = nullptr;
+          state.fieldsDecoded = ~std::uint32_t{0};
+          Modmain::DecodeCallRecord(state);
+          Modmain::WriteRecordLine(state);
+          std::swap(state.outputFileNo, fromBytes);
+          state.recordHex = "stale";  // the walk makes no hex text for these runs
+          state.recordBytes = bytes.data();
+          Modmain::WriteCallRecordLine(state);
+          std::swap(state.outputFileNo, fromBytes);
+        }
+      }
+    }
+  }
+  state.recordBytes = nullptr;
+  ASSERT_TRUE(state.outputFileNo.Close().ok());
+  ASSERT_TRUE(fromBytes.Close().ok());
+  const std::string expected = testing::ReadFileBytes(dir.File("fields.txt"));
+  EXPECT_GT(expected.size(), 500000u);
+  EXPECT_EQ(testing::ReadFileBytes(dir.File("bytes.txt")), expected);
 }
 
 }  // namespace

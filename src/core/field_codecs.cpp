@@ -32,7 +32,11 @@ std::array<std::uint16_t, 256> MakeHexPairs() {
     std::memcpy(&pairs[b], kHexTable[b].data(), 2);
   return pairs;
 }
+}  // namespace
+
 const std::array<std::uint16_t, 256> kHexPairs = MakeHexPairs();
+
+namespace {
 
 constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
   std::array<std::int8_t, 256> table{};

@@ -79,6 +79,14 @@ inline char* PutDecimal(std::int64_t value, char* at);
 extern const std::array<std::int8_t, 256> kHexDigitValues;
 // "00" to "99": the two decimal digits of every value below 100.
 extern const std::array<char, 200> kDecimalPairs;
+// The two hex digits of every byte as they lie in memory, high nibble first.
+extern const std::array<std::uint16_t, 256> kHexPairs;
+
+// The 16 hex digits of the 8 bytes at `bytes`, written at `out` (16 characters), every filler
+// digit F turned into a space when `fillerToSpace`. Returns the number of digits before the
+// first F among the first `count` (count when there is none).
+inline std::size_t PutHexOfEight(const std::uint8_t* bytes, std::size_t count, bool fillerToSpace,
+                                 char* out);
 
 // 1, 10, 100, ..., 10^19.
 inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
@@ -174,6 +182,33 @@ inline void CopyFillerToSpace(const char* digits, std::size_t count, char* out) 
     for (std::size_t i = 0; i < count; ++i)
       out[i] = digits[i] == 'F' ? ' ' : digits[i];
   }
+}
+
+inline std::size_t PutHexOfEight(const std::uint8_t* bytes, std::size_t count, bool fillerToSpace,
+                                 char* out) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i n =
+      _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(v, 4), nibble), _mm_and_si128(v, nibble));
+  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+  __m128i digits = _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
+  const __m128i fillers = _mm_cmpeq_epi8(n, nibble);
+  if (fillerToSpace)
+    digits = _mm_xor_si128(digits, _mm_and_si128(fillers, _mm_set1_epi8('F' ^ ' ')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits);
+  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(fillers)) | 1u << count;
+  return static_cast<std::size_t>(std::countr_zero(mask));
+#else
+  std::size_t first = count;
+  for (std::size_t i = 0; i < 16; ++i) {
+    const unsigned digit = i % 2 == 0 ? bytes[i / 2] >> 4 : bytes[i / 2] & 0x0F;
+    if (digit == 15 && i < first)
+      first = i;
+    out[i] = digit == 15 && fillerToSpace ? ' ' : "0123456789ABCDEF"[digit];
+  }
+  return first;
+#endif
 }
 
 inline char* PutDecimal(std::int64_t value, char* at) {

@@ -98,7 +98,7 @@ void InputReader::Close() {
 
 bool InputReader::Fill(std::int64_t offset) {
   if (!buffer_)
-    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize);
+    buffer_ = std::make_unique<std::uint8_t[]>(kChunkSize + kPeekReadPast);
   const std::int64_t start = offset - offset % kChunkSize;
   const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
   std::int64_t got = 0;

@@ -52,7 +52,8 @@ class InputReader {
 
   // The `count` bytes from a 1-based position where they lie whole in the piece read ahead,
   // without a copy; nullptr otherwise (then Read them). The bytes stay valid until the next
-  // call of Byte, Read or Peek.
+  // call of Byte, Read or Peek, and kPeekReadPast more bytes after them may be read (their
+  // values do not matter), so that they can be taken sixteen at a time.
   const std::uint8_t* Peek(std::int64_t position, std::int64_t count) const {
     const std::int64_t offset = position - 1;
     if (offset >= bufferStart_ && count >= 0 && offset + count <= bufferStart_ + bufferLength_) {
@@ -69,6 +70,7 @@ class InputReader {
   const Status& error() const { return error_; }
 
   static constexpr std::int64_t kChunkSize = 1 << 20;
+  static constexpr std::size_t kPeekReadPast = 64;
 
  private:
   std::uint8_t ByteSlow(std::int64_t offset);

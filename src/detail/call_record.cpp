@@ -85,6 +85,7 @@ void ChooseDecodedFields(varnex::RunState& state) {
   // The datewise walk names its files by the record date.
   const bool datewise = state.options.multiFile && !state.options.byCount;
   state.fieldsDecoded = datewise ? std::uint32_t{1} << 4 : 0;
+  state.recordHexWanted = datewise || state.options.selectedOnly;
 }
 
 std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear) {

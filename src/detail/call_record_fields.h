@@ -103,24 +103,36 @@ void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int ta
                       int takenDayOfYear);
 
 // The same through the memo of the last record's date: the calls of a file come in date order,
-// so the digits seldom change from one record to the next.
+// so the digits seldom change from one record to the next. `word` holds the four digits as
+// they lie in memory.
+[[gnu::always_inline]] inline const varnex::FieldText& RecordDateOfWord(varnex::FieldMemo& memo,
+                                                                        std::uint32_t word,
+                                                                        int takenYear,
+                                                                        int takenDayOfYear) {
+  auto& key = memo.key;
+  if (!memo.valid || key[0] != word || key[1] != takenYear || key[2] != takenDayOfYear) {
+    char digits[4];
+    std::memcpy(digits, &word, 4);
+    AssignRecordDate(memo.text, std::string_view(digits, 4), takenYear, takenDayOfYear);
+    key = {word, takenYear, takenDayOfYear};
+    memo.valid = true;
+  }
+  return memo.text;
+}
+
+// The same for digits of any length; only four digits are kept in the memo.
 [[gnu::always_inline]] inline const varnex::FieldText& RecordDateOnce(varnex::FieldMemo& memo,
                                                                       std::string_view dayDigits,
                                                                       int takenYear,
                                                                       int takenDayOfYear) {
-  std::int64_t digits = -1;  // no four-digit text gives -1
-  if (dayDigits.size() == 4) {
-    std::uint32_t word;
-    std::memcpy(&word, dayDigits.data(), 4);
-    digits = word;
-  }
-  auto& key = memo.key;
-  if (!memo.valid || key[0] != digits || key[1] != takenYear || key[2] != takenDayOfYear) {
+  if (dayDigits.size() != 4) {
     AssignRecordDate(memo.text, dayDigits, takenYear, takenDayOfYear);
-    key = {digits, takenYear, takenDayOfYear};
-    memo.valid = digits >= 0;
+    memo.valid = false;
+    return memo.text;
   }
-  return memo.text;
+  std::uint32_t word;
+  std::memcpy(&word, dayDigits.data(), 4);
+  return RecordDateOfWord(memo, word, takenYear, takenDayOfYear);
 }
 
 // Hands the fields of `wanted` (bit k for field k) to `sink(field, put)` in field order, where
@@ -208,6 +220,122 @@ template <bool kWhole, class Sink>
     if (wants(18))
       number(18, 83, 2);
   }
+}
+
+// The same fields of a selected record from its 42 bytes, for the record lines of the walk:
+// the digits are made in registers, never read back from a text. `bytes` must be followed by
+// at least kBytesReadPast readable bytes (their values do not matter).
+inline constexpr std::size_t kBytesReadPast = 16;
+
+namespace from_bytes {
+
+// Two digits of a byte as they stand.
+[[gnu::always_inline]] inline char* PutPair(char* at, std::uint8_t byte) {
+  std::memcpy(at, &varnex::kHexPairs[byte], 2);
+  return at + 2;
+}
+
+[[gnu::always_inline]] inline char* PutNumber(char* at, std::uint32_t value) {
+  return varnex::PutDecimalDigits(value, at);
+}
+
+// The digits of `count` bytes (at most 9), cleaned of their filler as PutCleaned cleans them.
+[[gnu::always_inline]] inline char* PutCleaned(char* at, const std::uint8_t* bytes,
+                                               std::size_t count, bool delimited) {
+  const std::size_t digits = 2 * count;
+  if (digits <= 16) {
+    const std::size_t kept = varnex::PutHexOfEight(bytes, digits, !delimited, at);
+    return at + (delimited ? kept : digits);
+  }
+  const std::size_t kept = varnex::PutHexOfEight(bytes, 16, !delimited, at);
+  if (delimited && kept < 16)
+    return at + kept;
+  const std::size_t rest = varnex::PutHexOfEight(bytes + 8, digits - 16, !delimited, at + 16);
+  return at + (delimited ? 16 + rest : digits);
+}
+
+// hh:mm:ss from three bytes.
+[[gnu::always_inline]] inline char* PutTime(char* at, const std::uint8_t* bytes) {
+  at = PutPair(at, bytes[0]);
+  *at++ = ':';
+  at = PutPair(at, bytes[1]);
+  *at++ = ':';
+  return PutPair(at, bytes[2]);
+}
+
+}  // namespace from_bytes
+
+template <class Sink>
+[[gnu::always_inline]] inline void PutLineFieldsFromBytes(varnex::RunState& state,
+                                                          const std::uint8_t* bytes,
+                                                          std::uint32_t wanted, Sink&& sink) {
+  using namespace from_bytes;
+  const bool delimited = state.options.delimited;
+  const auto wants = [wanted](int field) { return (wanted >> field & 1) != 0; };
+  const auto number = [&sink](int field, std::uint32_t value) __attribute__((always_inline)) {
+    sink(field, [value](char* at) { return PutNumber(at, value); });
+  };
+  const auto cleaned = [&sink, bytes, delimited ](int field, std::size_t first, std::size_t count)
+      __attribute__((always_inline)) {
+    sink(field, [d = bytes + first, count, delimited](char* at) {
+      return from_bytes::PutCleaned(at, d, count, delimited);
+    });
+  };
+  const auto word = [bytes](std::size_t first, std::size_t count) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < count; ++i)
+      value = value << 8 | bytes[first + i];
+    return value;
+  };
+
+  // Function types 30 and 10: the caller in the incoming trunk place (as in PutRecordFields).
+  const bool swapped = bytes[0] == 0x30 || bytes[0] == 0x10;
+  if (wants(1))
+    sink(1, [bytes](char* at) { return PutPair(at, bytes[0]); });
+  if (wants(2))
+    number(2, bytes[1]);
+  if (wants(3))
+    number(3, bytes[2]);
+  if (wants(4)) {
+    const std::uint32_t word =
+        varnex::kHexPairs[bytes[3]] | std::uint32_t{varnex::kHexPairs[bytes[4]]} << 16;
+    const varnex::FieldText& date =
+        RecordDateOfWord(state.recordDateMemo, word, state.takenYear, state.takenDayOfYear);
+    sink(4, [&date](char* at) { return PutFieldText(at, date); });
+  }
+  if (wants(5))
+    sink(5, [bytes](char* at) { return from_bytes::PutTime(at, bytes + 5); });
+  if (wants(6))
+    cleaned(6, swapped ? 13 : 8, 5);
+  if (wants(7))
+    number(7, bytes[37]);
+  if (wants(8))
+    cleaned(8, 18, 9);
+  if (wants(9))
+    number(9, bytes[27]);
+  if (wants(10))
+    number(10, bytes[28]);
+  if (wants(11))
+    number(11, bytes[29]);
+  if (wants(12))
+    number(12, word(30, 2));
+  if (wants(13))
+    number(13, word(32, 3));
+  if (wants(14))
+    cleaned(14, 35, 2);
+  if (wants(15))
+    cleaned(15, swapped ? 8 : 13, 5);
+  if (wants(16))
+    number(16, bytes[38]);
+  if (wants(17)) {
+    sink(17, [bytes](char* at) {
+      at = PutPair(at, bytes[39]);
+      *at++ = '-';
+      return PutPair(at, bytes[40]);
+    });
+  }
+  if (wants(18))
+    number(18, bytes[41]);
 }
 
 }  // namespace Modmain::record_fields

@@ -23,8 +23,7 @@ void RequestExtraction(RunState& state) {
     return;
   }
   if (!state.inputFileNo.Open(state.inputPath).ok()) {
-    state.ui.ShowMessage(state.inputPath + " is not Accessible", "ERROR",
-                         MessageIcon::Information);
+    state.ui.ShowMessage(state.inputPath + " is not Accessible", "ERROR", MessageIcon::Information);
     return;
   }
   if (state.window.txtSingFileEnabled && state.window.txtSingFile.empty()) {
@@ -63,11 +62,14 @@ void ShowBasicInformation(RunState& state) {
 }
 
 void CloseBasicInformation(RunState& state) {
-  if (!state.window.basicInfoOpen) return;
+  if (!state.window.basicInfoOpen)
+    return;
   state.window.basicInfoOpen = false;
   state.ui.CloseBasicInfo();
 }
 
-void AbortBasicInformation(RunState& state) { CloseBasicInformation(state); }
+void AbortBasicInformation(RunState& state) {
+  CloseBasicInformation(state);
+}
 
 }  // namespace Modmain

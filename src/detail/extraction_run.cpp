@@ -210,19 +210,26 @@ bool ReadRecord(RunState& state, std::int64_t blockBase, int recordOffset,
                 std::int64_t blockIndex) {
   const std::int64_t position = blockBase + state.headerOffset + varnex::kBlockHeaderSize +
                                 recordOffset + 1 + blockIndex * state.blockExtra;
+  state.recordBytes = nullptr;
   if (!state.inputFileNo.Holds(position, kRecordSize)) {
     state.recordHex.clear();
     return false;
   }
   // A record inside the piece read ahead is converted where it lies.
-  if (const std::uint8_t* inPlace = state.inputFileNo.Peek(position, kRecordSize)) {
-    varnex::AssignHex(state.recordHex, inPlace, kRecordSize);
-    return true;
+  const std::uint8_t* bytes = state.inputFileNo.Peek(position, kRecordSize);
+  bool read = true;
+  if (bytes == nullptr) {
+    read = state.inputFileNo.Read(position, state.recordCopy.data(), kRecordSize);
+    bytes = state.recordCopy.data();
   }
-  std::uint8_t bytes[kRecordSize];
-  const bool read = state.inputFileNo.Read(position, bytes, kRecordSize);
-  varnex::AssignHex(state.recordHex, bytes, kRecordSize);
-  return read;
+  if (!read) {
+    varnex::AssignHex(state.recordHex, bytes, kRecordSize);
+    return false;
+  }
+  state.recordBytes = bytes;
+  if (state.recordHexWanted || blockIndex == state.blockCount - 1)
+    varnex::AssignHex(state.recordHex, bytes, kRecordSize);
+  return true;
 }
 
 void ShowProgress(RunState& state, std::int64_t blocksDone) {

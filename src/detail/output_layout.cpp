@@ -113,15 +113,24 @@ std::size_t LongestRecordLine(const varnex::RunState& state) {
   return count * (varnex::FieldText::kCapacity + varnex::kZoneWidth) + delimiters;
 }
 
-template <bool kWhole>
+// The fields of the line from the record bytes (kBytes) or from any record text.
+template <bool kBytes, bool kWhole, class Sink>
+[[gnu::always_inline]] inline void PutLineFields(varnex::RunState& state, Sink&& sink) {
+  if constexpr (kBytes) {
+    record_fields::PutLineFieldsFromBytes(state, state.recordBytes, state.fieldsInLine, sink);
+  } else {
+    record_fields::PutRecordFields<kWhole>(state, state.recordHex, state.fieldsInLine, true, sink);
+  }
+}
+
+template <bool kBytes, bool kWhole>
 void ComposeRecordLine(varnex::RunState& state, varnex::LineText::Cursor& line) {
-  const std::uint32_t inLine = state.fieldsInLine;
   if (state.options.delimited) {
     const std::string_view delimiter = state.delimiter;
     const bool oneCharacter = delimiter.size() == 1;
     bool first = true;
-    record_fields::PutRecordFields<kWhole>(
-        state, state.recordHex, inLine, true,
+    PutLineFields<kBytes, kWhole>(
+        state,
         [&line, &first, delimiter, oneCharacter ](int, auto put) __attribute__((always_inline)) {
           if (!first) {
             if (oneCharacter)
@@ -136,9 +145,8 @@ void ComposeRecordLine(varnex::RunState& state, varnex::LineText::Cursor& line) 
   }
   // Fixed width: nothing after the last field.
   const int last = state.fieldCount > 0 ? state.fieldList[state.fieldCount] : 0;
-  record_fields::PutRecordFields<kWhole>(
-      state, state.recordHex, inLine, true,
-      [&line, last ](int field, auto put) __attribute__((always_inline)) {
+  PutLineFields<kBytes, kWhole>(
+      state, [&line, last ](int field, auto put) __attribute__((always_inline)) {
         if (field == last)
           line.Plain(put);
         else
@@ -153,15 +161,20 @@ void WriteCallRecordLine(varnex::RunState& state) {
     return;
   varnex::LineText line(state.outputFileNo);
   if (!line.MakeRoom(LongestRecordLine(state))) {
-    // A delimiter too long for the line to be composed in one go: through the fields.
+    // A delimiter too long for the line to be composed in one go: through the fields, from
+    // the record text.
+    if (state.recordBytes != nullptr)
+      varnex::AssignHex(state.recordHex, state.recordBytes, kRecordSize);
     DecodeFieldsOfLine(state);
     return WriteRecordLine(state);
   }
   varnex::LineText::Cursor cursor = line.Begin();
-  if (state.recordHex.size() == 2 * kRecordSize)
-    ComposeRecordLine<true>(state, cursor);
+  if (state.recordBytes != nullptr)
+    ComposeRecordLine<true, true>(state, cursor);
+  else if (state.recordHex.size() == 2 * kRecordSize)
+    ComposeRecordLine<false, true>(state, cursor);
   else
-    ComposeRecordLine<false>(state, cursor);
+    ComposeRecordLine<false, false>(state, cursor);
   line.Finish(cursor);
   line.End();
   ++state.recordCount;
