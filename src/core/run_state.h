@@ -104,10 +104,10 @@ struct RunState {
   // The same record's bytes while it is current, as the walk read them (nullptr when it
   // read none), followed by at least 16 readable bytes.
   const std::uint8_t* recordBytes = nullptr;
-  std::array<std::uint8_t, 64> recordCopy{};      // where they are when not read ahead in place
-  // Whether ReadRecord makes recordHex of a record read whole. A run that neither selects nor
-  // names files by date reads the hex text only for the end-of-data test of the last block;
-  // its lines are put from recordBytes.
+  std::array<std::uint8_t, 64> recordCopy{};  // where they are when not read ahead in place
+  // Whether ReadRecord makes recordHex of a record read whole. A run that does not select
+  // reads the hex text only for the end-of-data test of the last block; its fields and lines
+  // are put from recordBytes.
   bool recordHexWanted = true;
   std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
   FieldMemo recordDateMemo;  // the call date of the last decoded record and its digits

@@ -47,10 +47,25 @@ void PutIntoFields(varnex::RunState& state, std::uint32_t wanted, bool selected)
       });
 }
 
+// The fields every record gets, selected or not: 1 to 6, 8 and 15.
+constexpr std::uint32_t kFieldsOfEveryRecord = 0x7E | 1u << 8 | 1u << 15;
+
 template <bool kWhole>
 void DecodeFields(varnex::RunState& state) {
   state.recordSelected = !state.options.selectedOnly || PassesFilters(state);
-  PutIntoFields<kWhole>(state, state.fieldsDecoded, state.recordSelected);
+  if (state.recordBytes != nullptr) {
+    // The walk's record: the same fields from its bytes.
+    auto& f = state.fields;
+    const std::uint32_t wanted =
+        state.fieldsDecoded & (state.recordSelected ? ~std::uint32_t{0} : kFieldsOfEveryRecord);
+    record_fields::PutLineFieldsFromBytes(
+        state, state.recordBytes, wanted, [&f](int field, auto put) __attribute__((always_inline)) {
+          varnex::FieldText& text = f[static_cast<std::size_t>(field)];
+          text.Resize(static_cast<std::size_t>(put(text.Room()) - text.Room()));
+        });
+  } else {
+    PutIntoFields<kWhole>(state, state.fieldsDecoded, state.recordSelected);
+  }
   // Unselected records leave the other fields as the last selected record set them.
   if (!state.recordSelected)
     return;
@@ -85,7 +100,7 @@ void ChooseDecodedFields(varnex::RunState& state) {
   // The datewise walk names its files by the record date.
   const bool datewise = state.options.multiFile && !state.options.byCount;
   state.fieldsDecoded = datewise ? std::uint32_t{1} << 4 : 0;
-  state.recordHexWanted = datewise || state.options.selectedOnly;
+  state.recordHexWanted = state.options.selectedOnly;
 }
 
 std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear) {

@@ -12,8 +12,9 @@ namespace Modmain {
 inline constexpr int kRecordSize = 42;
 inline constexpr int kRecordsPerBlock = 48;
 
-// Decodes state.recordHex into state.fields, sets recordSelected, and sets endOfData for the
-// end-of-data record of the last block.
+// Decodes state.recordHex (its fields from recordBytes when the walk has them) into
+// state.fields, sets recordSelected, and sets endOfData for the end-of-data record of the last
+// block.
 void DecodeCallRecord(varnex::RunState& state);
 
 // Decodes the fields of fieldsInLine into state.fields, as for a selected record.

@@ -73,6 +73,11 @@ std::optional<RunError> Refusal(const RunState& state) {
 // The skeleton the three walks share: every record of blocks 0 to blockCount - 1 in file order,
 // up to the end-of-data record of the last block or the last record that lies whole in the file.
 Status Walk(RunState& state, WalkKind kind) {
+  // The bytes of the last record lie in the input's buffer: nothing may use them after the walk.
+  struct ForgetRecordBytes {
+    RunState& state;
+    ~ForgetRecordBytes() { state.recordBytes = nullptr; }
+  } forget{state};
   StartRun(state);
   if (kind == WalkKind::SingleFile) {
     Status opened = OpenSingleFile(state);

@@ -1,6 +1,8 @@
 #include "detail/output_files.h"
 
+#include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "core/field_codecs.h"
@@ -98,12 +100,32 @@ Status CheckSplitByCount(RunState& state) {
   return Status::Ok();
 }
 
+namespace {
+
+// Hex digits 7 to 10 of the current record, from its bytes when the walk has them.
+std::string_view DateKeyDigits(const RunState& state, char (&room)[kDateKeyLength]) {
+  if (const std::uint8_t* bytes = state.recordBytes) {
+    std::memcpy(room, &varnex::kHexPairs[bytes[kDateKeyStart / 2]], 2);
+    std::memcpy(room + 2, &varnex::kHexPairs[bytes[kDateKeyStart / 2 + 1]], 2);
+    return {room, kDateKeyLength};
+  }
+  return std::string_view(state.recordHex).substr(kDateKeyStart, kDateKeyLength);
+}
+
+}  // namespace
+
 Status SwitchDateFile(RunState& state) {
   state.appendMode = false;
-  state.prevDateKey.swap(state.curDateKey);
-  state.curDateKey.assign(state.recordHex, kDateKeyStart, kDateKeyLength);
-  if (state.curDateKey == state.prevDateKey)
+  char room[kDateKeyLength];
+  const std::string_view key = DateKeyDigits(state, room);
+  if (key == state.curDateKey) {
+    // The date of the record before: its file stays open.
+    if (state.prevDateKey != state.curDateKey)
+      state.prevDateKey = state.curDateKey;
     return Status::Ok();
+  }
+  state.prevDateKey.swap(state.curDateKey);
+  state.curDateKey.assign(key);
 
   // The record date of field 4 without the first two digits of its year.
   const std::string_view date = state.fields[4];
