@@ -1,5 +1,6 @@
 #include "taxil/taxil_body.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,9 @@ using varnex::PrintItem;
 
 // A number field of the record: its bytes, high byte first.
 template <std::size_t kOffset, std::size_t kBytes>
-std::int64_t NumberField(const std::uint8_t* record) {
-  static_assert(kOffset + kBytes <= kTaxilRecordSize);
-  std::int64_t value = 0;
+std::uint32_t NumberField(const std::uint8_t* record) {
+  static_assert(kOffset + kBytes <= kTaxilRecordSize && kBytes <= 3);
+  std::uint32_t value = 0;
   for (std::size_t i = 0; i < kBytes; ++i)
     value = value << 8 | record[kOffset + i];
   return value;
@@ -61,13 +62,16 @@ class RecordDates {
  public:
   explicit RecordDates(int year) : year_(year), texts_(kKept) {}
 
-  // The date of the day bytes of a record, whose four hex digits are `dayDigits`.
-  const varnex::FieldText& Of(const std::uint8_t* dayBytes, const char* dayDigits) {
+  const varnex::FieldText& Of(const std::uint8_t* dayBytes) {
     const unsigned bytes = static_cast<unsigned>(dayBytes[0]) << 8 | dayBytes[1];
     varnex::FieldText& text = bytes < kKept ? texts_[bytes] : other_;
     // A date text always holds its two slashes, so an empty one is not made yet.
-    if (text.empty() || bytes >= kKept)
-      AssignRecordDate(text, std::string_view(dayDigits, 4), year_);
+    if (text.empty() || bytes >= kKept) {
+      char digits[4];
+      varnex::PutHexOfByte(dayBytes[0], digits);
+      varnex::PutHexOfByte(dayBytes[1], digits + 2);
+      AssignRecordDate(text, std::string_view(digits, 4), year_);
+    }
     return text;
   }
 
@@ -78,8 +82,58 @@ class RecordDates {
   varnex::FieldText other_;
 };
 
-// hh:mm:ss, the six digits as they stand.
-std::string_view RecordTime(const char* digits, char* room) {
+#if defined(__SSE2__)
+// The hex digits of the record's first sixteen bytes, where the time and circuit digits lie,
+// made and cut in registers: each item is then stored whole, in one move.
+using RecordDigits = varnex::HexOf16;
+RecordDigits DigitsOf(const std::uint8_t* record) {
+  return varnex::HexDigitsOf16(record);
+}
+
+// hh:mm:ss, the six digits 9-14 as they stand.
+void AssignRecordTime(varnex::FieldText& out, const RecordDigits& hex) {
+  const auto digits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(hex.low, 8)));
+  const std::uint64_t time = (digits & 0xFFFF) | (digits & 0xFFFF0000) << 8 |
+                             (digits & 0xFFFF00000000) << 16 | 0x00003A00003A0000;  // colons
+  // Stored as the whole first sixteen characters, which are then read as one.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()),
+                   _mm_cvtsi64_si128(static_cast<long long>(time)));
+  out.Resize(8);
+}
+
+// The ten digits 15-24, each filler F a space.
+void AssignCircuitId(varnex::FieldText& out, const RecordDigits& hex) {
+  __m128i digits = _mm_or_si128(_mm_srli_si128(hex.low, 14), _mm_slli_si128(hex.high, 2));
+  const __m128i fillers = _mm_cmpeq_epi8(digits, _mm_set1_epi8('F'));
+  digits = _mm_xor_si128(digits, _mm_and_si128(fillers, _mm_set1_epi8('F' ^ ' ')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()), digits);
+  out.Resize(10);
+}
+
+// A number item of a field of up to three bytes, as PrintItem writes a number: the sign
+// position (a space, since the value is never negative), the digits, one space.
+void AssignNumberItem(varnex::FieldText& out, std::uint32_t value) {
+  const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
+  __m128i item = _mm_slli_si128(_mm_set_epi64x(0, static_cast<long long>(digits.characters)), 1);
+  // No digit is a zero byte: the zero bytes around the digits become the spaces.
+  const __m128i around = _mm_cmpeq_epi8(item, _mm_setzero_si128());
+  item = _mm_or_si128(item, _mm_and_si128(around, _mm_set1_epi8(' ')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()), item);
+  out.Resize(static_cast<std::size_t>(digits.length) + 2);
+}
+#else
+struct RecordDigits {
+  char text[32];
+};
+RecordDigits DigitsOf(const std::uint8_t* record) {
+  RecordDigits hex;
+  varnex::WriteHex(hex.text, record, 16);
+  return hex;
+}
+
+void AssignRecordTime(varnex::FieldText& out, const RecordDigits& hex) {
+  const char* digits = hex.text + 8;
+  char* const room = out.Room();
   room[0] = digits[0];
   room[1] = digits[1];
   room[2] = ':';
@@ -88,8 +142,24 @@ std::string_view RecordTime(const char* digits, char* room) {
   room[5] = ':';
   room[6] = digits[4];
   room[7] = digits[5];
-  return {room, 8};
+  out.Resize(8);
 }
+
+void AssignCircuitId(varnex::FieldText& out, const RecordDigits& hex) {
+  varnex::CopyFillerToSpace(hex.text + 14, 10, out.Room());
+  out.Resize(10);
+}
+
+void AssignNumberItem(varnex::FieldText& out, std::uint32_t value) {
+  const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
+  char* const room = out.Room();
+  room[0] = ' ';
+  for (int i = 0; i < digits.length; ++i)
+    room[1 + i] = static_cast<char>(digits.characters >> (8 * i));
+  room[1 + digits.length] = ' ';
+  out.Resize(static_cast<std::size_t>(digits.length) + 2);
+}
+#endif
 
 // a-qq-rr: the first number, then the second split into its 32ths and their remainder, each
 // of the two with a leading zero below 10.
@@ -128,50 +198,61 @@ class ExtraInfos {
   varnex::FieldText text_;
 };
 
-// The checked boxes, read once for the run, and what their columns keep from record to record.
+// The checked boxes, read once for the run, the items of the current record, and what the
+// columns keep from record to record.
 struct RecordColumns {
   explicit RecordColumns(const varnex::RunState& state) : dates(state.takenYear) {
     for (int column = 0; column < varnex::kTaxilColumnCount; ++column)
-      chosen[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
-    digitsNeeded = chosen[varnex::kChkCD1] || chosen[varnex::kChkCT1] || chosen[varnex::kChkID1];
+      checked[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
+    digitsNeeded = checked[varnex::kChkCT1] || checked[varnex::kChkID1];
   }
 
-  bool chosen[varnex::kTaxilColumnCount] = {};
-  // Whether a checked column takes hex digits of the record (date, time, circuit).
+  bool checked[varnex::kTaxilColumnCount] = {};
+  // Whether a checked column takes hex digits of the record (time, circuit).
   bool digitsNeeded = false;
+  // Where the items of the current record are made, by column: each stored whole, so that
+  // the line reads it back in the moves it was stored with.
+  std::array<varnex::FieldText, varnex::kTaxilColumnCount> items;
   RecordDates dates;
   ExtraInfos extras;
 };
 
 // The items of one record line, in column order.
 void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordColumns& columns) {
-  const bool* const chosen = columns.chosen;
-  // The date, time and circuit digits all lie in the first sixteen bytes.
-  char digits[32];
+  const bool* const checked = columns.checked;
+  auto& items = columns.items;
+  const auto number = [&line, &items](int column, std::uint32_t value) {
+    varnex::FieldText& item = items[static_cast<std::size_t>(column)];
+    AssignNumberItem(item, value);
+    line.Zoned(item);
+  };
+  const auto text = [&line, &items](int column, const RecordDigits& digits, auto assign) {
+    varnex::FieldText& item = items[static_cast<std::size_t>(column)];
+    assign(item, digits);
+    line.Zoned(item);
+  };
+  RecordDigits digits{};
   if (columns.digitsNeeded)
-    varnex::WriteHex(digits, record, 16);
-  char room[16];
-  if (chosen[varnex::kChkHFT1])
-    line.ZonedNumber(record[0]);
-  if (chosen[varnex::kChkHET1])
-    line.ZonedNumber(record[1]);
-  if (chosen[varnex::kChkCD1])
-    line.Zoned(columns.dates.Of(record + 2, digits + 4));
-  if (chosen[varnex::kChkCT1])
-    line.Zoned(RecordTime(digits + 8, room));
-  if (chosen[varnex::kChkID1]) {
-    varnex::CopyFillerToSpace(digits + 14, 10, room);
-    line.Zoned(std::string_view(room, 10));
-  }
-  if (chosen[varnex::kChkCntr1])
-    line.ZonedNumber(NumberField<13, 3>(record));
-  if (chosen[varnex::kChkCntr2])
-    line.ZonedNumber(NumberField<17, 3>(record));
-  if (chosen[varnex::kChkCntr3])
-    line.ZonedNumber(NumberField<21, 3>(record));
-  if (chosen[varnex::kChkCntr4])
-    line.ZonedNumber(NumberField<25, 3>(record));
-  if (chosen[varnex::kChkADInfo])
+    digits = DigitsOf(record);
+  if (checked[varnex::kChkHFT1])
+    number(varnex::kChkHFT1, record[0]);
+  if (checked[varnex::kChkHET1])
+    number(varnex::kChkHET1, record[1]);
+  if (checked[varnex::kChkCD1])
+    line.Zoned(columns.dates.Of(record + 2));
+  if (checked[varnex::kChkCT1])
+    text(varnex::kChkCT1, digits, AssignRecordTime);
+  if (checked[varnex::kChkID1])
+    text(varnex::kChkID1, digits, AssignCircuitId);
+  if (checked[varnex::kChkCntr1])
+    number(varnex::kChkCntr1, NumberField<13, 3>(record));
+  if (checked[varnex::kChkCntr2])
+    number(varnex::kChkCntr2, NumberField<17, 3>(record));
+  if (checked[varnex::kChkCntr3])
+    number(varnex::kChkCntr3, NumberField<21, 3>(record));
+  if (checked[varnex::kChkCntr4])
+    number(varnex::kChkCntr4, NumberField<25, 3>(record));
+  if (checked[varnex::kChkADInfo])
     line.Zoned(columns.extras.Of(record));
 }
 
@@ -187,7 +268,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   RecordColumns columns(state);
 
   for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
-    if (columns.chosen[column])
+    if (columns.checked[column])
       PrintItem(out, kTaxilColumnNames[column], Ending::ZoneAdvance);
   }
   PrintItem(out, "", Ending::EndOfLine);
