@@ -2,6 +2,9 @@
 // a time, hex of sixteen bytes at a time, filler to spaces by words, the dates of the days from
 // a table, record lines composed in place, the call date made once per day digits, and record
 // lines put straight from the record bytes.
+// a time and eight at once in one word, hex of sixteen bytes at a time, filler to spaces by words,
+// the dates of the days from a table, record lines composed in place, and the call date made once
+// per day digits.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,6 +44,36 @@ TEST(RecordPath, DecimalTextOfEveryLengthAndBothEnds) {
        {std::uint64_t{0}, std::uint64_t{9999999999999999999u}, std::uint64_t{10000000000000000000u},
         std::numeric_limits<std::uint64_t>::max()}) {
     EXPECT_EQ(DecimalDigits(v, room), std::to_string(v));
+  }
+}
+
+// Every value of up to three bytes (the TAXIL counters) and the edges of every length below 10^8.
+TEST(RecordPath, ShortDecimalDigitsAgreeWithTheDigitsTwoAtATime) {
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t v = 0; v < (1u << 24); v += v < (1u << 20) ? 1 : 997)
+    values.push_back(v);
+  for (std::uint32_t power = 10; power <= 100000000; power *= 10)
+    values.insert(values.end(), {power - 1, power, power + 1, power / 10 * 9});
+  values.push_back(16777215);
+  char expected[24];
+  for (const std::uint32_t v : values) {
+    if (v >= 100000000)
+      continue;
+    const ShortDecimal digits = ShortDecimalDigits(v);
+    const std::size_t length = static_cast<std::size_t>(PutDecimalDigits(v, expected) - expected);
+    ASSERT_EQ(static_cast<std::size_t>(digits.length), length) << v;
+    for (std::size_t i = 0; i < 8; ++i) {
+      const char c = static_cast<char>(digits.characters >> (8 * i));
+      ASSERT_EQ(c, i < length ? expected[i] : '\0') << v;
+    }
+  }
+}
+
+TEST(RecordPath, HexOfEveryByteAgreesWithHexOfByte) {
+  for (int b = 0; b < 256; ++b) {
+    char pair[2];
+    PutHexOfByte(static_cast<std::uint8_t>(b), pair);
+    EXPECT_EQ(std::string(pair, 2), HexOfByte(static_cast<std::uint8_t>(b)));
   }
 }
 

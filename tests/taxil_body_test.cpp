@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/recording_port.h"
@@ -187,6 +188,18 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"Day60Leap", varnex::kChkCD1, 2004, With(&R::dayOfYear, "0060"), "29/2/2004"},
         ColumnCase{"Day366Leap", varnex::kChkCD1, 2004, With(&R::dayOfYear, "0366"), "31/12/2004"},
         ColumnCase{"Day0", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0000"), "0/1/2005"},
+        // Damaged day digits: the digits up to the first letter, or an exponent after E or D.
+        ColumnCase{"DayLetterInside", varnex::kChkCD1, 2005, With(&R::dayOfYear, "01A0"),
+                   "1/1/2005"},
+        ColumnCase{"DayLetterFirst", varnex::kChkCD1, 2005, With(&R::dayOfYear, "A123"),
+                   "0/1/2005"},
+        ColumnCase{"DayExponent", varnex::kChkCD1, 2005, With(&R::dayOfYear, "1E03"),
+                   "666/13/2005"},
+        ColumnCase{"DayExponentD", varnex::kChkCD1, 2004, With(&R::dayOfYear, "03D1"), "30/1/2004"},
+        ColumnCase{"DayHugeExponent", varnex::kChkCD1, 2005, With(&R::dayOfYear, "3E99"),
+                   "9199999999999999666/13/2005"},
+        ColumnCase{"Day400", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0400"), "66/13/2005"},
+        ColumnCase{"Day9999", varnex::kChkCD1, 2004, With(&R::dayOfYear, "9999"), "9664/13/2004"},
         // A header of day 2 of 2006: a later record day stays in the header year.
         ColumnCase{"LaterThanLabel", varnex::kChkCD1, 2006, With(&R::dayOfYear, "0365"),
                    "31/12/2006"},
@@ -212,6 +225,24 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"ExtraHigh", varnex::kChkADInfo, 2005, WithExtra("FFFF", "FFFF"),
                    "65535-2047-31"}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
+
+// Records of different days, in runs and interleaved, each dated by its own day digits.
+TEST(TaxilBodyTest, EachRecordIsDatedByItsOwnDayDigits) {
+  const std::vector<std::pair<const char*, const char*>> days = {
+      {"0064", "5/3/2005"},   {"0064", "5/3/2005"},    {"0001", "1/1/2005"},
+      {"0064", "5/3/2005"},   {"01A0", "1/1/2005"},    {"0001", "1/1/2005"},
+      {"0400", "66/13/2005"}, {"1E03", "666/13/2005"}, {"0365", "31/12/2005"},
+      {"0400", "66/13/2005"}, {"0064", "5/3/2005"}};
+  std::vector<TaxilRecordSpec> records;
+  std::string expected = Line(Zoned("DATE")) + kCrLf;
+  for (const auto& [digits, date] : days) {
+    records.push_back(With(&R::dayOfYear, digits));
+    expected += Line(Zoned(date));
+  }
+  Body body;
+  body.Only({varnex::kChkCD1});
+  EXPECT_EQ(body.Run(records), expected);
+}
 
 // Only 32 bytes of 0x40 end the records: a record of 0x40 in some bytes is a record, and the
 // end marker ends them even when records follow it in the block.

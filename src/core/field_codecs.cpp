@@ -25,19 +25,6 @@ constexpr std::array<std::array<char, 2>, 256> MakeHexTable() {
 }
 constexpr auto kHexTable = MakeHexTable();
 
-// The same two digits as one 16-bit value each, in memory order, for stores of two at once.
-std::array<std::uint16_t, 256> MakeHexPairs() {
-  std::array<std::uint16_t, 256> pairs{};
-  for (int b = 0; b < 256; ++b)
-    std::memcpy(&pairs[b], kHexTable[b].data(), 2);
-  return pairs;
-}
-}  // namespace
-
-const std::array<std::uint16_t, 256> kHexPairs = MakeHexPairs();
-
-namespace {
-
 constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
   std::array<std::int8_t, 256> table{};
   for (auto& value : table)
@@ -61,19 +48,10 @@ constexpr std::array<char, 200> MakeDecimalPairs() {
 }
 
 #if defined(__SSE2__)
-// The 32 hex digits of 16 bytes: the high and low nibbles interleaved, then 0-9 to "0"-"9" and
-// 10-15 to "A"-"F".
 void WriteHex16(char* out, const std::uint8_t* bytes) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
-  const __m128i low = _mm_and_si128(v, nibble);
-  const auto digits = [](__m128i n) {
-    const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
-    return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
-  };
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), digits(_mm_unpacklo_epi8(high, low)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), digits(_mm_unpackhi_epi8(high, low)));
+  const HexOf16 hex = HexDigitsOf16(bytes);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), hex.low);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), hex.high);
 }
 #endif
 
@@ -105,6 +83,7 @@ constexpr DatesOfDays kDatesOfDays = MakeDatesOfDays();
 
 constexpr std::array<std::int8_t, 256> kHexDigitValues = MakeHexValueTable();
 constexpr std::array<char, 200> kDecimalPairs = MakeDecimalPairs();
+constexpr std::array<std::array<char, 2>, 256> kHexDigitPairs = kHexTable;
 
 std::string HexOfByte(std::uint8_t byte) {
   return {kHexTable[byte][0], kHexTable[byte][1]};
@@ -122,7 +101,7 @@ void WriteHex(char* out, const std::uint8_t* bytes, std::size_t count) {
   }
 #endif
   for (; i < count; ++i)
-    std::memcpy(out + 2 * i, &kHexPairs[bytes[i]], 2);
+    std::memcpy(out + 2 * i, kHexTable[bytes[i]].data(), 2);
 }
 
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {

@@ -75,18 +75,36 @@ inline char* PutDecimalDigits(std::uint64_t value, char* at);
 // The same with a "-" in front of a negative value.
 inline char* PutDecimal(std::int64_t value, char* at);
 
+// The decimal digits of a value below 10^8 as the characters of one word, all eight made at
+// once: the first digit in the lowest byte, zero bytes after the last digit.
+struct ShortDecimal {
+  std::uint64_t characters = 0;
+  int length = 0;
+};
+inline ShortDecimal ShortDecimalDigits(std::uint32_t value);
+// The two hex digits of a byte written at `out`, high nibble first.
+inline void PutHexOfByte(std::uint8_t byte, char* out);
+#if defined(__SSE2__)
+// The 32 hex digits of 16 bytes in two registers: those of bytes 0-7, then of bytes 8-15.
+struct HexOf16 {
+  __m128i low;
+  __m128i high;
+};
+inline HexOf16 HexDigitsOf16(const std::uint8_t* bytes);
+#endif
+
 // The value of every hex digit character (either case), -1 for any other character.
 extern const std::array<std::int8_t, 256> kHexDigitValues;
 // "00" to "99": the two decimal digits of every value below 100.
 extern const std::array<char, 200> kDecimalPairs;
-// The two hex digits of every byte as they lie in memory, high nibble first.
-extern const std::array<std::uint16_t, 256> kHexPairs;
 
 // The 16 hex digits of the 8 bytes at `bytes`, written at `out` (16 characters), every filler
 // digit F turned into a space when `fillerToSpace`. Returns the number of digits before the
 // first F among the first `count` (count when there is none).
 inline std::size_t PutHexOfEight(const std::uint8_t* bytes, std::size_t count, bool fillerToSpace,
                                  char* out);
+// The two uppercase hex digits of every byte value, high nibble first.
+extern const std::array<std::array<char, 2>, 256> kHexDigitPairs;
 
 // 1, 10, 100, ..., 10^19.
 inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
@@ -184,6 +202,14 @@ inline void CopyFillerToSpace(const char* digits, std::size_t count, char* out) 
   }
 }
 
+#if defined(__SSE2__)
+// Sixteen nibbles 0-15 as the digits "0"-"9" and "A"-"F".
+inline __m128i HexDigitsOfNibbles(__m128i n) {
+  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
+  return _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
+}
+#endif
+
 inline std::size_t PutHexOfEight(const std::uint8_t* bytes, std::size_t count, bool fillerToSpace,
                                  char* out) {
 #if defined(__SSE2__)
@@ -191,8 +217,7 @@ inline std::size_t PutHexOfEight(const std::uint8_t* bytes, std::size_t count, b
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i n =
       _mm_unpacklo_epi8(_mm_and_si128(_mm_srli_epi16(v, 4), nibble), _mm_and_si128(v, nibble));
-  const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(n, _mm_set1_epi8(9)), _mm_set1_epi8(7));
-  __m128i digits = _mm_add_epi8(_mm_add_epi8(n, _mm_set1_epi8('0')), letters);
+  __m128i digits = HexDigitsOfNibbles(n);
   const __m128i fillers = _mm_cmpeq_epi8(n, nibble);
   if (fillerToSpace)
     digits = _mm_xor_si128(digits, _mm_and_si128(fillers, _mm_set1_epi8('F' ^ ' ')));
@@ -210,6 +235,38 @@ inline std::size_t PutHexOfEight(const std::uint8_t* bytes, std::size_t count, b
   return first;
 #endif
 }
+
+// The upper four digits and the lower four are split into pairs and the pairs into digits in
+// parallel lanes of one word, a multiply and shift standing for each division; the first digit
+// lands in the lowest byte, so the leading zeros are the word's low zero bytes.
+inline ShortDecimal ShortDecimalDigits(std::uint32_t value) {
+  const std::uint64_t high = value / 10000;
+  const std::uint64_t low = value % 10000;
+  std::uint64_t lanes = high | low << 32;
+  const std::uint64_t hundreds = (lanes * 10486) >> 20 & 0x0000007F0000007F;  // n / 100
+  lanes = hundreds | (lanes - hundreds * 100) << 16;
+  const std::uint64_t tens = (lanes * 103) >> 10 & 0x000F000F000F000F;  // n / 10
+  lanes = tens | (lanes - tens * 10) << 8;
+  // The last digit stays even when it is 0.
+  const int zeros = std::countr_zero(lanes | std::uint64_t{1} << 56) / 8;
+  return {(lanes + 0x3030303030303030) >> (8 * zeros), 8 - zeros};
+}
+
+inline void PutHexOfByte(std::uint8_t byte, char* out) {
+  std::memcpy(out, kHexDigitPairs[byte].data(), 2);
+}
+
+#if defined(__SSE2__)
+// The high and low nibbles interleaved, then 0-9 to "0"-"9" and 10-15 to "A"-"F".
+inline HexOf16 HexDigitsOf16(const std::uint8_t* bytes) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(v, 4), nibble);
+  const __m128i low = _mm_and_si128(v, nibble);
+  return {HexDigitsOfNibbles(_mm_unpacklo_epi8(high, low)),
+          HexDigitsOfNibbles(_mm_unpackhi_epi8(high, low))};
+}
+#endif
 
 inline char* PutDecimal(std::int64_t value, char* at) {
   if (value < 0) {

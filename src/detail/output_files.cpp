@@ -105,8 +105,8 @@ namespace {
 // Hex digits 7 to 10 of the current record, from its bytes when the walk has them.
 std::string_view DateKeyDigits(const RunState& state, char (&room)[kDateKeyLength]) {
   if (const std::uint8_t* bytes = state.recordBytes) {
-    std::memcpy(room, &varnex::kHexPairs[bytes[kDateKeyStart / 2]], 2);
-    std::memcpy(room + 2, &varnex::kHexPairs[bytes[kDateKeyStart / 2 + 1]], 2);
+    varnex::PutHexOfByte(bytes[kDateKeyStart / 2], room);
+    varnex::PutHexOfByte(bytes[kDateKeyStart / 2 + 1], room + 2);
     return {room, kDateKeyLength};
   }
   return std::string_view(state.recordHex).substr(kDateKeyStart, kDateKeyLength);

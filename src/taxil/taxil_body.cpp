@@ -1,7 +1,9 @@
 #include "taxil/taxil_body.h"
 
+#include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "core/field_codecs.h"
 #include "core/text_writer.h"
@@ -18,19 +20,13 @@ namespace {
 using varnex::Ending;
 using varnex::PrintItem;
 
-// The hex digits of a record field, from a 1-based digit position.
-std::string_view Digits(std::string_view recordHex, std::size_t first, std::size_t count) {
-  return recordHex.substr(first - 1, count);
-}
-
-// A hex field of the record: its digits start on a byte, so its value is that of its bytes,
-// high byte first, read from the record itself.
-template <std::size_t kFirst, std::size_t kCount>
-std::int64_t HexField(const std::uint8_t* record) {
-  static_assert(kFirst % 2 == 1 && kCount % 2 == 0 && kFirst - 1 + kCount <= 2 * kTaxilRecordSize);
-  std::int64_t value = 0;
-  for (std::size_t i = 0; i < kCount / 2; ++i)
-    value = value << 8 | record[(kFirst - 1) / 2 + i];
+// A number field of the record: its bytes, high byte first.
+template <std::size_t kOffset, std::size_t kBytes>
+std::uint32_t NumberField(const std::uint8_t* record) {
+  static_assert(kOffset + kBytes <= kTaxilRecordSize && kBytes <= 3);
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < kBytes; ++i)
+    value = value << 8 | record[kOffset + i];
   return value;
 }
 
@@ -46,7 +42,7 @@ bool IsEndMarker(const std::uint8_t* record) {
   return differ == 0;
 }
 
-// day/month/year: the record's day of the year, dated in the header year.
+// day/month/year: the day of the year of the four day digits, dated in the header year.
 void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year) {
   const std::int64_t dayOfYear = varnex::WholeNumber(varnex::BcdToNumber(dayDigits).value_or(0));
   const varnex::MonthAndDay date = varnex::DayOfYearToDate(dayOfYear, year);
@@ -59,22 +55,85 @@ void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int ye
   out.Resize(static_cast<std::size_t>(end - room));
 }
 
-// The same made once while the day digits stay the same, as they do from record to record.
-const varnex::FieldText& RecordDate(std::string_view recordHex, int year, varnex::FieldMemo& memo) {
-  const std::string_view dayDigits = Digits(recordHex, 5, 4);
-  std::uint32_t word;
-  std::memcpy(&word, dayDigits.data(), 4);
-  if (!memo.valid || memo.key[0] != word || memo.key[1] != year) {
-    AssignRecordDate(memo.text, dayDigits, year);
-    memo.key = {word, year, 0};
-    memo.valid = true;
+// The record dates of a run, each made the first time its two day bytes are met: the records
+// of a file share a few days, in runs or interleaved. Day bytes from 0400 up (no day of a
+// year, or a damaged first digit) are made each time.
+class RecordDates {
+ public:
+  explicit RecordDates(int year) : year_(year), texts_(kKept) {}
+
+  const varnex::FieldText& Of(const std::uint8_t* dayBytes) {
+    const unsigned bytes = static_cast<unsigned>(dayBytes[0]) << 8 | dayBytes[1];
+    varnex::FieldText& text = bytes < kKept ? texts_[bytes] : other_;
+    // A date text always holds its two slashes, so an empty one is not made yet.
+    if (text.empty() || bytes >= kKept) {
+      char digits[4];
+      varnex::PutHexOfByte(dayBytes[0], digits);
+      varnex::PutHexOfByte(dayBytes[1], digits + 2);
+      AssignRecordDate(text, std::string_view(digits, 4), year_);
+    }
+    return text;
   }
-  return memo.text;
+
+ private:
+  static constexpr unsigned kKept = 0x400;
+  int year_;
+  std::vector<varnex::FieldText> texts_;
+  varnex::FieldText other_;
+};
+
+#if defined(__SSE2__)
+// The hex digits of the record's first sixteen bytes, where the time and circuit digits lie,
+// made and cut in registers: each item is then stored whole, in one move.
+using RecordDigits = varnex::HexOf16;
+RecordDigits DigitsOf(const std::uint8_t* record) {
+  return varnex::HexDigitsOf16(record);
 }
 
-// hh:mm:ss, the six digits as they stand.
-std::string_view RecordTime(std::string_view recordHex, char* room) {
-  const char* digits = recordHex.data() + 8;
+// hh:mm:ss, the six digits 9-14 as they stand.
+void AssignRecordTime(varnex::FieldText& out, const RecordDigits& hex) {
+  const auto digits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(hex.low, 8)));
+  const std::uint64_t time = (digits & 0xFFFF) | (digits & 0xFFFF0000) << 8 |
+                             (digits & 0xFFFF00000000) << 16 | 0x00003A00003A0000;  // colons
+  // Stored as the whole first sixteen characters, which are then read as one.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()),
+                   _mm_cvtsi64_si128(static_cast<long long>(time)));
+  out.Resize(8);
+}
+
+// The ten digits 15-24, each filler F a space.
+void AssignCircuitId(varnex::FieldText& out, const RecordDigits& hex) {
+  __m128i digits = _mm_or_si128(_mm_srli_si128(hex.low, 14), _mm_slli_si128(hex.high, 2));
+  const __m128i fillers = _mm_cmpeq_epi8(digits, _mm_set1_epi8('F'));
+  digits = _mm_xor_si128(digits, _mm_and_si128(fillers, _mm_set1_epi8('F' ^ ' ')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()), digits);
+  out.Resize(10);
+}
+
+// A number item of a field of up to three bytes, as PrintItem writes a number: the sign
+// position (a space, since the value is never negative), the digits, one space.
+void AssignNumberItem(varnex::FieldText& out, std::uint32_t value) {
+  const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
+  __m128i item = _mm_slli_si128(_mm_set_epi64x(0, static_cast<long long>(digits.characters)), 1);
+  // No digit is a zero byte: the zero bytes around the digits become the spaces.
+  const __m128i around = _mm_cmpeq_epi8(item, _mm_setzero_si128());
+  item = _mm_or_si128(item, _mm_and_si128(around, _mm_set1_epi8(' ')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()), item);
+  out.Resize(static_cast<std::size_t>(digits.length) + 2);
+}
+#else
+struct RecordDigits {
+  char text[32];
+};
+RecordDigits DigitsOf(const std::uint8_t* record) {
+  RecordDigits hex;
+  varnex::WriteHex(hex.text, record, 16);
+  return hex;
+}
+
+void AssignRecordTime(varnex::FieldText& out, const RecordDigits& hex) {
+  const char* digits = hex.text + 8;
+  char* const room = out.Room();
   room[0] = digits[0];
   room[1] = digits[1];
   room[2] = ':';
@@ -83,14 +142,31 @@ std::string_view RecordTime(std::string_view recordHex, char* room) {
   room[5] = ':';
   room[6] = digits[4];
   room[7] = digits[5];
-  return {room, 8};
+  out.Resize(8);
 }
+
+void AssignCircuitId(varnex::FieldText& out, const RecordDigits& hex) {
+  varnex::CopyFillerToSpace(hex.text + 14, 10, out.Room());
+  out.Resize(10);
+}
+
+void AssignNumberItem(varnex::FieldText& out, std::uint32_t value) {
+  const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
+  char* const room = out.Room();
+  room[0] = ' ';
+  for (int i = 0; i < digits.length; ++i)
+    room[1 + i] = static_cast<char>(digits.characters >> (8 * i));
+  room[1 + digits.length] = ' ';
+  out.Resize(static_cast<std::size_t>(digits.length) + 2);
+}
+#endif
 
 // a-qq-rr: the first number, then the second split into its 32ths and their remainder, each
 // of the two with a leading zero below 10.
-std::string_view ExtraInfo(const std::uint8_t* record, char* room) {
-  const std::int64_t a = HexField<57, 4>(record);
-  const std::int64_t b = HexField<61, 4>(record);
+void AssignExtraInfo(varnex::FieldText& out, const std::uint8_t* record) {
+  const std::int64_t a = NumberField<28, 2>(record);
+  const std::int64_t b = NumberField<30, 2>(record);
+  char* const room = out.Room();
   char* end = varnex::PutDecimal(a, room);
   for (const std::int64_t part : {b / 32, b % 32}) {
     *end++ = '-';
@@ -98,38 +174,86 @@ std::string_view ExtraInfo(const std::uint8_t* record, char* room) {
       *end++ = '0';
     end = varnex::PutDecimal(part, end);
   }
-  return {room, static_cast<std::size_t>(end - room)};
+  out.Resize(static_cast<std::size_t>(end - room));
 }
 
-// One column of a record line, from the record's bytes and their hex digits.
-void PutColumn(varnex::LineText& line, int column, const std::uint8_t* record,
-               std::string_view recordHex, int year, varnex::FieldMemo& dateMemo) {
-  char room[64];
-  switch (column) {
-    case varnex::kChkHFT1:
-      return line.ZonedNumber(HexField<1, 2>(record));
-    case varnex::kChkHET1:
-      return line.ZonedNumber(HexField<3, 2>(record));
-    case varnex::kChkCD1:
-      return line.Zoned(RecordDate(recordHex, year, dateMemo));
-    case varnex::kChkCT1:
-      return line.Zoned(RecordTime(recordHex, room));
-    case varnex::kChkID1:
-      varnex::CopyFillerToSpace(recordHex.data() + 14, 10, room);
-      return line.Zoned(std::string_view(room, 10));
-    case varnex::kChkCntr1:
-      return line.ZonedNumber(HexField<27, 6>(record));
-    case varnex::kChkCntr2:
-      return line.ZonedNumber(HexField<35, 6>(record));
-    case varnex::kChkCntr3:
-      return line.ZonedNumber(HexField<43, 6>(record));
-    case varnex::kChkCntr4:
-      return line.ZonedNumber(HexField<51, 6>(record));
-    case varnex::kChkADInfo:
-      return line.Zoned(ExtraInfo(record, room));
-    default:
-      return;
+// The additional information made again only when its four bytes change: it is a date of the
+// switch, shared by runs of records.
+class ExtraInfos {
+ public:
+  const varnex::FieldText& Of(const std::uint8_t* record) {
+    std::uint32_t bytes;
+    std::memcpy(&bytes, record + 28, 4);
+    if (!made_ || bytes != bytes_) {
+      AssignExtraInfo(text_, record);
+      bytes_ = bytes;
+      made_ = true;
+    }
+    return text_;
   }
+
+ private:
+  bool made_ = false;
+  std::uint32_t bytes_ = 0;
+  varnex::FieldText text_;
+};
+
+// The checked boxes, read once for the run, the items of the current record, and what the
+// columns keep from record to record.
+struct RecordColumns {
+  explicit RecordColumns(const varnex::RunState& state) : dates(state.takenYear) {
+    for (int column = 0; column < varnex::kTaxilColumnCount; ++column)
+      checked[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
+    digitsNeeded = checked[varnex::kChkCT1] || checked[varnex::kChkID1];
+  }
+
+  bool checked[varnex::kTaxilColumnCount] = {};
+  // Whether a checked column takes hex digits of the record (time, circuit).
+  bool digitsNeeded = false;
+  // Where the items of the current record are made, by column: each stored whole, so that
+  // the line reads it back in the moves it was stored with.
+  std::array<varnex::FieldText, varnex::kTaxilColumnCount> items;
+  RecordDates dates;
+  ExtraInfos extras;
+};
+
+// The items of one record line, in column order.
+void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordColumns& columns) {
+  const bool* const checked = columns.checked;
+  auto& items = columns.items;
+  const auto number = [&line, &items](int column, std::uint32_t value) {
+    varnex::FieldText& item = items[static_cast<std::size_t>(column)];
+    AssignNumberItem(item, value);
+    line.Zoned(item);
+  };
+  const auto text = [&line, &items](int column, const RecordDigits& digits, auto assign) {
+    varnex::FieldText& item = items[static_cast<std::size_t>(column)];
+    assign(item, digits);
+    line.Zoned(item);
+  };
+  RecordDigits digits{};
+  if (columns.digitsNeeded)
+    digits = DigitsOf(record);
+  if (checked[varnex::kChkHFT1])
+    number(varnex::kChkHFT1, record[0]);
+  if (checked[varnex::kChkHET1])
+    number(varnex::kChkHET1, record[1]);
+  if (checked[varnex::kChkCD1])
+    line.Zoned(columns.dates.Of(record + 2));
+  if (checked[varnex::kChkCT1])
+    text(varnex::kChkCT1, digits, AssignRecordTime);
+  if (checked[varnex::kChkID1])
+    text(varnex::kChkID1, digits, AssignCircuitId);
+  if (checked[varnex::kChkCntr1])
+    number(varnex::kChkCntr1, NumberField<13, 3>(record));
+  if (checked[varnex::kChkCntr2])
+    number(varnex::kChkCntr2, NumberField<17, 3>(record));
+  if (checked[varnex::kChkCntr3])
+    number(varnex::kChkCntr3, NumberField<21, 3>(record));
+  if (checked[varnex::kChkCntr4])
+    number(varnex::kChkCntr4, NumberField<25, 3>(record));
+  if (checked[varnex::kChkADInfo])
+    line.Zoned(columns.extras.Of(record));
 }
 
 }  // namespace
@@ -141,16 +265,11 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   state.taxilEndMarkerMet = false;
 
   // The boxes cannot change while the report runs: read them once.
-  int chosen[varnex::kTaxilColumnCount];
-  int chosenCount = 0;
-  for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
-    if (state.window.taxilColumns[column] == varnex::CheckState::Checked) {
-      chosen[chosenCount++] = column;
-    }
-  }
+  RecordColumns columns(state);
 
-  for (int i = 0; i < chosenCount; ++i) {
-    PrintItem(out, kTaxilColumnNames[chosen[i]], Ending::ZoneAdvance);
+  for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
+    if (columns.checked[column])
+      PrintItem(out, kTaxilColumnNames[column], Ending::ZoneAdvance);
   }
   PrintItem(out, "", Ending::EndOfLine);
   PrintItem(out, "", Ending::EndOfLine);
@@ -158,9 +277,6 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   std::int64_t position = kTaxilFirstRecordPosition;
   int inBlock = 0;
   std::uint8_t copied[kTaxilRecordSize];
-  char hex[2 * kTaxilRecordSize];
-  const std::string_view recordHex(hex, sizeof hex);
-  varnex::FieldMemo dateMemo;
   // Only the end marker ends the records in the switch's files; a file cut before it ends
   // them at its last whole record.
   while (out.error().ok() && input.Holds(position, kTaxilRecordSize)) {
@@ -175,10 +291,8 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
       state.taxilEndMarkerMet = true;
       break;
     }
-    varnex::WriteHex(hex, record, kTaxilRecordSize);
     varnex::LineText line(out);
-    for (int i = 0; i < chosenCount; ++i)
-      PutColumn(line, chosen[i], record, recordHex, state.takenYear, dateMemo);
+    PutRecordLine(line, record, columns);
     line.End();
     ++recordsWritten;
     position += kTaxilRecordSize;
