@@ -91,35 +91,33 @@ RecordDigits DigitsOf(const std::uint8_t* record) {
 }
 
 // hh:mm:ss, the six digits 9-14 as they stand.
-void AssignRecordTime(varnex::FieldText& out, const RecordDigits& hex) {
+char* PutRecordTime(char* at, const RecordDigits& hex) {
   const auto digits = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(hex.low, 8)));
   const std::uint64_t time = (digits & 0xFFFF) | (digits & 0xFFFF0000) << 8 |
                              (digits & 0xFFFF00000000) << 16 | 0x00003A00003A0000;  // colons
-  // Stored as the whole first sixteen characters, which are then read as one.
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()),
-                   _mm_cvtsi64_si128(static_cast<long long>(time)));
-  out.Resize(8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_cvtsi64_si128(static_cast<long long>(time)));
+  return at + 8;
 }
 
 // The ten digits 15-24, each filler F a space.
-void AssignCircuitId(varnex::FieldText& out, const RecordDigits& hex) {
+char* PutCircuitId(char* at, const RecordDigits& hex) {
   __m128i digits = _mm_or_si128(_mm_srli_si128(hex.low, 14), _mm_slli_si128(hex.high, 2));
   const __m128i fillers = _mm_cmpeq_epi8(digits, _mm_set1_epi8('F'));
   digits = _mm_xor_si128(digits, _mm_and_si128(fillers, _mm_set1_epi8('F' ^ ' ')));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()), digits);
-  out.Resize(10);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), digits);
+  return at + 10;
 }
 
 // A number item of a field of up to three bytes, as PrintItem writes a number: the sign
 // position (a space, since the value is never negative), the digits, one space.
-void AssignNumberItem(varnex::FieldText& out, std::uint32_t value) {
+char* PutCounterItem(char* at, std::uint32_t value) {
   const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
   __m128i item = _mm_slli_si128(_mm_set_epi64x(0, static_cast<long long>(digits.characters)), 1);
   // No digit is a zero byte: the zero bytes around the digits become the spaces.
   const __m128i around = _mm_cmpeq_epi8(item, _mm_setzero_si128());
   item = _mm_or_si128(item, _mm_and_si128(around, _mm_set1_epi8(' ')));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Room()), item);
-  out.Resize(static_cast<std::size_t>(digits.length) + 2);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), item);
+  return at + digits.length + 2;
 }
 #else
 struct RecordDigits {
@@ -131,9 +129,9 @@ RecordDigits DigitsOf(const std::uint8_t* record) {
   return hex;
 }
 
-void AssignRecordTime(varnex::FieldText& out, const RecordDigits& hex) {
+char* PutRecordTime(char* at, const RecordDigits& hex) {
   const char* digits = hex.text + 8;
-  char* const room = out.Room();
+  char* const room = at;
   room[0] = digits[0];
   room[1] = digits[1];
   room[2] = ':';
@@ -142,22 +140,22 @@ void AssignRecordTime(varnex::FieldText& out, const RecordDigits& hex) {
   room[5] = ':';
   room[6] = digits[4];
   room[7] = digits[5];
-  out.Resize(8);
+  return at + 8;
 }
 
-void AssignCircuitId(varnex::FieldText& out, const RecordDigits& hex) {
-  varnex::CopyFillerToSpace(hex.text + 14, 10, out.Room());
-  out.Resize(10);
+char* PutCircuitId(char* at, const RecordDigits& hex) {
+  varnex::CopyFillerToSpace(hex.text + 14, 10, at);
+  return at + 10;
 }
 
-void AssignNumberItem(varnex::FieldText& out, std::uint32_t value) {
+char* PutCounterItem(char* at, std::uint32_t value) {
   const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
-  char* const room = out.Room();
+  char* const room = at;
   room[0] = ' ';
   for (int i = 0; i < digits.length; ++i)
     room[1 + i] = static_cast<char>(digits.characters >> (8 * i));
   room[1 + digits.length] = ' ';
-  out.Resize(static_cast<std::size_t>(digits.length) + 2);
+  return at + digits.length + 2;
 }
 #endif
 
@@ -210,50 +208,46 @@ struct RecordColumns {
   bool checked[varnex::kTaxilColumnCount] = {};
   // Whether a checked column takes hex digits of the record (time, circuit).
   bool digitsNeeded = false;
-  // Where the items of the current record are made, by column: each stored whole, so that
-  // the line reads it back in the moves it was stored with.
-  std::array<varnex::FieldText, varnex::kTaxilColumnCount> items;
   RecordDates dates;
   ExtraInfos extras;
 };
 
-// The items of one record line, in column order.
-void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordColumns& columns) {
+// The items of one record line, in column order, each put where it goes in the line.
+void PutRecordLine(varnex::LineText::Cursor& line, const std::uint8_t* record,
+                   RecordColumns& columns) {
   const bool* const checked = columns.checked;
-  auto& items = columns.items;
-  const auto number = [&line, &items](int column, std::uint32_t value) {
-    varnex::FieldText& item = items[static_cast<std::size_t>(column)];
-    AssignNumberItem(item, value);
-    line.Zoned(item);
+  const auto number = [&line](std::uint32_t value) __attribute__((always_inline)) {
+    line.Zoned([value](char* at) { return PutCounterItem(at, value); });
   };
-  const auto text = [&line, &items](int column, const RecordDigits& digits, auto assign) {
-    varnex::FieldText& item = items[static_cast<std::size_t>(column)];
-    assign(item, digits);
-    line.Zoned(item);
+  const auto text = [&line](const varnex::FieldText& item) __attribute__((always_inline)) {
+    line.Zoned([&item](char* at) {
+      std::memcpy(at, item.data(), varnex::FieldText::kCapacity);
+      return at + item.size();
+    });
   };
   RecordDigits digits{};
   if (columns.digitsNeeded)
     digits = DigitsOf(record);
   if (checked[varnex::kChkHFT1])
-    number(varnex::kChkHFT1, record[0]);
+    number(record[0]);
   if (checked[varnex::kChkHET1])
-    number(varnex::kChkHET1, record[1]);
+    number(record[1]);
   if (checked[varnex::kChkCD1])
-    line.Zoned(columns.dates.Of(record + 2));
+    text(columns.dates.Of(record + 2));
   if (checked[varnex::kChkCT1])
-    text(varnex::kChkCT1, digits, AssignRecordTime);
+    line.Zoned([&digits](char* at) { return PutRecordTime(at, digits); });
   if (checked[varnex::kChkID1])
-    text(varnex::kChkID1, digits, AssignCircuitId);
+    line.Zoned([&digits](char* at) { return PutCircuitId(at, digits); });
   if (checked[varnex::kChkCntr1])
-    number(varnex::kChkCntr1, NumberField<13, 3>(record));
+    number(NumberField<13, 3>(record));
   if (checked[varnex::kChkCntr2])
-    number(varnex::kChkCntr2, NumberField<17, 3>(record));
+    number(NumberField<17, 3>(record));
   if (checked[varnex::kChkCntr3])
-    number(varnex::kChkCntr3, NumberField<21, 3>(record));
+    number(NumberField<21, 3>(record));
   if (checked[varnex::kChkCntr4])
-    number(varnex::kChkCntr4, NumberField<25, 3>(record));
+    number(NumberField<25, 3>(record));
   if (checked[varnex::kChkADInfo])
-    line.Zoned(columns.extras.Of(record));
+    text(columns.extras.Of(record));
 }
 
 }  // namespace
@@ -292,7 +286,11 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
       break;
     }
     varnex::LineText line(out);
-    PutRecordLine(line, record, columns);
+    // Every item of a line fits at once: at most ten of FieldText::kCapacity and zone spaces.
+    line.MakeRoom(varnex::kTaxilColumnCount * (varnex::FieldText::kCapacity + varnex::kZoneWidth));
+    varnex::LineText::Cursor cursor = line.Begin();
+    PutRecordLine(cursor, record, columns);
+    line.Finish(cursor);
     line.End();
     ++recordsWritten;
     position += kTaxilRecordSize;
