@@ -277,6 +277,8 @@ template <class Sink>
                                                           const std::uint8_t* bytes,
                                                           std::uint32_t wanted, Sink&& sink) {
   using namespace from_bytes;
+  if (wanted == 0)
+    return;
   const bool delimited = state.options.delimited;
   const auto wants = [wanted](int field) { return (wanted >> field & 1) != 0; };
   const auto number = [&sink](int field, std::uint32_t value) __attribute__((always_inline)) {

@@ -112,15 +112,24 @@ std::string_view DateKeyDigits(const RunState& state, char (&room)[kDateKeyLengt
   return std::string_view(state.recordHex).substr(kDateKeyStart, kDateKeyLength);
 }
 
+// Key texts compared four characters at once, as they almost always are.
+bool SameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  if (a.size() == kDateKeyLength)
+    return std::memcmp(a.data(), b.data(), kDateKeyLength) == 0;
+  return a == b;
+}
+
 }  // namespace
 
 Status SwitchDateFile(RunState& state) {
   state.appendMode = false;
   char room[kDateKeyLength];
   const std::string_view key = DateKeyDigits(state, room);
-  if (key == state.curDateKey) {
+  if (SameKey(key, state.curDateKey)) {
     // The date of the record before: its file stays open.
-    if (state.prevDateKey != state.curDateKey)
+    if (!SameKey(state.prevDateKey, state.curDateKey))
       state.prevDateKey = state.curDateKey;
     return Status::Ok();
   }
