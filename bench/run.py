@@ -30,7 +30,9 @@ ALL_COLUMNS = ("HEAD_FN,HEAD_ENTY,DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNT
 
 
 def run_measured(argv, cwd=None, env=None):
-    """Runs a command; returns (seconds, peak resident MiB, exit status)."""
+    """Runs a command; returns (seconds, peak resident MiB, exit status). The files written
+    before are first put on the disk, so that their write-back does not fall into this run."""
+    os.sync()
     start = time.perf_counter()
     process = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, env=env)
