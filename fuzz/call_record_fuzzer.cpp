@@ -3,17 +3,20 @@
 // records lie in the last block, the header's year and day of the year, the calling and called
 // filters, the ticked fields and the delimiter; every 42 bytes after them are one call record
 // (the last one padded with zero bytes), decoded in turn into one run state and written as a
-// record line to the null device.
+// record line; the same line put straight from the record bytes, as the walk puts it, must be
+// the same characters.
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/field_codecs.h"
 #include "detail/call_record.h"
 #include "detail/output_layout.h"
 #include "fuzz_target.h"
 #include "support/recording_port.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -68,6 +71,12 @@ void CheckDecoded(const varnex::RunState& state, std::int64_t countBefore) {
             "every selected record is counted once");
 }
 
+// The lines of both ways, in two files of one folder kept for the whole fuzzing run.
+const varnex::testing::TempDir& LineFiles() {
+  static const varnex::testing::TempDir dir;
+  return dir;
+}
+
 }  // namespace
 
 VARNEX_FUZZ_TARGET(FuzzCallRecord) {
@@ -75,24 +84,39 @@ VARNEX_FUZZ_TARGET(FuzzCallRecord) {
   varnex::testing::TestBench bench;
   varnex::RunState& state = bench.state;
   SetOptions(state, input);
-  FuzzCheck(state.outputFileNo.Open("/dev/null", varnex::TextWriter::Mode::Output).ok(),
-            "the null device opens");
+  const std::string fromFields = LineFiles().File("fields.txt");
+  const std::string fromBytes = LineFiles().File("bytes.txt");
+  varnex::TextWriter bytesOut;
+  FuzzCheck(state.outputFileNo.Open(fromFields, varnex::TextWriter::Mode::Output).ok() &&
+                bytesOut.Open(fromBytes, varnex::TextWriter::Mode::Output).ok(),
+            "the line files open");
+  Modmain::ChooseDecodedFields(state);
 
   std::string_view rest = input.Rest();
-  std::uint8_t record[Modmain::kRecordSize];
+  std::uint8_t record[Modmain::kRecordSize + 16];  // read past by the walk's way
   do {
     const std::size_t length = std::min<std::size_t>(rest.size(), Modmain::kRecordSize);
     std::memset(record, 0, sizeof record);
     std::memcpy(record, rest.data(), length);
     rest.remove_prefix(length);
     state.recordHex.clear();
-    varnex::AppendHex(state.recordHex, record, sizeof record);
+    varnex::AppendHex(state.recordHex, record, Modmain::kRecordSize);
     state.endOfData = false;
+    state.recordBytes = nullptr;
+    state.fieldsDecoded = ~std::uint32_t{0};
     const std::int64_t countBefore = state.recordCount;
     Modmain::DecodeCallRecord(state);
     Modmain::WriteRecordLine(state);
     CheckDecoded(state, countBefore);
+    std::swap(state.outputFileNo, bytesOut);
+    state.recordBytes = record;
+    Modmain::WriteCallRecordLine(state);
+    std::swap(state.outputFileNo, bytesOut);
   } while (!rest.empty());
-  FuzzCheck(state.outputFileNo.Close().ok(), "the null device takes every line");
+  state.recordBytes = nullptr;
+  FuzzCheck(state.outputFileNo.Close().ok() && bytesOut.Close().ok(),
+            "the line files take every line");
+  FuzzCheck(varnex::testing::ReadFileBytes(fromFields) == varnex::testing::ReadFileBytes(fromBytes),
+            "the lines put from the record bytes are the decoded fields printed");
   return 0;
 }

@@ -7,7 +7,9 @@
 // per day digits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -160,6 +162,26 @@ TEST(RecordPath, ComposedLinesAreTheItemsPrintedOneByOne) {
                                       std::numeric_limits<std::int64_t>::min()}) {
       PrintItem(byItems, number, Ending::ZoneAdvance);
       line.ZonedNumber(number);
+    }
+    // The same items through the cursor of a line known to fit.
+    for (std::size_t first = 0; first < fields.size(); first += 9) {
+      ASSERT_TRUE(line.MakeRoom(9 * (FieldText::kCapacity + kZoneWidth + 2)));
+      LineText::Cursor cursor = line.Begin();
+      for (std::size_t k = first; k < std::min(first + 9, fields.size()); ++k) {
+        const auto put = [&field = fields[k]](char* at) {
+          std::memcpy(at, field.data(), FieldText::kCapacity);
+          return at + field.size();
+        };
+        PrintItem(byItems, fields[k], Ending::ZoneAdvance);
+        cursor.Zoned(put);
+        PrintItem(byItems, fields[k], Ending::Nothing);
+        cursor.Plain(put);
+        PrintItem(byItems, ";", Ending::Nothing);
+        cursor.Plain(';');
+        PrintItem(byItems, "--", Ending::Nothing);
+        cursor.Plain(std::string_view("--"));
+      }
+      line.Finish(cursor);
     }
     PrintItem(byItems, longText, Ending::ZoneAdvance);
     line.Zoned(std::string_view(longText));

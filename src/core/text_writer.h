@@ -315,8 +315,7 @@ class LineText {
     [[gnu::always_inline]] void Zoned(Put put) {
       char* const end = put(at_);
       std::memcpy(end, kZoneOfSpaces, kZoneWidth);
-      // At most 13 characters of the zone before the item and 40 of the item: in the table.
-      at_ = end + kZoneRests[static_cast<std::size_t>(end - base_ - zoneStart_)];
+      at_ = end + ZoneRest(static_cast<std::size_t>(end - base_ - zoneStart_));
       zoneStart_ = at_ - base_;
     }
     // The same item as it stands.
