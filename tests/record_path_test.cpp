@@ -47,6 +47,10 @@ TEST(RecordPath, DecimalTextOfEveryLengthAndBothEnds) {
         std::numeric_limits<std::uint64_t>::max()}) {
     EXPECT_EQ(DecimalDigits(v, room), std::to_string(v));
   }
+  for (int byte = 0; byte < 256; ++byte) {
+    const char* end = PutByteDecimal(static_cast<std::uint8_t>(byte), room);
+    EXPECT_EQ(std::string(room, static_cast<std::size_t>(end - room)), std::to_string(byte));
+  }
 }
 
 // Every value of up to three bytes (the TAXIL counters) and the edges of every length below 10^8.

@@ -268,6 +268,36 @@ inline HexOf16 HexDigitsOf16(const std::uint8_t* bytes) {
 }
 #endif
 
+// The decimal digits of every byte value in the low three bytes of a word, as they lie in
+// memory, and their number in the high byte.
+inline constexpr std::array<std::uint32_t, 256> kByteDecimals = [] {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t value = 0; value < 256; ++value) {
+    char digits[3] = {};
+    std::uint32_t length = value >= 100 ? 3 : value >= 10 ? 2 : 1;
+    for (std::uint32_t i = 0, v = value; i < length; ++i, v /= 10)
+      digits[length - 1 - i] = static_cast<char>('0' + v % 10);
+    std::uint32_t word = 0;
+    for (std::uint32_t i = 0; i < 3; ++i)
+      word |= static_cast<std::uint32_t>(static_cast<unsigned char>(digits[i])) << (8 * i);
+    table[value] = word | length << 24;
+  }
+  return table;
+}();
+
+// The decimal digits of a byte value at `at`, in one store of four characters (the fourth is
+// not part of the text); returns their end.
+inline char* PutByteDecimal(std::uint8_t value, char* at) {
+  const std::uint32_t word = kByteDecimals[value];
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &word, 4);
+  } else {
+    for (int i = 0; i < 3; ++i)
+      at[i] = static_cast<char>(word >> (8 * i));
+  }
+  return at + (word >> 24);
+}
+
 inline char* PutDecimal(std::int64_t value, char* at) {
   if (value < 0) {
     *at++ = '-';

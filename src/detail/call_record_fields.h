@@ -284,6 +284,9 @@ template <class Sink>
   const auto number = [&sink](int field, std::uint32_t value) __attribute__((always_inline)) {
     sink(field, [value](char* at) { return PutNumber(at, value); });
   };
+  const auto byteNumber = [&sink](int field, std::uint8_t value) __attribute__((always_inline)) {
+    sink(field, [value](char* at) { return varnex::PutByteDecimal(value, at); });
+  };
   const auto cleaned = [&sink, bytes, delimited ](int field, std::size_t first, std::size_t count)
       __attribute__((always_inline)) {
     sink(field, [d = bytes + first, count, delimited](char* at) {
@@ -302,9 +305,9 @@ template <class Sink>
   if (wants(1))
     sink(1, [bytes](char* at) { return PutPair(at, bytes[0]); });
   if (wants(2))
-    number(2, bytes[1]);
+    byteNumber(2, bytes[1]);
   if (wants(3))
-    number(3, bytes[2]);
+    byteNumber(3, bytes[2]);
   if (wants(4)) {
     const std::uint32_t word = HexPairWord(bytes[3]) | std::uint32_t{HexPairWord(bytes[4])} << 16;
     const varnex::FieldText& date =
@@ -316,15 +319,15 @@ template <class Sink>
   if (wants(6))
     cleaned(6, swapped ? 13 : 8, 5);
   if (wants(7))
-    number(7, bytes[37]);
+    byteNumber(7, bytes[37]);
   if (wants(8))
     cleaned(8, 18, 9);
   if (wants(9))
-    number(9, bytes[27]);
+    byteNumber(9, bytes[27]);
   if (wants(10))
-    number(10, bytes[28]);
+    byteNumber(10, bytes[28]);
   if (wants(11))
-    number(11, bytes[29]);
+    byteNumber(11, bytes[29]);
   if (wants(12))
     number(12, word(30, 2));
   if (wants(13))
@@ -334,7 +337,7 @@ template <class Sink>
   if (wants(15))
     cleaned(15, swapped ? 8 : 13, 5);
   if (wants(16))
-    number(16, bytes[38]);
+    byteNumber(16, bytes[38]);
   if (wants(17)) {
     sink(17, [bytes](char* at) {
       at = PutPair(at, bytes[39]);
@@ -343,7 +346,7 @@ template <class Sink>
     });
   }
   if (wants(18))
-    number(18, bytes[41]);
+    byteNumber(18, bytes[41]);
 }
 
 }  // namespace Modmain::record_fields
