@@ -110,7 +110,7 @@ char* PutCircuitId(char* at, const RecordDigits& hex) {
 
 // A number item of a field of up to three bytes, as PrintItem writes a number: the sign
 // position (a space, since the value is never negative), the digits, one space.
-char* PutCounterItem(char* at, std::uint32_t value) {
+[[gnu::always_inline]] inline char* PutCounterItem(char* at, std::uint32_t value) {
   const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
   __m128i item = _mm_slli_si128(_mm_set_epi64x(0, static_cast<long long>(digits.characters)), 1);
   // No digit is a zero byte: the zero bytes around the digits become the spaces.
@@ -148,7 +148,7 @@ char* PutCircuitId(char* at, const RecordDigits& hex) {
   return at + 10;
 }
 
-char* PutCounterItem(char* at, std::uint32_t value) {
+[[gnu::always_inline]] inline char* PutCounterItem(char* at, std::uint32_t value) {
   const varnex::ShortDecimal digits = varnex::ShortDecimalDigits(value);
   char* const room = at;
   room[0] = ' ';
@@ -158,6 +158,14 @@ char* PutCounterItem(char* at, std::uint32_t value) {
   return at + digits.length + 2;
 }
 #endif
+
+// The number item of a one-byte field: its digits from the table of byte decimals.
+[[gnu::always_inline]] inline char* PutByteItem(char* at, std::uint8_t value) {
+  *at = ' ';
+  char* const end = varnex::PutByteDecimal(value, at + 1);
+  *end = ' ';
+  return end + 1;
+}
 
 // a-qq-rr: the first number, then the second split into its 32ths and their remainder, each
 // of the two with a leading zero below 10.
@@ -219,6 +227,9 @@ void PutRecordLine(varnex::LineText::Cursor& line, const std::uint8_t* record,
   const auto number = [&line](std::uint32_t value) __attribute__((always_inline)) {
     line.Zoned([value](char* at) { return PutCounterItem(at, value); });
   };
+  const auto byteNumber = [&line](std::uint8_t value) __attribute__((always_inline)) {
+    line.Zoned([value](char* at) { return PutByteItem(at, value); });
+  };
   const auto text = [&line](const varnex::FieldText& item) __attribute__((always_inline)) {
     line.Zoned([&item](char* at) {
       std::memcpy(at, item.data(), varnex::FieldText::kCapacity);
@@ -229,9 +240,9 @@ void PutRecordLine(varnex::LineText::Cursor& line, const std::uint8_t* record,
   if (columns.digitsNeeded)
     digits = DigitsOf(record);
   if (checked[varnex::kChkHFT1])
-    number(record[0]);
+    byteNumber(record[0]);
   if (checked[varnex::kChkHET1])
-    number(record[1]);
+    byteNumber(record[1]);
   if (checked[varnex::kChkCD1])
     text(columns.dates.Of(record + 2));
   if (checked[varnex::kChkCT1])
