@@ -129,13 +129,8 @@ void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {
   PrintEnding(out, ending);
 }
 
-void LineText::End() {
-  if (inPlace_ != nullptr) {
-    out_.TakeInPlace(size_);
-    PrintEnding(out_, Ending::EndOfLine);
-  } else {
-    PrintItem(out_, std::string_view(text_, size_), Ending::EndOfLine);
-  }
+void LineText::EndAside() {
+  PrintItem(out_, std::string_view(text_, size_), Ending::EndOfLine);
   StartAtColumn(out_.column());
 }
 

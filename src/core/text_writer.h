@@ -130,6 +130,11 @@ class TextWriter {
     column_ += static_cast<int>(size);
     used_ += size;
   }
+  // The same for a whole line that ends with its CR LF.
+  void TakeLineInPlace(std::size_t size) {
+    column_ = 1;
+    used_ += size;
+  }
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
@@ -357,7 +362,14 @@ class LineText {
     AddZoneSpaces();
   }
   // The composed text and CR LF.
-  void End();
+  void End() {
+    if (inPlace_ == nullptr)
+      return EndAside();
+    text_[size_] = '\r';  // the room taken for the line holds its CR LF
+    text_[size_ + 1] = '\n';
+    out_.TakeLineInPlace(size_ + 2);
+    StartAtColumn(1);
+  }
 
   static constexpr std::size_t kCapacity = 1024;
 
@@ -387,6 +399,7 @@ class LineText {
       rests[n] = static_cast<std::uint8_t>(kZoneWidth - n % kZoneWidth);
     return rests;
   }();
+  void EndAside();
   // Writes the composed text and goes on from the writer's column.
   void Send();
   void Direct(std::string_view text, Ending ending);
