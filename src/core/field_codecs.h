@@ -256,6 +256,13 @@ inline void PutHexOfByte(std::uint8_t byte, char* out) {
   std::memcpy(out, kHexDigitPairs[byte].data(), 2);
 }
 
+// The two hex digits of a byte as they lie in memory, as one number.
+inline std::uint16_t HexPairWord(std::uint8_t byte) {
+  std::uint16_t word;
+  std::memcpy(&word, kHexDigitPairs[byte].data(), 2);
+  return word;
+}
+
 #if defined(__SSE2__)
 // The high and low nibbles interleaved, then 0-9 to "0"-"9" and 10-15 to "A"-"F".
 inline HexOf16 HexDigitsOf16(const std::uint8_t* bytes) {

@@ -229,13 +229,6 @@ inline constexpr std::size_t kBytesReadPast = 16;
 
 namespace from_bytes {
 
-// The two digits of a byte as they lie in memory, as one number.
-[[gnu::always_inline]] inline std::uint16_t HexPairWord(std::uint8_t byte) {
-  std::uint16_t word;
-  std::memcpy(&word, varnex::kHexDigitPairs[byte].data(), 2);
-  return word;
-}
-
 // Two digits of a byte as they stand.
 [[gnu::always_inline]] inline char* PutPair(char* at, std::uint8_t byte) {
   varnex::PutHexOfByte(byte, at);
@@ -309,7 +302,8 @@ template <class Sink>
   if (wants(3))
     byteNumber(3, bytes[2]);
   if (wants(4)) {
-    const std::uint32_t word = HexPairWord(bytes[3]) | std::uint32_t{HexPairWord(bytes[4])} << 16;
+    const std::uint32_t word =
+        varnex::HexPairWord(bytes[3]) | std::uint32_t{varnex::HexPairWord(bytes[4])} << 16;
     const varnex::FieldText& date =
         RecordDateOfWord(state.recordDateMemo, word, state.takenYear, state.takenDayOfYear);
     sink(4, [&date](char* at) { return PutFieldText(at, date); });

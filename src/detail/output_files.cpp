@@ -112,6 +112,19 @@ std::string_view DateKeyDigits(const RunState& state, char (&room)[kDateKeyLengt
   return std::string_view(state.recordHex).substr(kDateKeyStart, kDateKeyLength);
 }
 
+// Whether the walk's record has the key of the record before, told from its bytes without
+// making its digits.
+bool SameDateAsBefore(const RunState& state) {
+  const std::uint8_t* bytes = state.recordBytes;
+  if (bytes == nullptr || state.curDateKey.size() != kDateKeyLength)
+    return false;
+  const std::uint32_t key = varnex::HexPairWord(bytes[kDateKeyStart / 2]) |
+                            std::uint32_t{varnex::HexPairWord(bytes[kDateKeyStart / 2 + 1])} << 16;
+  std::uint32_t current;
+  std::memcpy(&current, state.curDateKey.data(), kDateKeyLength);
+  return key == current;
+}
+
 // Key texts compared four characters at once, as they almost always are.
 bool SameKey(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -125,6 +138,12 @@ bool SameKey(std::string_view a, std::string_view b) {
 
 Status SwitchDateFile(RunState& state) {
   state.appendMode = false;
+  if (SameDateAsBefore(state)) {
+    // The date of the record before: its file stays open.
+    if (!SameKey(state.prevDateKey, state.curDateKey))
+      state.prevDateKey = state.curDateKey;
+    return Status::Ok();
+  }
   char room[kDateKeyLength];
   const std::string_view key = DateKeyDigits(state, room);
   if (SameKey(key, state.curDateKey)) {
