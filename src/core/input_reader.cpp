@@ -98,7 +98,7 @@ void InputReader::Close() {
 
 bool InputReader::Fill(std::int64_t offset) {
   if (!buffer_)
-    buffer_ = std::make_unique<std::uint8_t[]>(kChunkSize + kPeekReadPast);
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize + kPeekReadPast);
   const std::int64_t start = offset - offset % kChunkSize;
   const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
   std::int64_t got = 0;
@@ -117,7 +117,8 @@ bool InputReader::Fill(std::int64_t offset) {
       break;  // the file became shorter since it was opened
     got += n;
   }
-  std::memset(buffer_.get() + got, 0, static_cast<std::size_t>(wanted - got));
+  // Zeros for what the file no longer holds, and for the bytes that may be read past the piece.
+  std::memset(buffer_.get() + got, 0, static_cast<std::size_t>(wanted - got) + kPeekReadPast);
   bufferStart_ = start;
   bufferLength_ = wanted;
   return true;
