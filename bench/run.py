@@ -9,6 +9,10 @@ MiB/s, records/s and the ratio of each run to the floor (its time over the time 
 input plus writing a file of the output's size).
 
     bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--runs 3] [--large-mib 1024]
+                 [--durable] [--no-window]
+
+With --durable every time runs until the output lies on the disk (a sync after each command,
+the floor's cp included): the floor is then the disk's, as for files larger than the memory.
 
 When the window is built (gui_extract in the build folder), it also drives the same extractions
 through the main window on Qt's offscreen platform and prints the window's time beside
@@ -29,6 +33,10 @@ ALL_COLUMNS = ("HEAD_FN,HEAD_ENTY,DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNT
                "COUNTER_4,EXTRA_INFO")
 
 
+# With --durable, every measured time includes putting what the command wrote on the disk.
+DURABLE = False
+
+
 def run_measured(argv, cwd=None, env=None):
     """Runs a command; returns (seconds, peak resident MiB, exit status). The files written
     before are first put on the disk, so that their write-back does not fall into this run."""
@@ -37,6 +45,8 @@ def run_measured(argv, cwd=None, env=None):
     process = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, env=env)
     _, status, usage = os.wait4(process.pid, 0)
+    if DURABLE:
+        os.sync()
     seconds = time.perf_counter() - start
     return seconds, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
 
@@ -89,9 +99,14 @@ def main():
                         help="also compare peak memory on a detail file of this size")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", default=None, help="folder for the files (default: a temporary one)")
+    parser.add_argument("--durable", action="store_true",
+                        help="time every run and the floor up to their output lying on the disk "
+                             "(a sync after each), so that the disk, not the page cache, is the floor")
     parser.add_argument("--no-window", action="store_true",
                         help="leave out the extractions driven through the window")
     args = parser.parse_args()
+    global DURABLE
+    DURABLE = args.durable
 
     cli = os.path.abspath(os.path.join(args.build, "varnex-cli"))
     mksample = os.path.abspath(os.path.join(args.build, "mksample"))

@@ -246,7 +246,11 @@ void ShowProgress(RunState& state, std::int64_t blocksDone) {
 }
 
 void ShowBlockLabel(RunState& state) {
-  state.window.lblrcd = "-< Tape Block Being Read :" + varnex::DecimalText(state.blockIndex + 1);
+  // Made in the label's own room: it changes after every block.
+  std::string& label = state.window.lblrcd;
+  label.assign("-< Tape Block Being Read :");
+  char digits[24];
+  label.append(digits, varnex::PutDecimal(state.blockIndex + 1, digits));
   state.ui.Repaint();
 }
 
