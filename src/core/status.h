@@ -3,6 +3,7 @@
 // so that the command can build its message from them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -17,18 +18,23 @@ class Status {
   // A failure from the errno of a system call on `path`.
   static Status FromErrno(std::string path, int errnoValue);
 
-  bool ok() const { return !failed_; }
-  const std::string& path() const { return path_; }
-  const std::string& reason() const { return reason_; }
+  bool ok() const { return failure_ == nullptr; }
+  // The file at fault and the reason; empty texts for an ok status.
+  const std::string& path() const { return ok() ? Empty() : failure_->path; }
+  const std::string& reason() const { return ok() ? Empty() : failure_->reason; }
 
  private:
+  struct Failed {
+    std::string path;
+    std::string reason;
+  };
   Status() = default;
   Status(std::string path, std::string reason)
-      : failed_(true), path_(std::move(path)), reason_(std::move(reason)) {}
+      : failure_(std::make_shared<const Failed>(Failed{std::move(path), std::move(reason)})) {}
+  static const std::string& Empty();
 
-  bool failed_ = false;
-  std::string path_;
-  std::string reason_;
+  // Nothing for an ok status, so that the steps run for every record pass one on cheaply.
+  std::shared_ptr<const Failed> failure_;
 };
 
 }  // namespace varnex
