@@ -371,9 +371,9 @@ class LineText {
     StartAtColumn(1);
   }
 
+ private:
   static constexpr std::size_t kCapacity = 1024;
 
- private:
   bool HasRoom(std::size_t size) const { return size <= kCapacity - size_; }
   void StartAtColumn(int column) {
     size_ = 0;

@@ -35,16 +35,19 @@ bool PassesFilters(const varnex::RunState& state) {
   return callingMatches || calledMatches;
 }
 
-// The fields of `wanted` into state.fields.
+// The sink that puts each field into its place in state.fields.
+auto IntoFields(varnex::RunState& state) {
+  return [&f = state.fields](int field, auto put) __attribute__((always_inline)) {
+    varnex::FieldText& text = f[static_cast<std::size_t>(field)];
+    text.Resize(static_cast<std::size_t>(put(text.Room()) - text.Room()));
+  };
+}
+
+// The fields of `wanted` into state.fields, from the record text.
 template <bool kWhole>
 void PutIntoFields(varnex::RunState& state, std::uint32_t wanted, bool selected) {
-  auto& f = state.fields;
-  record_fields::PutRecordFields<kWhole>(
-      state, state.recordHex, wanted,
-      selected, [&f](int field, auto put) __attribute__((always_inline)) {
-        varnex::FieldText& text = f[static_cast<std::size_t>(field)];
-        text.Resize(static_cast<std::size_t>(put(text.Room()) - text.Room()));
-      });
+  record_fields::PutRecordFields<kWhole>(state, state.recordHex, wanted, selected,
+                                         IntoFields(state));
 }
 
 // The fields every record gets, selected or not: 1 to 6, 8 and 15.
@@ -55,14 +58,9 @@ void DecodeFields(varnex::RunState& state) {
   state.recordSelected = !state.options.selectedOnly || PassesFilters(state);
   if (state.recordBytes != nullptr) {
     // The walk's record: the same fields from its bytes.
-    auto& f = state.fields;
     const std::uint32_t wanted =
         state.fieldsDecoded & (state.recordSelected ? ~std::uint32_t{0} : kFieldsOfEveryRecord);
-    record_fields::PutLineFieldsFromBytes(
-        state, state.recordBytes, wanted, [&f](int field, auto put) __attribute__((always_inline)) {
-          varnex::FieldText& text = f[static_cast<std::size_t>(field)];
-          text.Resize(static_cast<std::size_t>(put(text.Room()) - text.Room()));
-        });
+    record_fields::PutLineFieldsFromBytes(state, state.recordBytes, wanted, IntoFields(state));
   } else {
     PutIntoFields<kWhole>(state, state.fieldsDecoded, state.recordSelected);
   }

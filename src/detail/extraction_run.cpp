@@ -7,6 +7,7 @@
 #include "core/field_codecs.h"
 #include "detail/block_probe.h"
 #include "detail/call_record.h"
+#include "detail/call_record_fields.h"
 #include "detail/extraction_request.h"
 #include "detail/output_files.h"
 #include "detail/output_layout.h"
@@ -220,7 +221,11 @@ bool ReadRecord(RunState& state, std::int64_t blockBase, int recordOffset,
     state.recordHex.clear();
     return false;
   }
-  // A record inside the piece read ahead is converted where it lies.
+  // A record inside the piece read ahead is used where it lies; its fields may be taken
+  // sixteen bytes at a time from there or from the copy.
+  static_assert(varnex::InputReader::kPeekReadPast >= record_fields::kBytesReadPast);
+  static_assert(std::tuple_size_v<decltype(state.recordCopy)> >=
+                kRecordSize + record_fields::kBytesReadPast);
   const std::uint8_t* bytes = state.inputFileNo.Peek(position, kRecordSize);
   bool read = true;
   if (bytes == nullptr) {

@@ -22,8 +22,9 @@ void BuildFieldList(varnex::RunState& state);
 void WriteColumnNames(varnex::RunState& state);
 // The line of the current record when it is selected, fixed-width or delimited; counts it.
 void WriteRecordLine(varnex::RunState& state);
-// The same line with the fields of fieldsInLine put straight from recordHex, as DecodeCallRecord
-// would decode them for a selected record: the walk's way, which leaves fields as they are.
+// The same line with the fields of fieldsInLine put straight from the record (recordBytes when
+// the walk has them, else recordHex), as DecodeCallRecord would decode them for a selected
+// record: the walk's way, which leaves fields as they are.
 void WriteCallRecordLine(varnex::RunState& state);
 
 }  // namespace Modmain
