@@ -85,8 +85,8 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
   {
     const InjectedFault fault = InjectedFault::FromByte(faultChoice);
     Modmain::ClickExtractData(state);
-    if (window.basicInfoOpen)
-      Modmain::RunExtraction(state);
+    const varnex::Outcome outcome =
+        window.basicInfoOpen ? Modmain::RunExtraction(state) : varnex::Outcome::Stopped;
     varnex::CloseAllFiles(state);
 
     int summaries = 0;
@@ -100,6 +100,8 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
       faultNamed = faultNamed || message.text.rfind(faultPath, 0) == 0;
     }
     FuzzCheck(summaries + errors <= 1, "a run ends in at most one summary or error");
+    FuzzCheck((summaries == 1) == varnex::RanToItsEnd(outcome),
+              "a run ran to its end exactly when it showed its summary");
     FuzzCheck(!fault.fired() || (summaries == 0 && faultNamed),
               "an injected fault ends in a message naming the file, never the summary");
     if (summaries == 1) {

@@ -38,7 +38,7 @@ VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
   varnex::OnReportPathChanged(state, reportPath);
   {
     const InjectedFault fault = InjectedFault::FromByte(faultChoice);
-    ModTaxil::RunTaxilReport(state);
+    const varnex::Outcome outcome = ModTaxil::RunTaxilReport(state);
     varnex::CloseAllFiles(state);
 
     int done = 0;
@@ -52,6 +52,8 @@ VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
       faultNamed = faultNamed || message.text == faultPath + " is not Accessible";
     }
     FuzzCheck(done + errors <= 1, "a report ends in at most one DONE or error");
+    FuzzCheck((done == 1) == varnex::RanToItsEnd(outcome),
+              "a report ran to its end exactly when it showed DONE");
     FuzzCheck(done == 0 || window.cmdVRF1Enabled, "a finished report can be viewed");
     FuzzCheck(!fault.fired() || (done == 0 && faultNamed),
               "an injected fault ends in a message naming the file, never DONE");

@@ -22,7 +22,9 @@ using varnex::testing::FileSink;
 using varnex::testing::TaxilFileSpec;
 using varnex::testing::TaxilRecordSpec;
 
-std::uint8_t Bcd(int value) { return static_cast<std::uint8_t>((value / 10) * 16 + value % 10); }
+std::uint8_t Bcd(int value) {
+  return static_cast<std::uint8_t>((value / 10) * 16 + value % 10);
+}
 
 // Writes `value` as BCD digits into `count` bytes, high digits first.
 void PutBcd(std::uint8_t* at, int count, std::int64_t value) {
@@ -46,7 +48,8 @@ void MakeCall(std::int64_t index, std::int64_t total, int days, std::uint8_t* re
               const std::string& base) {
   std::memcpy(record, base.data(), 42);
   const std::int64_t perDay = 86400;
-  const int day = kHeaderDay - (days - 1) + static_cast<int>(index * days / (total > 0 ? total : 1));
+  const int day =
+      kHeaderDay - (days - 1) + static_cast<int>(index * days / (total > 0 ? total : 1));
   PutBcd(record + 3, 2, day);
   const std::int64_t second = (index * 7) % perDay;
   record[5] = Bcd(static_cast<int>(second / 3600));
@@ -54,7 +57,7 @@ void MakeCall(std::int64_t index, std::int64_t total, int days, std::uint8_t* re
   record[7] = Bcd(static_cast<int>(second % 60));
   PutBcd(record + 8, 4, 23450000 + index % 10000);  // calling number 2345nnnn, then FF
   record[12] = 0xFF;
-  PutNumber(record + 30, 2, static_cast<std::uint64_t>(index % 3600));  // duration
+  PutNumber(record + 30, 2, static_cast<std::uint64_t>(index % 3600));    // duration
   PutNumber(record + 32, 3, static_cast<std::uint64_t>(index % 50 + 1));  // units
 }
 
@@ -127,10 +130,12 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   try {
     if (detail->parsed()) {
-      if (mib > 0) records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 48;
+      if (mib > 0)
+        records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 48;
       return MakeDetail(out, records, !noPrefix, days, !noEnd);
     }
-    if (mib > 0) records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 63;
+    if (mib > 0)
+      records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 63;
     return MakeTaxil(out, records, !noEnd);
   } catch (const std::exception& e) {
     std::cerr << "mksample: " << e.what() << "\n";

@@ -155,7 +155,10 @@ FrmBill::FrmBill()
 
   frmInfo_ = new FrmInfo(this);
   frmInfo_->setWindowIcon(windowIcon());
-  connect(frmInfo_, &FrmInfo::proceedClicked, this, [this] { Run(&Modmain::RunExtraction); });
+  connect(frmInfo_, &FrmInfo::proceedClicked, this, [this] {
+    // The window shows the outcome through the run's own messages.
+    Run([](RunState& state) { static_cast<void>(Modmain::RunExtraction(state)); });
+  });
   connect(frmInfo_, &FrmInfo::abortClicked, this, [this] { Run(&Modmain::AbortBasicInformation); });
 
   ShowValues();  // as designed
@@ -321,7 +324,9 @@ QWidget* FrmBill::CreateTaxilPage() {
   QPushButton* cmdGO1 = CreateButton(page, "cmdGO1", "Generate Report", QRect(8, 308, 124, 30));
   cmdVRF1_ = CreateButton(page, "cmdVRF1", "View Report File", QRect(140, 308, 124, 30));
   QPushButton* cmdNO1 = CreateButton(page, "cmdNO1", "Cancel", QRect(272, 308, 124, 30));
-  connect(cmdGO1, &QPushButton::clicked, this, [this] { Run(&ModTaxil::RunTaxilReport); });
+  connect(cmdGO1, &QPushButton::clicked, this, [this] {
+    Run([](RunState& state) { static_cast<void>(ModTaxil::RunTaxilReport(state)); });
+  });
   connect(cmdVRF1_, &QPushButton::clicked, this, [this] { Run(&ModTaxil::ViewReportFile); });
   connect(cmdNO1, &QPushButton::clicked, this, &FrmBill::EndNow);
   return page;

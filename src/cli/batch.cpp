@@ -7,9 +7,17 @@
 
 namespace varnex::cli {
 
-void Batch::Count(bool converted, std::int64_t linesWritten) {
-  ++(converted ? converted_ : failed_);
+void Batch::Count(Outcome outcome, std::int64_t linesWritten) {
+  ++(RanToItsEnd(outcome) ? converted_ : failed_);
+  if (outcome == Outcome::Warned)
+    ++warned_;
   lines_ += linesWritten;
+}
+
+int Batch::ExitStatus() const {
+  if (failed_ > 0)
+    return 1;
+  return warned_ > 0 ? 3 : 0;
 }
 
 std::string Batch::TotalsLine() const {

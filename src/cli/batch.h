@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "core/outcome.h"
 #include "core/run_state.h"
 
 namespace varnex::cli {
@@ -21,18 +22,20 @@ class Batch {
   // Takes `place` (an output folder or report, already absolute and lexically normalised) for
   // the current input; false when an earlier input of the batch took it.
   bool Take(const std::string& place) { return places_.insert(place).second; }
-  // One input done: converted (ran to its end) or failed, with the record lines it wrote.
-  void Count(bool converted, std::int64_t linesWritten);
+  // One input done, with how its command ended and the record lines it wrote. An input counts
+  // as converted when its command ran to its end, also with a warning.
+  void Count(Outcome outcome, std::int64_t linesWritten);
   // "Totals: N inputs converted, M failed, K record lines written"
   std::string TotalsLine() const;
-  // 0 when every input was converted, 1 when any failed.
-  int ExitStatus() const { return failed_ == 0 ? 0 : 1; }
+  // The worst of the inputs: 1 when any failed, else 3 when any warned, else 0.
+  int ExitStatus() const;
 
  private:
   std::size_t inputs_;
   std::set<std::string> places_;
   std::int64_t converted_ = 0;
   std::int64_t failed_ = 0;
+  std::int64_t warned_ = 0;
   std::int64_t lines_ = 0;
 };
 

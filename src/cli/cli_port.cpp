@@ -9,16 +9,10 @@ CliPort::CliPort(std::ostream& out, std::FILE* progress, const Clock& clock)
 
 void CliPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon) {
   PrintLine((title.empty() ? kAppTitle : title) + ": " + text);
-  titles_ += '\n' + title + '\n';
 }
 
 void CliPort::StartInput() {
   EndProgress();
-  titles_.clear();
-}
-
-bool CliPort::Showed(const std::string& title) const {
-  return titles_.find('\n' + title + '\n') != std::string::npos;
 }
 
 void CliPort::PrintLine(const std::string& line) {

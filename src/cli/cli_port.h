@@ -33,10 +33,8 @@ class CliPort : public UiPort {
   const Clock& clock() const { return clock_; }
   // The run state whose rows and percentage are shown; null between inputs.
   void Attach(const RunState* state) { state_ = state; }
-  // Starts the next input of a batch: what Showed() knows is forgotten.
+  // Starts the next input of a batch.
   void StartInput();
-  // Whether a message with this title was shown since the input started.
-  bool Showed(const std::string& title) const;
   // Prints one line of the command's own on standard output, after erasing the progress line.
   void PrintLine(const std::string& line);
   // Erases the progress line, if one is shown.
@@ -52,7 +50,6 @@ class CliPort : public UiPort {
   const RunState* state_ = nullptr;
   std::string shownProgress_;
   std::chrono::steady_clock::time_point shownAt_{};
-  std::string titles_;
 };
 
 }  // namespace varnex::cli

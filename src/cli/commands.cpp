@@ -174,8 +174,9 @@ void ExtractOne(const ExtractArguments& arguments, const std::string& input, Cli
   SetExtractWindow(state, arguments, input);
 
   Modmain::ClickExtractData(state);
+  Outcome outcome = Outcome::Stopped;
   if (state.window.basicInfoOpen && TakeOutputFolder(state, batch))
-    Modmain::RunExtraction(state);
+    outcome = Modmain::RunExtraction(state);
   CloseAllFiles(state);
   port.EndProgress();
   for (const std::string* caption : {&state.window.lbldir, &state.window.lblRpt}) {
@@ -184,7 +185,7 @@ void ExtractOne(const ExtractArguments& arguments, const std::string& input, Cli
   }
   if (arguments.summary)
     port.PrintLine(DetailSummaryLine(state));
-  batch.Count(port.Showed("Data Extraction Completed"), state.recordCount);
+  batch.Count(outcome, state.recordCount);
   port.Attach(nullptr);
 }
 
@@ -225,8 +226,9 @@ void TaxilOne(const TaxilArguments& arguments, std::size_t current, const std::s
 
   const std::string refusal =
       arguments.reportDir ? TaxilRefusal(arguments, current, report, batch) : "";
+  Outcome outcome = Outcome::Stopped;
   if (refusal.empty()) {
-    ModTaxil::RunTaxilReport(state);
+    outcome = ModTaxil::RunTaxilReport(state);
   } else {
     port.ShowMessage(refusal, "ERROR", MessageIcon::Critical);
   }
@@ -236,7 +238,7 @@ void TaxilOne(const TaxilArguments& arguments, std::size_t current, const std::s
     port.PrintLine(window.lblRpt1);
   if (arguments.summary)
     port.PrintLine(TaxilSummaryLine(state));
-  batch.Count(port.Showed("DONE"), state.taxilRecordsWritten);
+  batch.Count(outcome, state.taxilRecordsWritten);
   port.Attach(nullptr);
 }
 

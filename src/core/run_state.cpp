@@ -58,7 +58,7 @@ void OnReportPathChanged(RunState& state, const std::string& text) {
 
 void OnRecordsTextChanged(RunState& state) {
   if (state.window.txtRec.empty())
-    state.window.txtRec = "0";
+    state.window.txtRec.assign(1, '0');  // not = "0": GCC 12 warns falsely at -O3 (-Wrestrict)
   state.recordsPerFile = RecordsNumber(state.window.txtRec);
 }
 

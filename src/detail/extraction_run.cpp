@@ -123,7 +123,7 @@ Status Walk(RunState& state, WalkKind kind) {
 
 }  // namespace
 
-void RunExtraction(RunState& state) {
+varnex::Outcome RunExtraction(RunState& state) {
   state.endOfData = false;
   CloseBasicInformation(state);
   state.callingFilter = state.window.txtCgID;
@@ -132,6 +132,7 @@ void RunExtraction(RunState& state) {
   state.ui.Repaint();
 
   std::optional<RunError> error;
+  varnex::Outcome outcome = varnex::Outcome::Stopped;
   if (state.fileOk)
     error = Refusal(state);
   if (state.fileOk && !error) {
@@ -149,14 +150,19 @@ void RunExtraction(RunState& state) {
       state.window.lblProgress = "0%";
       failure = RunWalk(state);
     }
-    if (!failure.ok())
+    if (failure.ok()) {
+      outcome = varnex::Outcome::Completed;
+    } else {
       error = RunError{WalkFailureMessage(state, failure)};
+      outcome = varnex::Outcome::Failed;
+    }
   }
   (void)state.outputFileNo.Close();
   state.inputFileNo.Close();
   SetPointer(state, MousePointer::Default);
   if (error)
     state.ui.ShowMessage(error->text, "ERROR", error->icon);
+  return outcome;
 }
 
 std::string WalkFailureMessage(const RunState& state, const Status& failure) {

@@ -11,13 +11,15 @@
 #include <cstdint>
 #include <string>
 
+#include "core/outcome.h"
 #include "core/run_state.h"
 #include "core/status.h"
 
 namespace Modmain {
 
-// The Click of "Proceed".
-void RunExtraction(varnex::RunState& state);
+// The Click of "Proceed". Completed when the summary was shown; Stopped when the file was not
+// usable or the run was refused before anything was created; Failed when the walk failed.
+varnex::Outcome RunExtraction(varnex::RunState& state);
 
 // Chooses and runs one walk by the option snapshot, then closes every file. Fails when the walk
 // failed: an output file that could not be written, or an input that could not be read.

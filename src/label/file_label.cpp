@@ -21,7 +21,8 @@ constexpr const char* kDateExtractionError =
 std::string EbcdicName(InputReader& input, int position, int length) {
   std::string name;
   name.reserve(length);
-  for (int i = 0; i < length; ++i) name += EbcdicToText(input.Byte(position + i));
+  for (int i = 0; i < length; ++i)
+    name += EbcdicToText(input.Byte(position + i));
   return name;
 }
 
@@ -44,15 +45,20 @@ std::optional<double> LabelDayOfYear(std::string_view labelHex) {
   return BcdToNumber(labelHex.substr(12, 4));
 }
 
-std::string_view LabelTimeText(std::string_view labelHex) { return labelHex.substr(16, 6); }
+std::string_view LabelTimeText(std::string_view labelHex) {
+  return labelHex.substr(16, 6);
+}
 
-std::string LabelDisk(std::string_view labelHex) { return std::string("A") + labelHex[37]; }
+std::string LabelDisk(std::string_view labelHex) {
+  return std::string("A") + labelHex[37];
+}
 
 Status IdentifyLabel(RunState& state, int offset) {
   state.headerOffset = offset == kPrefixSize ? kPrefixSize : 0;
   state.blockExtra = offset == kPrefixSize ? kBlockExtraWithPrefix : 0;
   state.labelHex = ReadLabelHex(state.inputFileNo, state.headerOffset);
-  if (!state.inputFileNo.error().ok()) return state.inputFileNo.error();
+  if (!state.inputFileNo.error().ok())
+    return state.inputFileNo.error();
   const std::string_view typeCode = std::string_view(state.labelHex).substr(0, 4);
   if (typeCode == kDetailTypeCode) {
     state.reportType = kReportDetailBilling;
@@ -81,14 +87,17 @@ Status ReadPrefixNames(RunState& state, int offset) {
 
 Status DecodeDetailHeader(RunState& state) {
   Status read = IdentifyLabel(state, kPrefixSize);
-  if (read.ok() && state.reportType == kReportUndefined) read = IdentifyLabel(state, 0);
-  if (!read.ok()) return read;
+  if (read.ok() && state.reportType == kReportUndefined)
+    read = IdentifyLabel(state, 0);
+  if (!read.ok())
+    return read;
   if (state.reportType == kReportUndefined) {
     state.ui.ShowMessage(kNotDetailBill, "WRONG DATA FILE", MessageIcon::Critical);
     return Status::Ok();
   }
   read = ReadPrefixNames(state, state.headerOffset);
-  if (!read.ok()) return read;
+  if (!read.ok())
+    return read;
 
   const std::string_view label = state.labelHex;
   state.headerDecoded = true;
@@ -104,8 +113,7 @@ Status DecodeDetailHeader(RunState& state) {
   } else {
     dateOk = false;
   }
-  if (!SplitBcdTime(LabelTimeText(label), state.takenHour, state.takenMinute,
-                    state.takenSecond)) {
+  if (!SplitBcdTime(LabelTimeText(label), state.takenHour, state.takenMinute, state.takenSecond)) {
     dateOk = false;
   }
   if (!dateOk) {

@@ -71,41 +71,42 @@ varnex::Status CheckTaxilLabel(varnex::RunState& state) {
   return varnex::Status::Ok();
 }
 
-void RunTaxilReport(varnex::RunState& state) {
+varnex::Outcome RunTaxilReport(varnex::RunState& state) {
+  using varnex::Outcome;
   state.fileOk = true;
   state.taxilRecordsWritten = 0;
   state.taxilEndMarkerMet = false;
   if (state.inputPath.empty()) {
     state.ui.ShowMessage("No Input File Selected", "ERROR", MessageIcon::Critical);
-    return;
+    return Outcome::Stopped;
   }
   if (const varnex::Status opened = state.inputFileNo.Open(state.inputPath); !opened.ok()) {
     FailRun(state, state.inputPath);
-    return;
+    return Outcome::Failed;
   }
   if (state.reportPath.empty()) {
     state.ui.ShowMessage("Please set a valid output File Name", "File Name Please",
                          MessageIcon::Information);
     state.inputFileNo.Close();
-    return;
+    return Outcome::Stopped;
   }
   // Creating the report would empty the input before it is read.
   if (varnex::IsSameFile(state.inputPath, state.reportPath)) {
     state.ui.ShowMessage(state.reportPath + " is the input file; choose another output file",
                          "ERROR", MessageIcon::Critical);
     state.inputFileNo.Close();
-    return;
+    return Outcome::Stopped;
   }
   if (const varnex::Status created =
           state.outputFileNo.Open(state.reportPath, varnex::TextWriter::Mode::Output);
       !created.ok()) {
     FailRun(state, state.reportPath);
-    return;
+    return Outcome::Failed;
   }
 
   if (const varnex::Status checked = CheckTaxilLabel(state); !checked.ok()) {
     FailRun(state, state.inputPath);
-    return;
+    return Outcome::Failed;
   }
   std::int64_t recordsWritten = 0;
   if (state.fileOk) {
@@ -115,20 +116,21 @@ void RunTaxilReport(varnex::RunState& state) {
     state.taxilRecordsWritten = recordsWritten;
     if (!body.ok()) {
       FailRun(state, state.inputFileNo.error().ok() ? state.reportPath : state.inputPath);
-      return;
+      return Outcome::Failed;
     }
   }
   // The report counts as written only once it is flushed and closed without error.
   if (const varnex::Status closed = state.outputFileNo.Close(); !closed.ok()) {
     FailRun(state, state.reportPath);
-    return;
+    return Outcome::Failed;
   }
   state.inputFileNo.Close();
   if (!state.fileOk)
-    return;
+    return Outcome::Stopped;
   state.ui.ShowMessage(varnex::DecimalText(recordsWritten) + "    Records Have Been Written",
                        "DONE", MessageIcon::Information);
   state.window.cmdVRF1Enabled = true;
+  return Outcome::Completed;
 }
 
 void ViewReportFile(varnex::RunState& state) {

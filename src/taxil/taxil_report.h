@@ -3,6 +3,7 @@
 // status line, and writes the header block and the record body. Also View Report File.
 #pragma once
 
+#include "core/outcome.h"
 #include "core/run_state.h"
 #include "core/status.h"
 
@@ -11,8 +12,10 @@ namespace ModTaxil {
 // The Click of cmdGO1 "Generate Report". Every outcome is told through a message box: the
 // "DONE" message with the count once the report is complete and closed without error (and
 // cmdVRF1 enabled), or the message of what failed. A report path naming the input file itself
-// is refused before anything is created.
-void RunTaxilReport(varnex::RunState& state);
+// is refused before anything is created. Completed after "DONE"; Stopped for a missing name, a
+// refused report or a file that is not a TAXIL file; Failed when a file could not be read or
+// written.
+varnex::Outcome RunTaxilReport(varnex::RunState& state);
 // Reads the prefix names and the label at offset 928; leaves fileOk true only for a TAXIL
 // label, and then decodes the header into the run state and lblRpt1. Any other label gives
 // the "WRONG DATA FILE" message. Fails on a read error of the input and on a label time that

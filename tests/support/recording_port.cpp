@@ -8,11 +8,13 @@ void RecordingPort::ShowMessage(const std::string& text, const std::string& titl
 }
 
 void RecordingPort::ShowBasicInfo() {
-  if (state != nullptr) dialogsShown.push_back(state->window.basicInfo);
+  if (state != nullptr)
+    dialogsShown.push_back(state->window.basicInfo);
 }
 
 void RecordingPort::Repaint() {
-  if (state == nullptr) return;
+  if (state == nullptr)
+    return;
   repaints.push_back(state->window.lblRpt + " | " + state->window.lblrcd + " | " +
                      state->window.lblProgress);
 }

@@ -20,8 +20,7 @@ struct Message {
 
 class RecordingPort : public UiPort {
  public:
-  void ShowMessage(const std::string& text, const std::string& title,
-                   MessageIcon icon) override;
+  void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) override;
   void ShowBasicInfo() override;
   void RaiseBasicInfo() override { ++raises; }
   void CloseBasicInfo() override { ++closes; }

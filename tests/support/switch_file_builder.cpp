@@ -13,20 +13,30 @@ constexpr int kPayloadSize = kBlockSize - kBlockHeaderSize;  // 48 x 42 = 63 x 3
 constexpr int kPrefixSize = 928;
 
 int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
   throw std::invalid_argument(std::string("not a hex digit: ") + c);
 }
 
 char EbcdicOf(char c) {
-  if (c >= 'A' && c <= 'I') return static_cast<char>(c + 128);
-  if (c >= 'J' && c <= 'R') return static_cast<char>(c + 135);
-  if (c >= 'S' && c <= 'Z') return static_cast<char>(c + 143);
-  if (c >= '0' && c <= '9') return static_cast<char>(c + 192);
-  if (c == '-') return 0x60;
-  if (c == '.') return 0x05;
-  if (c == '&') return 0x50;
+  if (c >= 'A' && c <= 'I')
+    return static_cast<char>(c + 128);
+  if (c >= 'J' && c <= 'R')
+    return static_cast<char>(c + 135);
+  if (c >= 'S' && c <= 'Z')
+    return static_cast<char>(c + 143);
+  if (c >= '0' && c <= '9')
+    return static_cast<char>(c + 192);
+  if (c == '-')
+    return 0x60;
+  if (c == '.')
+    return 0x05;
+  if (c == '&')
+    return 0x50;
   return 0x40;  // EBCDIC space
 }
 
@@ -51,13 +61,15 @@ class BlockLayout {
         typeCode_(std::move(typeCode)),
         recordSize_(recordSize),
         gapByte_(gapByte) {
-    if (withPrefix_) sink_(prefix.data(), prefix.size());
+    if (withPrefix_)
+      sink_(prefix.data(), prefix.size());
     payload_.reserve(kPayloadSize);
   }
 
   void Add(const char* record) {
     payload_.append(record, static_cast<std::size_t>(recordSize_));
-    if (payload_.size() == kPayloadSize) EmitBlock();
+    if (payload_.size() == kPayloadSize)
+      EmitBlock();
   }
 
   // Fills the open block with `padding` and emits it; then whole padding blocks until
@@ -106,7 +118,8 @@ class BlockLayout {
 };
 
 std::function<std::string(std::int64_t)> SequenceFunction(const DetailFileSpec& spec) {
-  if (spec.sequenceOf) return spec.sequenceOf;
+  if (spec.sequenceOf)
+    return spec.sequenceOf;
   const std::uint32_t first = spec.firstSequence;
   return [first](std::int64_t block) { return SixDigits(first + block); };
 }
@@ -118,7 +131,8 @@ ByteSink StringSink(std::string& out) {
 }  // namespace
 
 std::string BytesOfHex(std::string_view hex) {
-  if (hex.size() % 2 != 0) throw std::invalid_argument("odd number of hex digits");
+  if (hex.size() % 2 != 0)
+    throw std::invalid_argument("odd number of hex digits");
   std::string bytes(hex.size() / 2, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     bytes[i] = static_cast<char>(HexValue(hex[2 * i]) * 16 + HexValue(hex[2 * i + 1]));
@@ -128,29 +142,35 @@ std::string BytesOfHex(std::string_view hex) {
 
 std::string LabelSpec::Bytes(std::string_view sequence) const {
   std::string hex = typeCode + std::string(sequence) + year + dayOfYear + time;
-  hex.resize(36, '0');                    // bytes 11-17 not used
-  hex += "0" + std::string(1, "0123456789ABCDEF"[disk & 15]);  // byte 18
+  hex.resize(36, '0');  // bytes 11-17 not used
+  hex.push_back('0');   // byte 18: the disk number in its low nibble
+  hex.push_back("0123456789ABCDEF"[disk & 15]);
   hex.resize(64, '0');
   return BytesOfHex(hex);
 }
 
 std::string PrefixSpec::Bytes() const {
   std::string bytes(kPrefixSize, '\0');
-  for (std::size_t i = 0; i < 6; ++i) bytes[600 + i] = EbcdicOf(i < volume.size() ? volume[i] : ' ');
-  for (std::size_t i = 0; i < 17; ++i) bytes[682 + i] = EbcdicOf(i < idfic.size() ? idfic[i] : ' ');
+  for (std::size_t i = 0; i < 6; ++i)
+    bytes[600 + i] = EbcdicOf(i < volume.size() ? volume[i] : ' ');
+  for (std::size_t i = 0; i < 17; ++i)
+    bytes[682 + i] = EbcdicOf(i < idfic.size() ? idfic[i] : ' ');
   return bytes;
 }
 
 std::string CallRecordSpec::Hex() const {
-  std::string hex = functionType + entityType + callingCategory + dayOfYear + time +
-                    callingNumber + incomingTrunk + dialledDigits + trafficType + serviceType +
-                    bearerCapacity + duration + units + outgoingTrunk + accessCount + reserved +
-                    operatorId + operatorClass;
-  if (hex.size() != 84) throw std::invalid_argument("a call record needs 84 hex digits");
+  std::string hex = functionType + entityType + callingCategory + dayOfYear + time + callingNumber +
+                    incomingTrunk + dialledDigits + trafficType + serviceType + bearerCapacity +
+                    duration + units + outgoingTrunk + accessCount + reserved + operatorId +
+                    operatorClass;
+  if (hex.size() != 84)
+    throw std::invalid_argument("a call record needs 84 hex digits");
   return hex;
 }
 
-std::string CallRecordSpec::Bytes() const { return BytesOfHex(Hex()); }
+std::string CallRecordSpec::Bytes() const {
+  return BytesOfHex(Hex());
+}
 
 CallRecordSpec CallRecordSpec::EndOfData() {
   CallRecordSpec record;
@@ -176,7 +196,8 @@ std::string BuildDetailFile(const DetailFileSpec& spec,
                             const std::vector<CallRecordSpec>& records) {
   std::vector<std::string> bytes;
   bytes.reserve(records.size());
-  for (const CallRecordSpec& record : records) bytes.push_back(record.Bytes());
+  for (const CallRecordSpec& record : records)
+    bytes.push_back(record.Bytes());
   std::string out;
   StreamDetailFile(
       spec, static_cast<std::int64_t>(bytes.size()),
@@ -190,13 +211,18 @@ std::string BuildDetailFile(const DetailFileSpec& spec,
 std::string TaxilRecordSpec::Hex() const {
   std::string hex = functionType + entityType + dayOfYear + time + circuit + "00" + counter1 +
                     "00" + counter2 + "00" + counter3 + "00" + counter4 + extraA + extraB;
-  if (hex.size() != 64) throw std::invalid_argument("a TAXIL record needs 64 hex digits");
+  if (hex.size() != 64)
+    throw std::invalid_argument("a TAXIL record needs 64 hex digits");
   return hex;
 }
 
-std::string TaxilRecordSpec::Bytes() const { return BytesOfHex(Hex()); }
+std::string TaxilRecordSpec::Bytes() const {
+  return BytesOfHex(Hex());
+}
 
-std::string TaxilEndMarker() { return std::string(32, '\x40'); }
+std::string TaxilEndMarker() {
+  return std::string(32, '\x40');
+}
 
 void StreamTaxilFile(const TaxilFileSpec& spec, std::int64_t recordTotal,
                      const std::function<void(std::int64_t, std::uint8_t*)>& makeRecord,
@@ -209,7 +235,8 @@ void StreamTaxilFile(const TaxilFileSpec& spec, std::int64_t recordTotal,
     makeRecord(i, record);
     layout.Add(reinterpret_cast<const char*>(record));
   }
-  if (spec.endMarker) layout.Add(TaxilEndMarker().data());
+  if (spec.endMarker)
+    layout.Add(TaxilEndMarker().data());
   layout.Finish(0x00, 0);
 }
 
@@ -220,33 +247,37 @@ std::string BuildTaxilFileOfBytes(const TaxilFileSpec& spec,
       spec, static_cast<std::int64_t>(records.size()),
       [&records](std::int64_t i, std::uint8_t* record) {
         const std::string& bytes = records[static_cast<std::size_t>(i)];
-        if (bytes.size() != 32) throw std::invalid_argument("a TAXIL record is 32 bytes");
+        if (bytes.size() != 32)
+          throw std::invalid_argument("a TAXIL record is 32 bytes");
         std::memcpy(record, bytes.data(), 32);
       },
       StringSink(out));
   return out;
 }
 
-std::string BuildTaxilFile(const TaxilFileSpec& spec,
-                           const std::vector<TaxilRecordSpec>& records) {
+std::string BuildTaxilFile(const TaxilFileSpec& spec, const std::vector<TaxilRecordSpec>& records) {
   std::vector<std::string> bytes;
   bytes.reserve(records.size());
-  for (const TaxilRecordSpec& record : records) bytes.push_back(record.Bytes());
+  for (const TaxilRecordSpec& record : records)
+    bytes.push_back(record.Bytes());
   return BuildTaxilFileOfBytes(spec, bytes);
 }
 
 FileSink::FileSink(const std::string& path) : path_(path) {
   file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) throw std::runtime_error("cannot create " + path);
+  if (file_ == nullptr)
+    throw std::runtime_error("cannot create " + path);
 }
 
 FileSink::~FileSink() {
-  if (file_ != nullptr) std::fclose(file_);
+  if (file_ != nullptr)
+    std::fclose(file_);
 }
 
 ByteSink FileSink::sink() {
   return [this](const char* data, std::size_t size) {
-    if (std::fwrite(data, 1, size, file_) != size) throw std::runtime_error("cannot write " + path_);
+    if (std::fwrite(data, 1, size, file_) != size)
+      throw std::runtime_error("cannot write " + path_);
   };
 }
 

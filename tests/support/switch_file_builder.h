@@ -19,8 +19,8 @@ std::string BytesOfHex(std::string_view hex);
 using ByteSink = std::function<void(const char* data, std::size_t size)>;
 
 struct LabelSpec {
-  std::string typeCode = "C6C4";  // "E3E7" for TAXIL
-  std::string year = "05";        // two BCD digits (label byte 5)
+  std::string typeCode = "C6C4";   // "E3E7" for TAXIL
+  std::string year = "05";         // two BCD digits (label byte 5)
   std::string dayOfYear = "0123";  // four BCD digits (bytes 6-7)
   std::string time = "093015";     // six BCD digits (bytes 8-10)
   int disk = 1;                    // low nibble of byte 18
@@ -29,9 +29,9 @@ struct LabelSpec {
 };
 
 struct PrefixSpec {
-  std::string volume = "VOL001";        // ASCII, written as EBCDIC, 6 characters
+  std::string volume = "VOL001";         // ASCII, written as EBCDIC, 6 characters
   std::string idfic = "FDTIL.0001.DAT";  // ASCII, written as EBCDIC, 17 characters
-  std::string Bytes() const;              // 928 bytes
+  std::string Bytes() const;             // 928 bytes
 };
 
 // One call record as its hex fields, in record order. Defaults give an ordinary call.
@@ -80,9 +80,10 @@ struct DetailFileSpec {
 // A detail file of the given records, in memory.
 std::string BuildDetailFile(const DetailFileSpec& spec, const std::vector<CallRecordSpec>& records);
 // A detail file of `recordTotal` records made by `makeRecord` (42 bytes each), into a sink.
-void StreamDetailFile(const DetailFileSpec& spec, std::int64_t recordTotal,
-                      const std::function<void(std::int64_t index, std::uint8_t* record)>& makeRecord,
-                      const ByteSink& sink);
+void StreamDetailFile(
+    const DetailFileSpec& spec, std::int64_t recordTotal,
+    const std::function<void(std::int64_t index, std::uint8_t* record)>& makeRecord,
+    const ByteSink& sink);
 
 struct TaxilRecordSpec {
   std::string functionType = "11";
@@ -111,10 +112,12 @@ struct TaxilFileSpec {
 std::string TaxilEndMarker();
 std::string BuildTaxilFile(const TaxilFileSpec& spec, const std::vector<TaxilRecordSpec>& records);
 // TAXIL records given as raw 32-byte strings (for damaged or partial records).
-std::string BuildTaxilFileOfBytes(const TaxilFileSpec& spec, const std::vector<std::string>& records);
-void StreamTaxilFile(const TaxilFileSpec& spec, std::int64_t recordTotal,
-                     const std::function<void(std::int64_t index, std::uint8_t* record)>& makeRecord,
-                     const ByteSink& sink);
+std::string BuildTaxilFileOfBytes(const TaxilFileSpec& spec,
+                                  const std::vector<std::string>& records);
+void StreamTaxilFile(
+    const TaxilFileSpec& spec, std::int64_t recordTotal,
+    const std::function<void(std::int64_t index, std::uint8_t* record)>& makeRecord,
+    const ByteSink& sink);
 
 // A sink that writes into a file opened for output; throws when it cannot.
 class FileSink {
