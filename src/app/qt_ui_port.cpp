@@ -17,6 +17,8 @@ QMessageBox::Icon QtIconOf(MessageIcon icon) {
       return QMessageBox::Critical;
     case MessageIcon::Information:
       return QMessageBox::Information;
+    case MessageIcon::Exclamation:
+      return QMessageBox::Warning;
     case MessageIcon::None:
       break;
   }

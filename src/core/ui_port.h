@@ -7,7 +7,8 @@
 
 namespace varnex {
 
-enum class MessageIcon { None, Critical, Information };
+// Exclamation marks a warning: the command ran to its end, but its result needs a look.
+enum class MessageIcon { None, Critical, Information, Exclamation };
 enum class MousePointer { Default, Hourglass };
 
 class UiPort {
