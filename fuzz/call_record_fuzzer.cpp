@@ -64,8 +64,8 @@ void CheckDecoded(const varnex::RunState& state, std::int64_t countBefore) {
   }
   if (state.recordSelected)
     FuzzCheck(!HasFiller(f[14]), "the outgoing trunk loses its filler");
-  FuzzCheck(!state.endOfData || (state.recordSelected && state.blockIndex == state.blockCount - 1 &&
-                                 f[8] == "000000000000000000"),
+  FuzzCheck(!state.endOfData ||
+                (state.blockIndex == state.blockCount - 1 && f[8] == "000000000000000000"),
             "only zero dialled digits in the last block end the data");
   FuzzCheck(state.recordCount == countBefore + (state.recordSelected ? 1 : 0),
             "every selected record is counted once");

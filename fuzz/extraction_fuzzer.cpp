@@ -91,9 +91,14 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
 
     int summaries = 0;
     int errors = 0;
+    int warnings = 0;
+    std::string summary;
     bool faultNamed = false;
     for (const auto& message : bench.port.messages) {
       summaries += message.title == kSummaryTitle ? 1 : 0;
+      warnings += message.title == "WARNING" ? 1 : 0;
+      if (message.title == kSummaryTitle)
+        summary = message.text;
       errors += message.title == "ERROR" ? 1 : 0;
       const std::string& faultPath =
           fault.kind() == InjectedFault::Kind::Read ? inputPath : folder.path().string();
@@ -104,10 +109,15 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
               "a run ran to its end exactly when it showed its summary");
     FuzzCheck(!fault.fired() || (summaries == 0 && faultNamed),
               "an injected fault ends in a message naming the file, never the summary");
+    FuzzCheck((warnings == 1) == (outcome == varnex::Outcome::Warned) &&
+                  (outcome != varnex::Outcome::Warned || !state.endOfData),
+              "a run that met no end-of-data record warns once after its summary");
     if (summaries == 1) {
       const std::string total = "Total " + std::to_string(state.recordCount) + " ";
-      FuzzCheck(bench.port.messages.back().text.find(total) != std::string::npos,
-                "the summary counts the record lines");
+      FuzzCheck(summary.find(total) != std::string::npos, "the summary counts the record lines");
+      FuzzCheck(state.recordsRead == state.recordCount + state.recordsNotSelected +
+                                         state.recordsBlank + (state.endOfData ? 1 : 0),
+                "every record read is written, not selected, blank or the end of the data");
       if (delimited) {
         FuzzCheck(DelimitedLines(mode == Mode::Single ? singlePath : "", state.outputDir) ==
                       state.recordCount,

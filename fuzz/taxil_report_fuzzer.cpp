@@ -54,6 +54,11 @@ VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
     FuzzCheck(done + errors <= 1, "a report ends in at most one DONE or error");
     FuzzCheck((done == 1) == varnex::RanToItsEnd(outcome),
               "a report ran to its end exactly when it showed DONE");
+    FuzzCheck(outcome != varnex::Outcome::Warned ||
+                  (!state.taxilEndMarkerMet && bench.port.messages.back().title == "WARNING"),
+              "a report without its end marker warns after DONE");
+    FuzzCheck(outcome != varnex::Outcome::Completed || state.taxilEndMarkerMet,
+              "a report completes only at its end marker");
     FuzzCheck(done == 0 || window.cmdVRF1Enabled, "a finished report can be viewed");
     FuzzCheck(!fault.fired() || (done == 0 && faultNamed),
               "an injected fault ends in a message naming the file, never DONE");

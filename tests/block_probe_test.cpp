@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -205,6 +206,86 @@ TEST(BlockProbe, SequenceNumberOfABlockReadsItsThreeBcdBytes) {
   EXPECT_EQ(Modmain::BlockSequenceNumber(input, 928, 4, 1), 123456.0);
   EXPECT_EQ(Modmain::BlockSequenceNumber(input, 928, 4, 2), std::nullopt);  // exponent too large
   EXPECT_EQ(Modmain::BlockSequenceNumber(input, 928, 4, 3), 0.0);           // past the end
+}
+
+// Reads of the probe, counted by a hook of the reader's system call.
+int probeReads = 0;
+std::int64_t probeBytes = 0;
+ssize_t CountingPread(int fd, void* buffer, std::size_t count, off_t offset) {
+  ++probeReads;
+  probeBytes += static_cast<std::int64_t>(count);
+  return ::pread(fd, buffer, count, offset);
+}
+
+// A blank tail (zeros or FF, dense or a hole of a sparse file) is no data: the count is the
+// run's blocks before it, also where the run's next number is 000000 as a zero block's is, and
+// a tail of any length costs a few dozen reads of at most a block each.
+TEST(BlockProbe, BlankTailIsNoDataAndCostsFewReads) {
+  struct Case {
+    const char* name;
+    std::uint32_t firstSequence;
+    char pad;
+    std::int64_t tailBlocks;
+    bool sparse;
+  };
+  const Case cases[] = {
+      {"zeros", 1, '\0', 20000, false},
+      {"FF", 1, '\xFF', 20000, false},
+      {"zeros numbered as the run's next", 999990, '\0', 300, false},
+      {"hole", 1, '\0', 5'000'000, true},
+      {"one blank block", 1, '\0', 1, false},
+  };
+  for (const Layout layout : {kWithPrefix, kBare}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (layout.withPrefix ? ", prefix" : ", bare"));
+      DetailFileSpec spec;
+      spec.withPrefix = layout.withPrefix;
+      spec.firstSequence = c.firstSequence;
+      spec.minimumBlocks = 10;
+      std::string bytes = BuildDetailFile(spec, {});
+      const std::int64_t stride = 2048 + layout.blockExtra;
+      bytes.resize(static_cast<std::size_t>(layout.headerOffset + 10 * stride));
+      TempDir dir;
+      const std::string path = dir.File("file0001.dat");
+      if (c.sparse) {
+        WriteFileBytes(path, bytes);
+        std::filesystem::resize_file(path, bytes.size() + c.tailBlocks * stride);
+      } else {
+        WriteFileBytes(path,
+                       bytes + std::string(static_cast<std::size_t>(c.tailBlocks * stride), c.pad));
+      }
+      TestBench bench;
+      bench.state.inputPath = path;
+      bench.state.headerOffset = layout.headerOffset;
+      bench.state.blockExtra = layout.blockExtra;
+      probeReads = 0;
+      probeBytes = 0;
+      varnex::SetPreadForTesting(&CountingPread);
+      std::int64_t count = -1;
+      const varnex::Status status = Modmain::ProbeBlockCount(bench.state, count);
+      varnex::SetPreadForTesting(nullptr);
+      ASSERT_TRUE(status.ok()) << status.reason();
+      EXPECT_EQ(count, 10);
+      EXPECT_LT(probeReads, 120);
+      EXPECT_LE(probeBytes, std::int64_t{probeReads} * 2048);
+    }
+  }
+}
+
+// The count reads nothing at or past the size the run took, though the file has grown since.
+TEST(BlockProbe, ReadsNothingPastTheSizeTheRunTook) {
+  DetailFileSpec spec;
+  spec.minimumBlocks = 30;
+  const std::string bytes = BuildDetailFile(spec, {});
+  TempDir dir;
+  TestBench bench;
+  bench.state.inputPath = dir.File("file0001.dat");
+  WriteFileBytes(bench.state.inputPath, bytes);
+  bench.state.headerOffset = 928;
+  bench.state.blockExtra = 4;
+  std::int64_t count = -1;
+  ASSERT_TRUE(Modmain::ProbeBlockCount(bench.state, count, 928 + 12 * 2052 + 5).ok());
+  EXPECT_EQ(count, 13);
 }
 
 }  // namespace

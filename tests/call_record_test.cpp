@@ -249,7 +249,7 @@ TEST(CallRecord, UnselectedRecordKeepsTheLastSelectedRecordsOtherFields) {
   EXPECT_EQ(d.state.fields, expected);
 }
 
-TEST(CallRecord, EndOfDataOnlyInTheLastBlockAndOnlyWhenSelected) {
+TEST(CallRecord, EndOfDataOnlyInTheLastBlockSelectedOrNot) {
   struct Case {
     const char* name;
     std::int64_t blockIndex;
@@ -268,8 +268,9 @@ TEST(CallRecord, EndOfDataOnlyInTheLastBlockAndOnlyWhenSelected) {
       {"earlier block", 3, 5, false, false, "", zeros, false},
       {"first of many", 0, 5, false, false, "", zeros, false},
       {"last block, selected", 4, 5, false, true, "2345", zeros, true},
-      {"last block, not selected", 4, 5, false, true, "7777", zeros, false},
-      {"selected on, no filter", 4, 5, false, true, "", zeros, false},
+      {"last block, not selected", 4, 5, false, true, "7777", zeros, true},
+      {"selected on, no filter", 4, 5, false, true, "", zeros, true},
+      {"earlier block, not selected", 3, 5, false, true, "7777", zeros, false},
       {"one filler digit", 4, 5, false, false, "", "00000000000000000F", false},
       {"one filler digit, delimited", 4, 5, true, false, "", "00000000000000000F", false},
   };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/detail_expectations.h"
+#include "support/mksample.h"
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
 #include "support/taxil_expectations.h"
@@ -37,6 +38,7 @@ using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::RunProgram;
+using testing::Sample;
 using testing::SimpleCall;
 using testing::Specs;
 using testing::SummaryLine;
@@ -77,17 +79,6 @@ ProgramResult Cli(const std::vector<std::string>& arguments) {
   ProgramResult result = RunProgram(VARNEX_CLI_PATH, arguments);
   result.out = WithoutSeconds(result.out);
   return result;
-}
-
-// A file made by mksample with `options`.
-std::string Sample(const TempDir& dir, const std::string& name,
-                   const std::vector<std::string>& options) {
-  const std::string path = dir.File(name);
-  std::vector<std::string> arguments = options;
-  arguments.insert(arguments.begin() + 1, path);
-  const ProgramResult made = RunProgram(VARNEX_MKSAMPLE_PATH, arguments);
-  EXPECT_EQ(made.exitCode, 0) << made.err;
-  return path;
 }
 
 TEST(CliBatchTest, BadInputInTheMiddleStopsNeitherOfTheOthers) {
@@ -172,22 +163,24 @@ TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine +
                             "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, "
-                            "end-of-data record met\n" +
+                            "0 blank, end-of-data record met\n" +
                             kRows + "ERROR: " + folder + " holds the output of an earlier input; " +
                             again + " is not converted\n" +
                             "Summary: 0 blocks, 0 records read, 0 lines written, 0 not selected, "
-                            "end-of-data record not met\n" +
+                            "0 blank, end-of-data record not met\n" +
                             "Totals: 1 inputs converted, 1 failed, 5 record lines written\n");
 }
 
-// The reconciliation line of each run: R records read = W lines written + S not selected, plus
-// the end-of-data record when it was met; the output files are those of a run without it.
+// The reconciliation line of each run: R records read = W lines written + S not selected + K
+// blank, plus the end-of-data record when it was met; the output files are those of a run
+// without it.
 struct SummaryCase {
   const char* name;
   std::string file;  // "" : the five calls and the end-of-data record
   std::vector<std::string> options;
   std::string summary;
   int written;
+  int exitCode = 0;
 };
 
 void PrintTo(const SummaryCase& c, std::ostream* os) {
@@ -215,8 +208,8 @@ TEST_P(CliSummaryTest, CountsAddUpAndTheFilesDoNotChange) {
   const std::string plainFile = ReadFileBytes(dir.File("out.txt"));
   arguments.push_back("--summary");
   const ProgramResult summed = Cli(arguments);
-  EXPECT_EQ(summed.exitCode, 0);
-  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(summed.exitCode, c.exitCode);
+  EXPECT_EQ(plain.exitCode, c.exitCode);
   EXPECT_EQ(summed.out, plain.out + c.summary + "\n");
   EXPECT_NE(plain.out.find(SummaryLine(c.written)), std::string::npos) << plain.out;
   EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), plainFile);
@@ -229,46 +222,48 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {},
                     "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, "
-                    "end-of-data record met",
+                    "0 blank, end-of-data record met",
                     5},
         // The end-of-data record is from 2345678 too: it passes the filter and ends the walk.
         SummaryCase{"FilterThatTheEndOfDataRecordPasses",
                     "",
                     {"--calling", "2345"},
                     "Summary: 1 blocks, 6 records read, 3 lines written, 2 not selected, "
-                    "end-of-data record met",
+                    "0 blank, end-of-data record met",
                     3},
-        // It does not pass 7777: the walk reads the block's filler records to its end.
+        // It does not pass 7777, and ends the walk all the same: it is in neither count.
         SummaryCase{"FilterThatTheEndOfDataRecordFails",
                     "",
                     {"--calling", "7777"},
-                    "Summary: 1 blocks, 48 records read, 2 lines written, 46 not selected, "
-                    "end-of-data record not met",
+                    "Summary: 1 blocks, 6 records read, 2 lines written, 3 not selected, "
+                    "0 blank, end-of-data record met",
                     2},
         SummaryCase{"SelectedWithoutFilters",
                     "",
                     {"--selected"},
-                    "Summary: 1 blocks, 48 records read, 0 lines written, 48 not selected, "
-                    "end-of-data record not met",
+                    "Summary: 1 blocks, 6 records read, 0 lines written, 5 not selected, "
+                    "0 blank, end-of-data record met",
                     0},
         SummaryCase{"ThreeBlocksWithEndOfData",
                     HundredCallsFile(true),
                     {},
                     "Summary: 3 blocks, 101 records read, 100 lines written, 0 not selected, "
-                    "end-of-data record met",
+                    "0 blank, end-of-data record met",
                     100},
-        // Without it, the 44 filler records after the last call are read and written too.
+        // Without it, the 44 filler records after the last call are read and counted as blank,
+        // and the run warns that the file may be incomplete.
         SummaryCase{"ThreeBlocksWithoutEndOfData",
                     HundredCallsFile(false),
                     {},
-                    "Summary: 3 blocks, 144 records read, 144 lines written, 0 not selected, "
-                    "end-of-data record not met",
-                    144}),
+                    "Summary: 3 blocks, 144 records read, 100 lines written, 0 not selected, "
+                    "44 blank, end-of-data record not met",
+                    100,
+                    3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A generated month of calls: 20000 calls and the end-of-data record over 417 blocks; calling
 // numbers run 23450000 to 23459999, so 23450 picks 2 calls in 10; the end-of-data record,
-// from 2345678, is not picked, and the walk reads the last block to its end.
+// from 2345678, is not picked and ends the walk all the same.
 TEST(CliBatchTest, SummaryOfGeneratedFilesWithKnownCounts) {
   TempDir dir;
   const std::string whole = Sample(dir, "file0001.dat", {"detail", "--records", "20000"});
@@ -279,7 +274,7 @@ TEST(CliBatchTest, SummaryOfGeneratedFilesWithKnownCounts) {
   fs::rename(noEnd, moved);
   const ProgramResult result =
       Cli({"extract", "--summary", "--records", "5000", "--calling", "23450", whole, moved});
-  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_EQ(result.exitCode, 3) << result.out;  // the second input warns
   std::vector<std::string> summaries;
   const std::regex line("(Summary|Totals): [^\n]*");
   for (auto it = std::sregex_iterator(result.out.begin(), result.out.end(), line);
@@ -288,11 +283,11 @@ TEST(CliBatchTest, SummaryOfGeneratedFilesWithKnownCounts) {
   }
   EXPECT_EQ(summaries,
             (std::vector<std::string>{
-                "Summary: 417 blocks, 20016 records read, 2000 lines written, 18016 not selected, "
-                "end-of-data record not met",
+                "Summary: 417 blocks, 20001 records read, 2000 lines written, 18000 not selected, "
+                "0 blank, end-of-data record met",
                 // 20000 calls fill 416 blocks and 32 records; 16 filler records follow.
-                "Summary: 417 blocks, 20016 records read, 2000 lines written, 18016 not selected, "
-                "end-of-data record not met",
+                "Summary: 417 blocks, 20016 records read, 2000 lines written, 18000 not selected, "
+                "16 blank, end-of-data record not met",
                 "Totals: 2 inputs converted, 0 failed, 4000 record lines written"}));
 }
 
@@ -310,15 +305,17 @@ TEST(CliBatchTest, TaxilReportsInAReportFolder) {
 
   const ProgramResult result =
       Cli({"taxil", "--summary", "--report-dir", dir.File("reports"), first, second, cut});
-  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.exitCode, 3);  // the cut one warns
   EXPECT_EQ(result.out, "DONE: 2    Records Have Been Written\n" + kTaxilStatus +
-                            "Summary: 2 records written, end marker met\n"
+                            "Summary: 2 records written, 0 blank, end marker met\n"
                             "DONE: 0    Records Have Been Written\n" +
                             kTaxilStatus +
-                            "Summary: 0 records written, end marker met\n"
-                            "DONE: 1    Records Have Been Written\n" +
+                            "Summary: 0 records written, 0 blank, end marker met\n"
+                            "DONE: 1    Records Have Been Written\n"
+                            "WARNING: " +
+                            cut + " has no end marker: the file may be incomplete\n" +
                             kTaxilStatus +
-                            "Summary: 1 records written, end marker not met\n"
+                            "Summary: 1 records written, 0 blank, end marker not met\n"
                             "Totals: 3 inputs converted, 0 failed, 3 record lines written\n");
   EXPECT_EQ(result.err, "");
   const std::string head = testing::kTaxilHeaderBlock + testing::kTaxilColumnNames;

@@ -105,8 +105,9 @@ TEST(CliTaxilTest, SampleWithoutEndMarkerEndsAtTheEndOfTheFile) {
                 .exitCode,
             0);
   const ProgramResult outcome = cli.Taxil();
-  EXPECT_EQ(outcome.exitCode, 0);
-  EXPECT_EQ(outcome.out, "DONE: 63    Records Have Been Written\n" + kStatusLine);
+  EXPECT_EQ(outcome.exitCode, 3);
+  EXPECT_EQ(outcome.out, "DONE: 63    Records Have Been Written\nWARNING: " + cli.input +
+                             " has no end marker: the file may be incomplete\n" + kStatusLine);
 }
 
 // Every stop: the message line, exit status 1, and what became of the report.

@@ -85,6 +85,10 @@ const std::string kNotTaxil = "WRONG DATA FILE: File You have Selected is not a 
 const std::string kNotAccessible = "ERROR: <in> is not Accessible\n";
 const std::string kSingleDir = "Report Available in  <dir>/out.txt\n";
 const std::string kMultiDir = "Report Files Available in  <dir>/3-5-05_FDTIL  Directory\n";
+// The warnings of a run that ran to its end without the end of its data.
+const std::string kNoEndOfData =
+    "WARNING: <in> has no end-of-data record: the file may be incomplete\n";
+const std::string kNoEndMarker = "WARNING: <in> has no end marker: the file may be incomplete\n";
 
 std::string Done(int count) {
   return "DONE: " + std::to_string(count) + "    Records Have Been Written\n";
@@ -231,16 +235,16 @@ std::vector<Case> Cases() {
 
       // Detail files cut short: every record whole before the cut, then the summary.
       {"cut inside block 1's header", Command::Single, sixty.substr(0, RecordOffset(1, 0) - 10),
-       kRows + SummaryLine(48) + kSingleDir + kStatus, 0,
+       kRows + SummaryLine(48) + kNoEndOfData + kSingleDir + kStatus, 3,
        Holding(ExpectedFile(true, false, Calls(60), FirstOf(48)))},
       {"cut inside a record", Command::Single, sixty.substr(0, RecordOffset(1, 5) + 20),
-       kRows + SummaryLine(53) + kSingleDir + kStatus, 0,
+       kRows + SummaryLine(53) + kNoEndOfData + kSingleDir + kStatus, 3,
        Holding(ExpectedFile(true, false, Calls(60), FirstOf(53)))},
       {"cut inside a record", Command::ByDate, sixty.substr(0, RecordOffset(1, 5) + 20),
-       kRows + SummaryLine(53) + kMultiDir + kStatus, 0,
+       kRows + SummaryLine(53) + kNoEndOfData + kMultiDir + kStatus, 3,
        Holding(ExpectedFile(true, false, Calls(60), FirstOf(53)))},
       {"cut inside the first record", Command::Single, sixty.substr(0, RecordOffset(0, 0) + 41),
-       kRows + SummaryLine(0) + kSingleDir + kStatus, 0, Holding(headOnly)},
+       kRows + SummaryLine(0) + kNoEndOfData + kSingleDir + kStatus, 3, Holding(headOnly)},
       {"cut inside the first record", Command::Info, sixty.substr(0, RecordOffset(0, 0) + 41),
        kRows, 0},
 
@@ -256,11 +260,11 @@ std::vector<Case> Cases() {
        Holding(ExpectedFile(true, false, Calls(100), FirstOf(100)))},
       {"letter in the last block's sequence number", Command::Single,
        DetailFile(Calls(100), sequence("0000A3", 2)),
-       kRows + SummaryLine(96) + kSingleDir + kStatus, 0,
+       kRows + SummaryLine(96) + kNoEndOfData + kSingleDir + kStatus, 3,
        Holding(ExpectedFile(true, false, Calls(100), FirstOf(96)))},
       {"overflowing exponent in block 0's sequence number", Command::Single,
        DetailFile(Calls(100), sequence("1E9999", 0)),
-       kRows + SummaryLine(48) + kSingleDir + kStatus, 0,
+       kRows + SummaryLine(48) + kNoEndOfData + kSingleDir + kStatus, 3,
        Holding(ExpectedFile(true, false, Calls(100), FirstOf(48)))},
 
       // Damaged BCD digits in a record's date, time and counters.
@@ -312,21 +316,21 @@ std::vector<Case> Cases() {
        Holding(testing::kTaxilHeaderBlock + testing::kTaxilColumnNames + kDamagedTaxilLines)},
       {"no end marker", Command::Taxil,
        BuildTaxilFile(noMarker, std::vector<TaxilRecordSpec>(3)).substr(0, 960 + 3 * 32),
-       Done(3) + testing::kTaxilStatusLine + "\n", 0,
+       Done(3) + kNoEndMarker + testing::kTaxilStatusLine + "\n", 3,
        Holding(testing::kTaxilHeaderBlock + testing::kTaxilColumnNames +
                testing::kTaxilDefaultLine + testing::kTaxilDefaultLine +
                testing::kTaxilDefaultLine)},
       {"no end marker, cut inside a record", Command::Taxil,
        BuildTaxilFile(noMarker, std::vector<TaxilRecordSpec>(3)).substr(0, 960 + 3 * 32 - 1),
-       Done(2) + testing::kTaxilStatusLine + "\n", 0,
+       Done(2) + kNoEndMarker + testing::kTaxilStatusLine + "\n", 3,
        Holding(testing::kTaxilHeaderBlock + testing::kTaxilColumnNames +
                testing::kTaxilDefaultLine + testing::kTaxilDefaultLine)},
       // A label cut after its time: the missing bytes read as zeros, so the disk digit is 0.
       {"cut inside the label", Command::Taxil, taxil3.substr(0, 940),
-       Done(0) +
+       Done(0) + kNoEndMarker +
            "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From Disk  "
            ":A0\n",
-       0,
+       3,
        Holding(Replace(testing::kTaxilHeaderBlock, "DISK          :         A1",
                        "DISK          :         A0") +
                testing::kTaxilColumnNames)},
@@ -338,12 +342,12 @@ std::vector<Case> Cases() {
       {"random bytes", Command::Taxil, RandomBytes(6000, 8), kNotTaxil, 1, Holding("")},
       {"random bytes after the label", Command::Single,
        RandomAfter(sixty, RecordOffset(0, 0), RecordOffset(3, 0)),
-       kRows + SummaryLine(48) + kSingleDir + kStatus, 0},
+       kRows + SummaryLine(48) + kNoEndOfData + kSingleDir + kStatus, 3},
       {"random bytes after the label", Command::SingleDelimited,
        RandomAfter(sixty, RecordOffset(0, 0), RecordOffset(3, 0)),
-       kRows + SummaryLine(48) + kSingleDir + kStatus, 0},
+       kRows + SummaryLine(48) + kNoEndOfData + kSingleDir + kStatus, 3},
       {"random bytes after the label", Command::Taxil, RandomAfter(taxil3, 960, 960 + 2500),
-       Done(77) + testing::kTaxilStatusLine + "\n", 0},
+       Done(77) + kNoEndMarker + testing::kTaxilStatusLine + "\n", 3},
 
       // Inputs that cannot be opened.
       {"folder as input", Command::Info, "", kNotAccessible, 1, kUnchecked, InputKind::Folder},

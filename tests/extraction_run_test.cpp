@@ -40,6 +40,7 @@ using varnex::testing::ExpectedColumnNames;
 using varnex::testing::ExpectedFile;
 using varnex::testing::ExpectedHeaderBlock;
 using varnex::testing::Message;
+using varnex::testing::NoEndOfDataWarning;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::SimpleCall;
 using varnex::testing::Specs;
@@ -349,19 +350,23 @@ TEST_F(ExtractionRunTest, EndOfDataRecordInTheLastBlockEndsTheWalk) {
   EXPECT_EQ(state.recordsRead, 54);
 }
 
-TEST_F(ExtractionRunTest, UnselectedEndOfDataRecordDoesNotStopTheWalk) {
-  std::vector<CallRecordSpec> records(2);
-  records[0].callingNumber = "2345111FFF";
-  records[1].callingNumber = "2345222FFF";
-  run.WriteInput(records);  // then the end-of-data record from 2345678 and filler records
+// The records after the end-of-data record (filler, or stale calls left in the block) are never
+// written, whatever the filters select.
+TEST_F(ExtractionRunTest, UnselectedEndOfDataRecordEndsTheWalkToo) {
+  const std::vector<SimpleCall> calls = {{"2345111", "0121", kDayA}, {"2345222", "0121", kDayA}};
+  std::vector<CallRecordSpec> all = Specs(calls);
+  all.push_back(CallRecordSpec::EndOfData());  // from 2345678
+  all.push_back(calls[0].Spec());              // a stale copy of a call after the end
+  WriteFileBytes(run.input, BuildDetailFile(DetailFileSpec{}, all));
   run.Choose(Mode::Single, true);
   varnex::SelectOption(state.window, varnex::kRadSelectedOnly);
   state.window.txtCgID = "23451";
   run.ExtractAndProceed();
   EXPECT_EQ(messages, std::vector<Message>{Summary(1)});
-  EXPECT_EQ(state.recordsRead, 48);
-  EXPECT_EQ(state.recordsNotSelected, 47);
-  EXPECT_EQ(state.window.lblrcd, "-< Tape Block Being Read :2");
+  EXPECT_EQ(ReadFileBytes(run.single), calls[0].Line(true));
+  EXPECT_EQ(state.recordsRead, 3);
+  EXPECT_EQ(state.recordsNotSelected, 1);
+  EXPECT_EQ(state.window.lblrcd, "");
 }
 
 TEST_F(ExtractionRunTest, TenBlocksShowEveryPercentAndTheBlockLabels) {
@@ -375,7 +380,7 @@ TEST_F(ExtractionRunTest, TenBlocksShowEveryPercentAndTheBlockLabels) {
   }
   expected.push_back(std::string(kStatusLine) + " | -< Tape Block Being Read :11 | 100%");
   EXPECT_EQ(bench.port.repaints, expected);
-  EXPECT_EQ(messages, std::vector<Message>{Summary(480)});
+  EXPECT_EQ(messages, (std::vector<Message>{Summary(480), NoEndOfDataWarning(run.input)}));
   EXPECT_EQ(state.progressStep, 1);
   EXPECT_EQ(bench.port.pointers,
             (std::vector<MousePointer>{MousePointer::Hourglass, MousePointer::Default,
@@ -396,7 +401,7 @@ TEST_F(ExtractionRunTest, TwoHundredFiftyBlocksStepByThree) {
   EXPECT_EQ(repaints[250], head + "251 | 83%");
   EXPECT_EQ(repaints[251], head + "251 | 100%");
   EXPECT_EQ(state.progressStep, 3);
-  EXPECT_EQ(messages, std::vector<Message>{Summary(12000)});
+  EXPECT_EQ(messages, (std::vector<Message>{Summary(12000), NoEndOfDataWarning(run.input)}));
 }
 
 TEST_F(ExtractionRunTest, NoBlockGivesTheSummaryOfZero) {
@@ -407,7 +412,7 @@ TEST_F(ExtractionRunTest, NoBlockGivesTheSummaryOfZero) {
     messages.clear();
     run.Choose(mode, false);
     run.ExtractAndProceed();
-    EXPECT_EQ(messages, std::vector<Message>{Summary(0)});
+    EXPECT_EQ(messages, (std::vector<Message>{Summary(0), NoEndOfDataWarning(run.input)}));
   }
   EXPECT_EQ(ReadFileBytes(run.single),
             "REPORT TAKEN   ON               :         0/1/ 2000 \r\n"
@@ -435,7 +440,7 @@ TEST_F(ExtractionRunTest, WalkEndsAtTheEndOfTheFile) {
   for (int i = 0; i < 51; ++i)
     expected += calls[std::size_t(i)].Line(true);
   EXPECT_EQ(ReadFileBytes(run.single), expected);
-  EXPECT_EQ(messages, std::vector<Message>{Summary(51)});
+  EXPECT_EQ(messages, (std::vector<Message>{Summary(51), NoEndOfDataWarning(run.input)}));
   EXPECT_EQ(state.recordsRead, 51);
 }
 
@@ -531,8 +536,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // closed, before the summary.
                       FailureCase{"FullDiskAtClose", Mode::Single, "/dev/full", "/dev/full",
                                   "No space left on device"},
-                      FailureCase{"DateFileInDirectoryNotMade", Mode::ByDate, "",
-                                  "3-5-05_FDTIL/Det_05-5-1.txt", "No such file or directory"}),
+                      // The folder is named, before anything is read.
+                      FailureCase{"DirectoryNotMade", Mode::ByDate, "", "3-5-05_FDTIL",
+                                  "No such file or directory"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractionRunTest, FullDiskStopsTheWalkBeforeFurtherRecords) {

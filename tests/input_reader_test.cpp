@@ -281,5 +281,46 @@ TEST_F(InputReaderTest, MovedReaderKeepsTheFileAndCloseForgetsIt) {
   EXPECT_EQ(moved.size(), 0);
 }
 
+// The size is taken when the file is opened: a file cut after that fails the read that reaches
+// past its new end, in every way of reading, and bytes it grows by are never read.
+TEST_F(InputReaderTest, FileCutAfterOpeningFailsInsteadOfReadingZeros) {
+  const std::int64_t size = 3 * InputReader::kChunkSize;
+  const std::string path = Write("cut.dat", PatternFile(size));
+  for (const int way : {0, 1, 2, 3}) {
+    SCOPED_TRACE(way);
+    WriteFileBytes(path, PatternFile(size));
+    ASSERT_TRUE(reader.Open(path).ok());
+    EXPECT_EQ(reader.Byte(10), PatternByte(9));  // the first piece is read
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(InputReader::kChunkSize + 100));
+    const std::int64_t beyond = 2 * InputReader::kChunkSize + 10;
+    std::uint8_t out[64];
+    switch (way) {
+      case 0:
+        EXPECT_EQ(reader.Byte(beyond), 0);
+        break;
+      case 1:
+        EXPECT_FALSE(reader.Read(beyond, out, sizeof out));
+        break;
+      case 2:
+        EXPECT_FALSE(reader.ReadScattered(beyond, out, sizeof out));
+        break;
+      case 3:  // a piece that was whole when the file was opened, now cut inside it
+        EXPECT_FALSE(reader.Read(InputReader::kChunkSize + 50, out, sizeof out));
+        break;
+    }
+    EXPECT_FALSE(reader.error().ok());
+    EXPECT_EQ(reader.error().path(), path);
+    EXPECT_EQ(reader.error().reason(), "the file changed during the run");
+  }
+
+  ASSERT_TRUE(reader.Open(path).ok());
+  const std::int64_t opened = reader.size();
+  WriteFileBytes(path, PatternFile(size));  // grows again
+  EXPECT_EQ(reader.size(), opened);
+  EXPECT_FALSE(reader.Holds(opened + 1, 1));
+  EXPECT_EQ(reader.Byte(opened + 1), 0);
+  EXPECT_TRUE(reader.error().ok());
+}
+
 }  // namespace
 }  // namespace varnex

@@ -126,13 +126,14 @@ std::vector<Case> Cases() {
          return s.outputDir + "/file1.txt";
        },
        kDenied},
-      // The input's folder is read-only, so the output directory is not made.
-      {"missing folder", Output::Split,
+      // The input's folder is read-only, so the output directory is not made: the run names it
+      // before it reads anything, and shows no output location.
+      {"folder not made", Output::Split,
        [](Scene& s) {
          fs::permissions(s.in, kReadOnlyFolder);
-         return s.outputDir + "/file1.txt";
+         return s.outputDir;
        },
-       kMissing},
+       kDenied},
       {"read-only file", Output::Split,
        [](Scene& s) {
          OutputDirReady(s);
@@ -154,12 +155,12 @@ std::vector<Case> Cases() {
          return s.outputDir + "/Det_05-5-1.txt";
        },
        kDenied},
-      {"missing folder", Output::Date,
+      {"folder not made", Output::Date,
        [](Scene& s) {
          fs::permissions(s.in, kReadOnlyFolder);
-         return s.outputDir + "/Det_05-5-1.txt";
+         return s.outputDir;
        },
-       kMissing},
+       kDenied},
       {"read-only file", Output::Date,
        [](Scene& s) {
          OutputDirReady(s);
@@ -224,8 +225,10 @@ std::string ExpectedOut(Output output, const Scene& s, const std::string& path,
              "\nReport Available in  " + path + "\n" + kStatus;
     case Output::Split:
     case Output::Date:
-      return kRows + "ERROR: " + path + " could not be written: " + reason +
-             "\nReport Files Available in  " + s.outputDir + "  Directory\n" + kStatus;
+      return kRows + "ERROR: " + path + " could not be written: " + reason + "\n" +
+             (path == s.outputDir ? ""
+                                  : "Report Files Available in  " + s.outputDir + "  Directory\n") +
+             kStatus;
     case Output::Report:
       // The label is read only after the report was created: only /dev/full gets that far.
       return "ERROR: " + path + " is not Accessible\n" +

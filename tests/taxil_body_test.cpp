@@ -306,16 +306,20 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"FirstRecordOfBlockOne", 64, 928 + 2052 + 64, 64}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
-// Without an end marker the builder fills the block with zero records: they are records of the
-// file and are written up to its end.
-TEST(TaxilBodyTest, ZeroRecordsUpToTheEndOfTheFileAreWritten) {
+// Without an end marker the builder fills the block with zero records: no metering entries, they
+// are read and counted as blank, never written.
+TEST(TaxilBodyTest, BlankRecordsUpToTheEndOfTheFileAreNotWritten) {
   TaxilFileSpec spec;
   spec.endMarker = false;
   Body body;
   body.Only({varnex::kChkCntr1});
-  const std::string report = body.Run(BuildTaxilFile(spec, {kExample}));
-  EXPECT_EQ(body.written, 63);
-  EXPECT_EQ(report.substr(report.size() - 16), Line(Zoned(" 0 ")));
+  std::string file = BuildTaxilFile(spec, {kExample, kExample});
+  file.replace(960 + 32, 32, std::string(32, '\xFF'));  // the second record erased to FF
+  const std::string report = body.Run(file);
+  EXPECT_EQ(body.written, 1);
+  EXPECT_EQ(body.state.taxilRecordsBlank, 62);
+  EXPECT_FALSE(body.state.taxilEndMarkerMet);
+  EXPECT_EQ(report.substr(report.size() - 16), Line(Zoned(" 258 ")));
 }
 
 TEST(TaxilBodyTest, WriteErrorOfTheReportFailsTheBodyNamingTheReport) {

@@ -21,6 +21,7 @@ using varnex::testing::BuildTaxilFile;
 using varnex::testing::CallRecordSpec;
 using varnex::testing::DetailFileSpec;
 using varnex::testing::Message;
+using varnex::testing::NoEndMarkerWarning;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::TaxilFileSpec;
 using varnex::testing::TaxilRecordSpec;
@@ -103,7 +104,7 @@ TEST(TaxilReportTest, FileWithoutEndMarkerEndsAtItsLastWholeRecord) {
   Report run;
   run.Run(file);
   EXPECT_EQ(run.Written(), kHeaderBlock + kNamesLine + "\r\n" + kExampleLine + kExampleLine);
-  EXPECT_EQ(run.messages(), std::vector<Message>{Done(2)});
+  EXPECT_EQ(run.messages(), (std::vector<Message>{Done(2), NoEndMarkerWarning(run.input)}));
 }
 
 // The label decides the header: the prefix names of this file, the date in its year.

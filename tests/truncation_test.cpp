@@ -30,6 +30,8 @@ using testing::CallRecordSpec;
 using testing::DetailFileSpec;
 using testing::ExpectedFile;
 using testing::Message;
+using testing::NoEndMarkerWarning;
+using testing::NoEndOfDataWarning;
 using testing::ReadFileBytes;
 using testing::SimpleCall;
 using testing::Specs;
@@ -187,14 +189,20 @@ TEST_P(DetailTruncation, EveryCutWritesTheWholeRecordsBeforeItAndNothingAfter) {
       EXPECT_EQ(cut.messages, std::vector<Message>{kWrongDetail});
       EXPECT_FALSE(cut.written);
     } else if (length < labelAt + 32) {
-      // The label's missing bytes read as zeros: no record is whole, so none is written.
-      EXPECT_EQ(cut.messages, std::vector<Message>{Summary(0)});
+      // The label's missing bytes read as zeros: no record is whole, so none is written, and the
+      // run warns that the data did not end.
+      EXPECT_EQ(cut.messages, (std::vector<Message>{Summary(0), NoEndOfDataWarning(input)}));
       EXPECT_EQ(LineCount(cut.bytes), kHeadLines);
       EXPECT_EQ(cut.bytes.substr(cut.bytes.size() - testing::ExpectedColumnNames().size()),
                 testing::ExpectedColumnNames());
     } else {
       const std::int64_t records = WholeRecords(length, labelAt + 32, stride, 42, 48, kCalls);
-      EXPECT_EQ(cut.messages, std::vector<Message>{Summary(records)});
+      const bool endOfData =
+          WholeRecords(length, labelAt + 32, stride, 42, 48, kCalls + 1) == kCalls + 1;
+      std::vector<Message> expectedMessages{Summary(records)};
+      if (!endOfData)
+        expectedMessages.push_back(NoEndOfDataWarning(input));
+      EXPECT_EQ(cut.messages, expectedMessages);
       EXPECT_EQ(cut.bytes, FirstLines(expected, kHeadLines + records));
     }
     if (::testing::Test::HasFailure())
@@ -230,13 +238,18 @@ TEST(TaxilTruncation, EveryCutWritesTheWholeRecordsBeforeItAndNothingAfter) {
       EXPECT_EQ(cut.messages, std::vector<Message>{kWrongTaxil});
       EXPECT_EQ(cut.report, "");
     } else if (length < 960) {
-      EXPECT_EQ(cut.messages, std::vector<Message>{Done(0)});
+      EXPECT_EQ(cut.messages, (std::vector<Message>{Done(0), NoEndMarkerWarning(input)}));
       EXPECT_EQ(LineCount(cut.report), kHeadLines);
       EXPECT_EQ(cut.report.substr(cut.report.size() - testing::kTaxilColumnNames.size()),
                 testing::kTaxilColumnNames);
     } else {
       const std::int64_t records = WholeRecords(length, 960, 2052, 32, 63, kTaxilRecords);
-      EXPECT_EQ(cut.messages, std::vector<Message>{Done(records)});
+      const bool endMarker =
+          WholeRecords(length, 960, 2052, 32, 63, kTaxilRecords + 1) == kTaxilRecords + 1;
+      std::vector<Message> expectedMessages{Done(records)};
+      if (!endMarker)
+        expectedMessages.push_back(NoEndMarkerWarning(input));
+      EXPECT_EQ(cut.messages, expectedMessages);
       EXPECT_EQ(cut.report, FirstLines(complete.report, kHeadLines + records));
     }
     if (::testing::Test::HasFailure())
@@ -267,13 +280,14 @@ TEST(TruncationThroughCli, CutFilesEndWithTheirWholeRecords) {
   } cases[] = {
       {"datewise", 929, "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n", 1,
        -1},
-      {"datewise", 928 + 32 + 42 * 7 + 41, "", 0, 7},
-      {"datewise", 928 + 2052 + 32 + 42 * 5, "", 0, 53},
-      {"records", 928 + 2052 + 1, "", 0, 48},
-      {"records", 928 + 2052 + 32 + 42 * 11 + 1, "", 0, 59},
-      {"taxil", 959, "", 0, 0},
-      {"taxil", 960 + 32 * 63 + 35, "", 0, 63},
-      {"taxil", 960 + 2052 + 32 * 3 - 1, "", 0, 65},
+      // Each cut file ends before the end of its data: exit status 3, the output kept.
+      {"datewise", 928 + 32 + 42 * 7 + 41, "", 3, 7},
+      {"datewise", 928 + 2052 + 32 + 42 * 5, "", 3, 53},
+      {"records", 928 + 2052 + 1, "", 3, 48},
+      {"records", 928 + 2052 + 32 + 42 * 11 + 1, "", 3, 59},
+      {"taxil", 959, "", 3, 0},
+      {"taxil", 960 + 32 * 63 + 35, "", 3, 63},
+      {"taxil", 960 + 2052 + 32 * 3 - 1, "", 3, 65},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " cut after " + std::to_string(c.length) + " bytes");

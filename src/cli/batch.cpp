@@ -43,11 +43,13 @@ std::string DetailSummaryLine(const RunState& state) {
   return "Summary: " + DecimalText(state.blockCount) + " blocks, " +
          DecimalText(state.recordsRead) + " records read, " + DecimalText(state.recordCount) +
          " lines written, " + DecimalText(state.recordsNotSelected) + " not selected, " +
+         DecimalText(state.recordsBlank) + " blank, " +
          (state.endOfData ? "end-of-data record met" : "end-of-data record not met");
 }
 
 std::string TaxilSummaryLine(const RunState& state) {
   return "Summary: " + DecimalText(state.taxilRecordsWritten) + " records written, " +
+         DecimalText(state.taxilRecordsBlank) + " blank, " +
          (state.taxilEndMarkerMet ? "end marker met" : "end marker not met");
 }
 

@@ -46,10 +46,10 @@ std::string NormalPath(const std::string& path);
 std::string ReportPathFor(const std::string& reportDir, const std::string& input);
 
 // The reconciliation line of a detail-billing run, from the run's own counters:
-// "Summary: B blocks, R records read, W lines written, S not selected, end-of-data record met"
-// (or "... not met"). R = W + S, plus 1 when the end-of-data record was met.
+// "Summary: B blocks, R records read, W lines written, S not selected, K blank, end-of-data record
+// met" (or "... not met"). R = W + S + K, plus 1 when the end-of-data record was met.
 std::string DetailSummaryLine(const RunState& state);
-// "Summary: W records written, end marker met" (or "not met").
+// "Summary: W records written, K blank, end marker met" (or "not met").
 std::string TaxilSummaryLine(const RunState& state);
 
 }  // namespace varnex::cli

@@ -113,15 +113,65 @@ bool InputReader::Fill(std::int64_t offset) {
       bufferLength_ = 0;
       return false;
     }
-    if (n == 0)
-      break;  // the file became shorter since it was opened
+    if (n == 0) {
+      // The file became shorter since it was opened: what it held then is gone, and the rest of
+      // it would read as made-up zeros.
+      if (error_.ok())
+        error_ = Status::Failure(path_, std::string(kChangedReason));
+      bufferLength_ = 0;
+      return false;
+    }
     got += n;
   }
-  // Zeros for what the file no longer holds, and for the bytes that may be read past the piece.
-  std::memset(buffer_.get() + got, 0, static_cast<std::size_t>(wanted - got) + kPeekReadPast);
+  // Zeros for the bytes that may be read past the piece.
+  std::memset(buffer_.get() + got, 0, kPeekReadPast);
   bufferStart_ = start;
   bufferLength_ = wanted;
   return true;
+}
+
+bool InputReader::ReadScattered(std::int64_t position, std::uint8_t* out, std::size_t count) {
+  std::int64_t offset = position - 1;
+  std::size_t done = 0;
+  while (done < count) {
+    if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok())
+      break;
+    const std::size_t inFile =
+        static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset, count - done));
+    const ssize_t n = preadCall(fd_, out + done, inFile, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0) {
+      if (error_.ok()) {
+        error_ = n < 0 ? Status::FromErrno(path_, errno)
+                       : Status::Failure(path_, std::string(kChangedReason));
+      }
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+    offset += n;
+  }
+  std::memset(out + done, 0, count - done);
+  return error_.ok();
+}
+
+std::int64_t InputReader::DataEnd() const {
+  if (fd_ < 0)
+    return 0;
+  // Each stretch of data runs from SEEK_DATA to the next SEEK_HOLE; the last one ends the data.
+  std::int64_t end = 0;
+  off_t from = 0;
+  while (from < size_) {
+    const off_t data = ::lseek(fd_, from, SEEK_DATA);
+    if (data < 0)
+      return errno == ENXIO ? end : size_;  // ENXIO: no data after `from`
+    const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+    if (hole < 0)
+      return size_;
+    end = hole;
+    from = hole;
+  }
+  return std::min<std::int64_t>(end, size_);
 }
 
 std::uint8_t InputReader::ByteSlow(std::int64_t offset) {

@@ -1,7 +1,9 @@
 // InputReader: the one reader of input bytes. It serves the bytes of a switch file at 1-based
 // positions (64-bit), reads ahead in large aligned pieces, and yields 0 for every position
-// past the end of the file. A read that the system refuses is never taken for the end of the
-// file: it is kept as error() and reported by the command that reads.
+// past the end of the file. The size is taken once, when the file is opened: bytes the file grows
+// by after that are not read, and a file that becomes shorter than that size fails the next read
+// that reaches past its new end (kChangedReason). A read that the system refuses is never taken
+// for the end of the file: it is kept as error() and reported by the command that reads.
 #pragma once
 
 #include <sys/types.h>
@@ -10,10 +12,15 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/status.h"
 
 namespace varnex {
+
+// The reason of the failure of a read inside the size the file had when it was opened that comes
+// back short: the file was cut (or is being replaced) while it was read.
+inline constexpr std::string_view kChangedReason = "the file changed during the run";
 
 class InputReader {
  public:
@@ -65,6 +72,14 @@ class InputReader {
   // Copies `count` bytes starting at a 1-based position into `out`, 0 past the end of the
   // file. Returns false after a read error (the bytes it could not read are 0).
   bool Read(std::int64_t position, std::uint8_t* out, std::size_t count);
+
+  // The same with one read of the system for exactly these bytes, never a piece read ahead: for
+  // the scattered reads of the block count, each of which would otherwise read a whole piece.
+  bool ReadScattered(std::int64_t position, std::uint8_t* out, std::size_t count);
+
+  // The end of the file's last stretch of data, at most size(): after it the file holds only
+  // holes (a sparse file), which read as zeros. size() where the file system cannot tell.
+  std::int64_t DataEnd() const;
 
   // Ok, or the first read error since the file was opened.
   const Status& error() const { return error_; }

@@ -94,9 +94,11 @@ struct RunState {
   std::chrono::steady_clock::time_point runStarted{};
   std::int64_t recordsRead = 0;         // call records read by the walk of this run
   std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
+  std::int64_t recordsBlank = 0;        // of them, filler records (all FF), no calls
   // The TAXIL body of the last report: record lines written, and whether the end marker
   // ended them (false when the file ended first or the body failed).
   std::int64_t taxilRecordsWritten = 0;
+  std::int64_t taxilRecordsBlank = 0;  // records of all 00 or all FF, read but not written
   bool taxilEndMarkerMet = false;
 
   // Current record.

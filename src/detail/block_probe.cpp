@@ -1,5 +1,9 @@
 #include "detail/block_probe.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "core/field_codecs.h"
 #include "label/file_label.h"
 
@@ -7,62 +11,161 @@ namespace Modmain {
 namespace {
 
 constexpr std::int64_t kSequenceModulus = 1000000;
+constexpr std::int64_t kSequenceOffset = 2;  // in the block
 constexpr std::int64_t kSequenceBytes = 3;
 
-// The 1-based file position of the first sequence-number byte of block k.
+// The 1-based position of the first sequence-number byte of block k.
 std::int64_t SequencePosition(int headerOffset, int blockExtra, std::int64_t block) {
-  return headerOffset + 3 + block * (varnex::kBlockSize + blockExtra);
+  return BlockOffset(headerOffset, blockExtra, block) + kSequenceOffset + 1;
 }
 
-}  // namespace
-
-std::optional<double> BlockSequenceNumber(varnex::InputReader& input, int headerOffset,
-                                          int blockExtra, std::int64_t block) {
-  std::uint8_t bytes[kSequenceBytes] = {};
-  input.Read(SequencePosition(headerOffset, blockExtra, block), bytes, kSequenceBytes);
+// The three sequence bytes as six BCD digits.
+std::optional<double> SequenceNumberOf(const std::uint8_t (&bytes)[kSequenceBytes]) {
   std::string digits;  // six characters: no heap
   varnex::AppendHex(digits, bytes, kSequenceBytes);
   return varnex::BcdToNumber(digits);
 }
 
+// The blocks of one probe: where they lie, what of the file may be read, and their tests.
+class ProbeBlocks {
+ public:
+  ProbeBlocks(varnex::InputReader& input, const varnex::RunState& state, std::int64_t sizeLimit)
+      : input_(input),
+        offset_(state.headerOffset),
+        extra_(state.blockExtra),
+        size_(std::min(input.size(), sizeLimit)),
+        dataEnd_(std::min(input.DataEnd(), size_)) {}
+
+  // The last block whose sequence bytes lie in the readable part of the file; -1 for none.
+  std::int64_t LastInFile() const {
+    const std::int64_t firstSequenceEnd =
+        BlockOffset(offset_, extra_, 0) + kSequenceOffset + kSequenceBytes;
+    if (size_ < firstSequenceEnd)
+      return -1;
+    return (size_ - firstSequenceEnd) / (varnex::kBlockSize + extra_);
+  }
+
+  std::optional<double> Sequence(std::int64_t block) {
+    std::uint8_t bytes[kSequenceBytes] = {};
+    input_.ReadScattered(SequencePosition(offset_, extra_, block), bytes, kSequenceBytes);
+    return SequenceNumberOf(bytes);
+  }
+
+  // A block past the file's data (a hole of a sparse file) is blank without being read.
+  bool Blank(std::int64_t block) {
+    const std::int64_t start = BlockOffset(offset_, extra_, block);
+    if (start >= dataEnd_)
+      return true;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::int64_t>(varnex::kBlockSize, size_ - start));
+    input_.ReadScattered(start + 1, buffer_.data(), count);
+    return IsBlank(buffer_.data(), count);
+  }
+
+  bool Failed() const { return !input_.error().ok(); }
+
+ private:
+  varnex::InputReader& input_;
+  int offset_;
+  int extra_;
+  std::int64_t size_;
+  std::int64_t dataEnd_;
+  std::array<std::uint8_t, varnex::kBlockSize> buffer_{};
+};
+
+// The first block of the blank stretch that ends at block `last`: back in doubling steps while
+// the blocks are blank, then halving between the last blank block and the first that is not.
+// Block 0 holds the label, so it is never blank.
+std::int64_t FirstBlankBlock(ProbeBlocks& blocks, std::int64_t last) {
+  std::int64_t blank = last;
+  std::int64_t notBlank = 0;
+  for (std::int64_t step = 1; blank - step >= 1; step *= 2) {
+    if (!blocks.Blank(blank - step)) {
+      notBlank = blank - step;
+      break;
+    }
+    blank -= step;
+  }
+  while (blank - notBlank > 1) {
+    const std::int64_t middle = notBlank + (blank - notBlank) / 2;
+    if (blocks.Blank(middle))
+      blank = middle;
+    else
+      notBlank = middle;
+  }
+  return blank;
+}
+
+// A number of 00 00 00 or FF FF FF may be that of a blank block.
+bool MayBeBlank(std::optional<double> number) {
+  return number && *number == 0;
+}
+
+}  // namespace
+
+std::int64_t BlockOffset(int headerOffset, int blockExtra, std::int64_t block) {
+  return headerOffset + block * (varnex::kBlockSize + blockExtra);
+}
+
+std::optional<double> BlockSequenceNumber(varnex::InputReader& input, int headerOffset,
+                                          int blockExtra, std::int64_t block) {
+  std::uint8_t bytes[kSequenceBytes] = {};
+  input.Read(SequencePosition(headerOffset, blockExtra, block), bytes, kSequenceBytes);
+  return SequenceNumberOf(bytes);
+}
+
+bool IsBlank(const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0)
+    return true;
+  const std::uint8_t first = bytes[0];
+  if (first != 0x00 && first != 0xFF)
+    return false;
+  return std::all_of(bytes, bytes + count, [first](std::uint8_t b) { return b == first; });
+}
+
 // The count runs from block 0 to the last block in the file whose number continues block 0's
-// run (block k continues it when its number is block 0's plus k, modulo 1000000). Walking back
-// from the last block whose sequence bytes are in the file, a file that ends in its own run
-// costs one read; a foreign tail costs one read per foreign block. Damaged numbers inside the
-// run play no part.
-varnex::Status ProbeBlockCount(const varnex::RunState& state, std::int64_t& blockCount) {
+// run (block k continues it when its number is block 0's plus k, modulo 1000000) and that is not
+// blank. Walking back from the last block whose sequence bytes are in the file, a file that ends
+// in its own run costs one read; a foreign tail costs one read per foreign block, a blank tail a
+// few dozen. Damaged numbers inside the run play no part.
+varnex::Status ProbeBlockCount(const varnex::RunState& state, std::int64_t& blockCount,
+                               std::int64_t sizeLimit) {
   blockCount = 0;
   varnex::InputReader input;
   varnex::Status opened = input.Open(state.inputPath);
   if (!opened.ok())
     return opened;
-
-  const int offset = state.headerOffset;
-  const int extra = state.blockExtra;
-  if (!input.Holds(SequencePosition(offset, extra, 0), kSequenceBytes))
+  ProbeBlocks blocks(input, state, sizeLimit);
+  const std::int64_t lastInFile = blocks.LastInFile();
+  if (lastInFile < 0)
     return varnex::Status::Ok();
 
-  const std::int64_t stride = varnex::kBlockSize + extra;
-  const std::int64_t lastInFile =
-      (input.size() - SequencePosition(offset, extra, 0) - (kSequenceBytes - 1)) / stride;
-
-  const std::optional<double> first = BlockSequenceNumber(input, offset, extra, 0);
-  if (!input.error().ok())
+  const std::optional<double> first = blocks.Sequence(0);
+  if (blocks.Failed())
     return input.error();
   // A block 0 whose number is no sequence number starts no run that another block continues.
   const bool runKnown = first && *first >= 0 && *first < kSequenceModulus &&
                         *first == static_cast<double>(static_cast<std::int64_t>(*first));
   if (runKnown) {
     const std::int64_t firstNumber = static_cast<std::int64_t>(*first);
-    for (std::int64_t block = lastInFile; block >= 1; --block) {
-      const std::optional<double> current = BlockSequenceNumber(input, offset, extra, block);
-      if (!input.error().ok())
+    std::int64_t block = lastInFile;
+    while (block >= 1) {
+      const std::optional<double> current = blocks.Sequence(block);
+      const bool blank = MayBeBlank(current) && blocks.Blank(block);
+      if (blocks.Failed())
         return input.error();
+      if (blank) {
+        block = FirstBlankBlock(blocks, block) - 1;
+        if (blocks.Failed())
+          return input.error();
+        continue;
+      }
       const auto expected = static_cast<double>((firstNumber + block) % kSequenceModulus);
       if (current && *current == expected) {
         blockCount = block + 1;
         return varnex::Status::Ok();
       }
+      --block;
     }
   }
   blockCount = 1;

@@ -50,6 +50,17 @@ void PutIntoFields(varnex::RunState& state, std::uint32_t wanted, bool selected)
                                          IntoFields(state));
 }
 
+// The dialled digits of the end-of-data record, from the record's bytes when the walk has them.
+bool HasEndOfDataDigits(const varnex::RunState& state) {
+  if (const std::uint8_t* bytes = state.recordBytes) {
+    constexpr std::size_t kDialledOffset = 18;
+    constexpr std::size_t kDialledBytes = 9;
+    return std::all_of(bytes + kDialledOffset, bytes + kDialledOffset + kDialledBytes,
+                       [](std::uint8_t b) { return b == 0; });
+  }
+  return Digits(state.recordHex, 37, 18) == kEndOfDataDigits;
+}
+
 // The fields every record gets, selected or not: 1 to 6, 8 and 15.
 constexpr std::uint32_t kFieldsOfEveryRecord = 0x7E | 1u << 8 | 1u << 15;
 
@@ -64,13 +75,10 @@ void DecodeFields(varnex::RunState& state) {
   } else {
     PutIntoFields<kWhole>(state, state.fieldsDecoded, state.recordSelected);
   }
-  // Unselected records leave the other fields as the last selected record set them.
-  if (!state.recordSelected)
-    return;
-  // Eighteen zero dialled digits end the data, but only in the last block. Zeros hold no
-  // filler, so the raw digits and the cleaned field 8 agree on it.
-  if (state.blockIndex == state.blockCount - 1 &&
-      Digits(state.recordHex, 37, 18) == kEndOfDataDigits)
+  // Eighteen zero dialled digits end the data, but only in the last block, and whether or not
+  // the filters select the record. Zeros hold no filler, so the raw digits and the cleaned
+  // field 8 agree on it.
+  if (state.blockIndex == state.blockCount - 1 && HasEndOfDataDigits(state))
     state.endOfData = true;
 }
 
@@ -88,6 +96,10 @@ void DecodeFieldsOfLine(varnex::RunState& state) {
     PutIntoFields<true>(state, state.fieldsInLine, true);
   else
     PutIntoFields<false>(state, state.fieldsInLine, true);
+}
+
+bool IsFillerRecord(const std::uint8_t* bytes) {
+  return std::all_of(bytes, bytes + kRecordSize, [](std::uint8_t b) { return b == 0xFF; });
 }
 
 void ChooseDecodedFields(varnex::RunState& state) {

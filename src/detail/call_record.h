@@ -3,6 +3,7 @@
 // end-of-data record. The record layout is described in docs/formats.md, "Call record".
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "core/run_state.h"
@@ -14,8 +15,11 @@ inline constexpr int kRecordsPerBlock = 48;
 
 // Decodes state.recordHex (its fields from recordBytes when the walk has them) into
 // state.fields, sets recordSelected, and sets endOfData for the end-of-data record of the last
-// block.
+// block, selected or not: the data ends there whatever the filters pick.
 void DecodeCallRecord(varnex::RunState& state);
+
+// A record whose 42 bytes are all FF: the filler of the unused places of a block, no call.
+bool IsFillerRecord(const std::uint8_t* bytes);
 
 // Decodes the fields of fieldsInLine into state.fields, as for a selected record.
 void DecodeFieldsOfLine(varnex::RunState& state);

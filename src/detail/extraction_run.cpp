@@ -1,5 +1,7 @@
 #include "detail/extraction_run.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -71,8 +73,32 @@ std::optional<RunError> Refusal(const RunState& state) {
   return std::nullopt;
 }
 
+// Whether block `block` is blank: all its bytes in the file 00, or all FF. Its header is looked
+// at first, so a block of data costs a few words.
+bool BlockIsBlank(RunState& state, std::int64_t block) {
+  varnex::InputReader& input = state.inputFileNo;
+  const std::int64_t start = BlockOffset(state.headerOffset, state.blockExtra, block);
+  const std::int64_t size =
+      std::min<std::int64_t>(varnex::kBlockSize, std::max<std::int64_t>(input.size() - start, 0));
+  std::array<std::uint8_t, varnex::kBlockSize> copy;
+  const auto bytesOf = [&](std::int64_t count) {
+    const std::uint8_t* bytes = input.Peek(start + 1, count);
+    if (bytes == nullptr) {
+      input.Read(start + 1, copy.data(), static_cast<std::size_t>(count));
+      bytes = copy.data();
+    }
+    return bytes;
+  };
+  const std::int64_t head = std::min<std::int64_t>(size, varnex::kBlockHeaderSize);
+  if (!IsBlank(bytesOf(head), static_cast<std::size_t>(head)))
+    return false;
+  return IsBlank(bytesOf(size), static_cast<std::size_t>(size));
+}
+
 // The skeleton the three walks share: every record of blocks 0 to blockCount - 1 in file order,
-// up to the end-of-data record of the last block or the last record that lies whole in the file.
+// up to the end-of-data record of the last block, the first blank block, or the last record that
+// lies whole in the file. Filler records are counted and skipped: they open no file and are no
+// line.
 Status Walk(RunState& state, WalkKind kind) {
   // The bytes of the last record lie in the input's buffer: nothing may use them after the walk.
   struct ForgetRecordBytes {
@@ -87,6 +113,11 @@ Status Walk(RunState& state, WalkKind kind) {
   }
   const std::int64_t blocks = state.blockCount;
   for (std::int64_t block = 0; block < blocks; ++block) {
+    if (BlockIsBlank(state, state.blockIndex)) {
+      if (!state.inputFileNo.error().ok())
+        return ReadFailure(state);
+      return FinishRun(state);
+    }
     state.blockBase = state.blockIndex * varnex::kBlockSize;
     for (int r = 0; r < kRecordsPerBlock; ++r) {
       if (!ReadRecord(state, state.blockBase, kRecordSize * r, state.blockIndex)) {
@@ -94,17 +125,21 @@ Status Walk(RunState& state, WalkKind kind) {
           return ReadFailure(state);
         return FinishRun(state);
       }
+      ++state.recordsRead;
+      if (IsFillerRecord(state.recordBytes)) {
+        ++state.recordsBlank;
+        continue;
+      }
       if (kind == WalkKind::ByCount) {
         Status checked = CheckSplitByCount(state);
         if (!checked.ok())
           return checked;
       }
       DecodeCallRecord(state);
-      ++state.recordsRead;
-      if (!state.recordSelected)
-        ++state.recordsNotSelected;
       if (state.endOfData)
         return FinishRun(state);
+      if (!state.recordSelected)
+        ++state.recordsNotSelected;
       if (kind == WalkKind::ByDate) {
         Status switched = SwitchDateFile(state);
         if (!switched.ok())
@@ -137,21 +172,26 @@ varnex::Outcome RunExtraction(RunState& state) {
     error = Refusal(state);
   if (state.fileOk && !error) {
     BuildOutputDir(state);
-    CreateOutputDir(state);
-    SetOutputLocationLine(state);
-    state.inputFileNo.Close();
-    // The probe and the reopened input fail under inputPath, as reads of the input.
-    Status failure = ProbeBlockCount(state, state.blockCount);
+    Status failure = CheckOutputDir(state, CreateOutputDir(state));
     if (failure.ok()) {
-      state.progressStep = state.blockCount / 100 + 1;
+      SetOutputLocationLine(state);
+      // The run takes the input's size here: the probe and the walk read nothing past it. Both
+      // fail under inputPath, as reads of the input.
+      state.inputFileNo.Close();
       failure = state.inputFileNo.Open(state.inputPath);
+    } else {
+      state.window.lbldir.clear();
+    }
+    if (failure.ok()) {
+      failure = ProbeBlockCount(state, state.blockCount, state.inputFileNo.size());
+      state.progressStep = state.blockCount / 100 + 1;
     }
     if (failure.ok()) {
       state.window.lblProgress = "0%";
       failure = RunWalk(state);
     }
     if (failure.ok()) {
-      outcome = varnex::Outcome::Completed;
+      outcome = state.endOfData ? varnex::Outcome::Completed : varnex::Outcome::Warned;
     } else {
       error = RunError{WalkFailureMessage(state, failure)};
       outcome = varnex::Outcome::Failed;
@@ -162,6 +202,10 @@ varnex::Outcome RunExtraction(RunState& state) {
   SetPointer(state, MousePointer::Default);
   if (error)
     state.ui.ShowMessage(error->text, "ERROR", error->icon);
+  if (outcome == varnex::Outcome::Warned) {
+    state.ui.ShowMessage(state.inputPath + " has no end-of-data record: the file may be incomplete",
+                         "WARNING", MessageIcon::Exclamation);
+  }
   return outcome;
 }
 
@@ -204,6 +248,7 @@ void StartRun(RunState& state) {
   state.recordCount = 0;
   state.recordsRead = 0;
   state.recordsNotSelected = 0;
+  state.recordsBlank = 0;
   BuildFieldList(state);
   ChooseDecodedFields(state);
 }
@@ -243,7 +288,7 @@ bool ReadRecord(RunState& state, std::int64_t blockBase, int recordOffset,
     return false;
   }
   state.recordBytes = bytes;
-  if (state.recordHexWanted || blockIndex == state.blockCount - 1)
+  if (state.recordHexWanted)
     varnex::AssignHex(state.recordHex, bytes, kRecordSize);
   return true;
 }

@@ -1,5 +1,6 @@
 #include "detail/output_files.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -61,11 +62,25 @@ void BuildOutputDir(RunState& state) {
   state.outputDir = OutputDirectoryName(state);
 }
 
-void CreateOutputDir(RunState& state) {
-  if (!state.window.rad[varnex::kRadMultiFile])
-    return;
-  std::error_code ignored;
-  std::filesystem::create_directory(state.outputDir, ignored);
+std::error_code CreateOutputDir(RunState& state) {
+  std::error_code error;
+  if (state.window.rad[varnex::kRadMultiFile])
+    std::filesystem::create_directory(state.outputDir, error);
+  return error;
+}
+
+Status CheckOutputDir(const RunState& state, std::error_code created) {
+  if (!state.options.multiFile)
+    return Status::Ok();
+  std::error_code error;
+  const std::filesystem::file_status folder = std::filesystem::status(state.outputDir, error);
+  if (std::filesystem::is_directory(folder))
+    return Status::Ok();
+  if (std::filesystem::exists(folder))
+    return Status::FromErrno(state.outputDir, ENOTDIR);
+  if (created)
+    return Status::FromErrno(state.outputDir, created.value());
+  return Status::FromErrno(state.outputDir, error ? error.value() : ENOENT);
 }
 
 void SetOutputLocationLine(RunState& state) {

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "core/run_state.h"
 #include "core/status.h"
@@ -25,8 +26,13 @@ inline constexpr std::string_view kOutputIsInputReason = "is the input file";
 std::string OutputDirectoryName(const varnex::RunState& state);
 // Step 1 of the directory rule: outputDir.
 void BuildOutputDir(varnex::RunState& state);
-// Step 2: creates outputDir when "Multi File " is selected now; failures are ignored.
-void CreateOutputDir(varnex::RunState& state);
+// Step 2: creates outputDir when "Multi File " is selected now. A folder that is there already
+// is no failure; the error of a creation that failed is handed back for CheckOutputDir.
+std::error_code CreateOutputDir(varnex::RunState& state);
+// Before a multi-file walk (by the snapshot) writes into outputDir: fails naming the folder when
+// it is not a folder after the creation step, with the reason the creation failed (`created`) or
+// else the reason it is no folder.
+varnex::Status CheckOutputDir(const varnex::RunState& state, std::error_code created);
 // Steps 3 and 4: the caption of lbldir, by the option buttons as they stand now.
 void SetOutputLocationLine(varnex::RunState& state);
 

@@ -42,6 +42,17 @@ bool IsEndMarker(const std::uint8_t* record) {
   return differ == 0;
 }
 
+bool IsBlankRecord(const std::uint8_t* record) {
+  const std::uint8_t first = record[0];
+  if (first != 0x00 && first != 0xFF)
+    return false;
+  for (int i = 1; i < kTaxilRecordSize; ++i) {
+    if (record[i] != first)
+      return false;
+  }
+  return true;
+}
+
 // day/month/year: the day of the year of the four day digits, dated in the header year.
 void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year) {
   const std::int64_t dayOfYear = varnex::WholeNumber(varnex::BcdToNumber(dayDigits).value_or(0));
@@ -268,6 +279,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   varnex::TextWriter& out = state.outputFileNo;
   recordsWritten = 0;
   state.taxilEndMarkerMet = false;
+  state.taxilRecordsBlank = 0;
 
   // The boxes cannot change while the report runs: read them once.
   RecordColumns columns(state);
@@ -283,8 +295,10 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   int inBlock = 0;
   std::uint8_t copied[kTaxilRecordSize];
   // Only the end marker ends the records in the switch's files; a file cut before it ends
-  // them at its last whole record.
-  while (out.error().ok() && input.Holds(position, kTaxilRecordSize)) {
+  // them at its last whole record. Past the end of the file's data (the holes of a sparse
+  // file) every record would read as zeros and be blank: the records end there.
+  const std::int64_t dataEnd = input.DataEnd();
+  while (out.error().ok() && input.Holds(position, kTaxilRecordSize) && position <= dataEnd) {
     // A record inside the piece read ahead is used where it lies.
     const std::uint8_t* record = input.Peek(position, kTaxilRecordSize);
     if (record == nullptr) {
@@ -296,6 +310,16 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
       state.taxilEndMarkerMet = true;
       break;
     }
+    position += kTaxilRecordSize;
+    if (++inBlock == kTaxilRecordsPerBlock) {
+      position += kTaxilBlockSkip;
+      inBlock = 0;
+    }
+    // A record of all 00 or all FF is no metering entry: erased or never written.
+    if (IsBlankRecord(record)) {
+      ++state.taxilRecordsBlank;
+      continue;
+    }
     varnex::LineText line(out);
     // Every item of a line fits at once: at most ten of FieldText::kCapacity and zone spaces.
     line.MakeRoom(varnex::kTaxilColumnCount * (varnex::FieldText::kCapacity + varnex::kZoneWidth));
@@ -304,11 +328,6 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
     line.Finish(cursor);
     line.End();
     ++recordsWritten;
-    position += kTaxilRecordSize;
-    if (++inBlock == kTaxilRecordsPerBlock) {
-      position += kTaxilBlockSkip;
-      inBlock = 0;
-    }
   }
   if (!input.error().ok())
     return input.error();

@@ -23,7 +23,8 @@ extern const char* const kTaxilColumnNames[varnex::kTaxilColumnCount];
 // Writes the column-name line of the checked column boxes and one line per record into
 // state.outputFileNo, reading the records from state.inputFileNo and dating them in
 // state.takenYear. The records end at the end marker, or at the end of the file when no end
-// marker comes first; a record cut short by the end of the file is not written.
+// marker comes first; a record cut short by the end of the file is not written. A record of all
+// 00 or all FF is read but not written: state.taxilRecordsBlank counts them.
 // `recordsWritten` is the number of record lines written, also when the body fails;
 // state.taxilEndMarkerMet tells whether the end marker ended the records. Fails on
 // the input's first read error or the report's first write error, naming that file. The

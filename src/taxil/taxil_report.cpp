@@ -75,6 +75,7 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
   using varnex::Outcome;
   state.fileOk = true;
   state.taxilRecordsWritten = 0;
+  state.taxilRecordsBlank = 0;
   state.taxilEndMarkerMet = false;
   if (state.inputPath.empty()) {
     state.ui.ShowMessage("No Input File Selected", "ERROR", MessageIcon::Critical);
@@ -130,6 +131,11 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
   state.ui.ShowMessage(varnex::DecimalText(recordsWritten) + "    Records Have Been Written",
                        "DONE", MessageIcon::Information);
   state.window.cmdVRF1Enabled = true;
+  if (!state.taxilEndMarkerMet) {
+    state.ui.ShowMessage(state.inputPath + " has no end marker: the file may be incomplete",
+                         "WARNING", MessageIcon::Exclamation);
+    return Outcome::Warned;
+  }
   return Outcome::Completed;
 }
 

@@ -519,7 +519,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"Information", "/x/file0001.dat is not Accessible", "ERROR",
                               MessageIcon::Information, "ERROR", QMessageBox::Information},
                       BoxCase{"NoTitleShowsTheApplicationsTitle", "<b>  two  blanks</b>", "",
-                              MessageIcon::None, "Varnex", QMessageBox::NoIcon}),
+                              MessageIcon::None, "Varnex", QMessageBox::NoIcon},
+                      BoxCase{"Exclamation",
+                              "/x/file0001.dat has no end-of-data record: the file may be "
+                              "incomplete",
+                              "WARNING", MessageIcon::Exclamation, "WARNING",
+                              QMessageBox::Warning}),
     [](const ::testing::TestParamInfo<BoxCase>& info) { return info.param.name; });
 
 // A whole extraction: the same choices clicked in the window and given to varnex-cli.

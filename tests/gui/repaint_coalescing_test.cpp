@@ -38,6 +38,7 @@ using std::chrono::milliseconds;
 constexpr std::int64_t kBlocks = 240;
 
 // A few calls, then whole blocks of filler records up to kBlocks blocks.
+// Five calls, then blocks of filler records without an end-of-data record.
 std::string ManyBlocksFile() {
   varnex::testing::DetailFileSpec spec;
   spec.minimumBlocks = kBlocks;
@@ -70,9 +71,12 @@ class RepaintCoalescingTest : public ::testing::Test {
     };
     window->port().presentMessage = [this](const std::string& text, const std::string& title,
                                            MessageIcon) {
+      // The captions under the first box: the summary.
+      if (messages.empty()) {
+        shownAtMessage = Shown();
+        heldAtMessage = Held();
+      }
       messages.push_back(title + ": " + text);
-      shownAtMessage = Shown();
-      heldAtMessage = Held();
     };
     window->port().endProgram = [] {};
     window->show();
@@ -130,8 +134,10 @@ TEST_P(RunRepaintsTest, SummaryOpensOverTheFinalCaptionsAndTheWindowEndsOnTheWin
   ASSERT_NO_FATAL_FAILURE(Prepare());
   Proceed();
 
-  ASSERT_EQ(messages.size(), 1u);
+  // The summary, then the warning of a file whose blocks end without an end-of-data record.
+  ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].rfind("Data Extraction Completed: ", 0), 0u) << messages[0];
+  EXPECT_EQ(messages[1].rfind("WARNING: ", 0), 0u) << messages[1];
   EXPECT_EQ(heldAtMessage[3], "100%");
   EXPECT_EQ(heldAtMessage[2], "-< Tape Block Being Read :" + std::to_string(kBlocks + 1));
   EXPECT_EQ(shownAtMessage, heldAtMessage);
@@ -152,7 +158,7 @@ TEST_F(RepaintCoalescingTest, ManyBlocksInLessThanAnIntervalPaintTheStatusLineAn
   PaintCounter blockLabel(Label("lblrcd"));
   const std::int64_t before = window->port().paintCount();
   Proceed();
-  ASSERT_EQ(messages.size(), 1u);
+  ASSERT_EQ(messages.size(), 2u);
   // The status line at once, then what the blocks and the "100%" left, before the summary.
   EXPECT_EQ(window->port().paintCount() - before, 2);
   EXPECT_GE(blockLabel.paints, 1);

@@ -2,6 +2,22 @@
 
 namespace varnex::testing {
 
+void PrintTo(const Message& message, std::ostream* os) {
+  static const char* const kIcons[] = {"none", "critical", "information", "exclamation"};
+  *os << "{\"" << message.text << "\", \"" << message.title << "\", "
+      << kIcons[static_cast<int>(message.icon)] << "}";
+}
+
+Message NoEndOfDataWarning(const std::string& inputPath) {
+  return {inputPath + " has no end-of-data record: the file may be incomplete", "WARNING",
+          MessageIcon::Exclamation};
+}
+
+Message NoEndMarkerWarning(const std::string& inputPath) {
+  return {inputPath + " has no end marker: the file may be incomplete", "WARNING",
+          MessageIcon::Exclamation};
+}
+
 void RecordingPort::ShowMessage(const std::string& text, const std::string& title,
                                 MessageIcon icon) {
   messages.push_back({text, title, icon});

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,13 @@ struct Message {
   MessageIcon icon = MessageIcon::None;
   bool operator==(const Message&) const = default;
 };
+
+void PrintTo(const Message& message, std::ostream* os);
+
+// The warning a detail run ends with when it met no end-of-data record, and a TAXIL report
+// without its end marker.
+Message NoEndOfDataWarning(const std::string& inputPath);
+Message NoEndMarkerWarning(const std::string& inputPath);
 
 class RecordingPort : public UiPort {
  public:

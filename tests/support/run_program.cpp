@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
@@ -15,12 +16,12 @@ extern char** environ;
 
 namespace varnex::testing {
 
-ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
-  // The two streams go to files, so a program that prints much cannot block on a full pipe.
-  TempDir capture;
-  const std::string outPath = capture.File("out");
-  const std::string errPath = capture.File("err");
+namespace {
 
+// Starts `program` with its standard streams on /dev/null and the two capture files.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::string& outPath, const std::string& errPath) {
+  // The two streams go to files, so a program that prints much cannot block on a full pipe.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -40,17 +41,64 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0)
     throw std::runtime_error("cannot start " + program);
+  return pid;
+}
 
+int WaitFor(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR)
-      throw std::runtime_error("cannot wait for " + program);
+      throw std::runtime_error("cannot wait for a program");
   }
+  return status;
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
+  TempDir capture;
+  const std::string outPath = capture.File("out");
+  const std::string errPath = capture.File("err");
+  const int status = WaitFor(Spawn(program, arguments, outPath, errPath));
   ProgramResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = ReadFileBytes(outPath);
   result.err = ReadFileBytes(errPath);
   return result;
+}
+
+RunningProgram::RunningProgram(const std::string& program,
+                               const std::vector<std::string>& arguments)
+    : capture_(std::make_unique<TempDir>()) {
+  pid_ = Spawn(program, arguments, capture_->File("out"), capture_->File("err"));
+}
+
+RunningProgram::~RunningProgram() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    WaitFor(pid_);
+  }
+}
+
+void RunningProgram::Signal(int signal) const {
+  if (pid_ > 0)
+    ::kill(pid_, signal);
+}
+
+ProgramResult RunningProgram::Wait() {
+  const int status = WaitFor(pid_);
+  pid_ = -1;
+  ProgramResult result;
+  result.exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
+                    : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                          : -1;
+  result.out = ReadFileBytes(capture_->File("out"));
+  result.err = ReadFileBytes(capture_->File("err"));
+  return result;
+}
+
+std::string RunningProgram::OutSoFar() const {
+  return ReadFileBytes(capture_->File("out"));
 }
 
 }  // namespace varnex::testing

@@ -3,10 +3,13 @@
 // printed, for the end-to-end tests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace varnex::testing {
+
+class TempDir;
 
 struct ProgramResult {
   int exitCode = -1;  // -1 when the program did not end by itself
@@ -17,5 +20,26 @@ struct ProgramResult {
 // Runs `program` with `arguments` (without the program's own name) in the current folder.
 // Standard input is empty.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// A program started as RunProgram starts it, for the tests that act while it runs (send it a
+// signal, change its input). The destructor kills and reaps a program still running.
+class RunningProgram {
+ public:
+  RunningProgram(const std::string& program, const std::vector<std::string>& arguments);
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  int pid() const { return pid_; }
+  void Signal(int signal) const;
+  // Waits for the end; exitCode is 128 + the signal for a program ended by a signal.
+  ProgramResult Wait();
+  // What the program has printed on standard output so far.
+  std::string OutSoFar() const;
+
+ private:
+  std::unique_ptr<TempDir> capture_;
+  int pid_ = -1;
+};
 
 }  // namespace varnex::testing

@@ -1,0 +1,289 @@
+// Damaged, padded and changing inputs end to end through varnex-cli: what is no data is never
+// written as a call, and a run that did not meet the end of its data says so with exit status 3.
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/detail_expectations.h"
+#include "support/guarded_cli.h"
+#include "support/mksample.h"
+#include "support/run_program.h"
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace varnex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BuildDetailFile;
+using testing::CallRecordSpec;
+using testing::DetailFileSpec;
+using testing::ProgramResult;
+using testing::ReadFileBytes;
+using testing::RunGuarded;
+using testing::Sample;
+using testing::TempDir;
+using testing::WithoutSeconds;
+using testing::WriteFileBytes;
+
+ProgramResult Cli(const std::vector<std::string>& arguments) {
+  ProgramResult result = RunGuarded(VARNEX_CLI_PATH, arguments);
+  result.out = WithoutSeconds(result.out);
+  return result;
+}
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error))
+    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  return files;
+}
+
+std::string Without(std::string text, const std::string& part) {
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
+    text.erase(at, part.size());
+  return text;
+}
+
+std::string NoEndOfData(const std::string& input) {
+  return "WARNING: " + input + " has no end-of-data record: the file may be incomplete\n";
+}
+
+// A file padded after its end-of-data record with zeros or FF, of any length and whether or
+// not the padding starts on a block: it converts into exactly the files of the file alone. The
+// run whose first block number makes the zero block that follows its data the next number of
+// the run (999995 + 5 wraps to 000000) is among them.
+TEST(InputIntegrity, PaddedFileConvertsLikeTheFileAlone) {
+  struct Case {
+    const char* name;
+    std::uint32_t firstSequence;
+    char pad;
+    std::size_t padBytes;
+  };
+  const Case cases[] = {
+      {"zeros, one block", 1, '\0', 2052},
+      {"zeros, a thousand blocks", 1, '\0', 2052 * 1000},
+      {"zeros, not on a block", 1, '\0', 12345},
+      {"FF, many blocks", 1, '\xFF', 2052 * 300 + 7},
+      {"zero block numbered as the run's next", 999995, '\0', 2052 * 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DetailFileSpec spec;
+    spec.firstSequence = c.firstSequence;
+    std::vector<CallRecordSpec> records(5 * 48 - 3);  // five blocks
+    records.push_back(CallRecordSpec::EndOfData());
+    const std::string file = BuildDetailFile(spec, records);
+
+    TempDir alone;
+    TempDir padded;
+    WriteFileBytes(alone.File("file0001.dat"), file);
+    WriteFileBytes(padded.File("file0001.dat"), file + std::string(c.padBytes, c.pad));
+    const ProgramResult expected = Cli({"extract", "--summary", alone.File("file0001.dat")});
+    const ProgramResult result = Cli({"extract", "--summary", padded.File("file0001.dat")});
+    EXPECT_EQ(expected.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(Without(result.out, padded.path().string()),
+              Without(expected.out, alone.path().string()));
+    EXPECT_NE(result.out.find("Summary: 5 blocks, 238 records read, 237 lines written"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(FilesOf(padded.File("3-5-05_FDTIL")), FilesOf(alone.File("3-5-05_FDTIL")));
+  }
+}
+
+// A file of a few records at the head of a 100 GiB sparse file: the count skips the hole, the
+// walk stops at its first blank block, and nothing of the hole is written.
+TEST(InputIntegrity, SparseHundredGibibyteFileGivesOnlyItsRealRecords) {
+  TempDir dir;
+  const std::string input = Sample(dir, "file0001.dat", {"detail", "--records", "300"});
+  const std::string alone = ReadFileBytes(input);
+  constexpr std::uintmax_t kSize = std::uintmax_t{100} << 30;
+  std::error_code error;
+  fs::resize_file(input, kSize, error);
+  struct stat info {};
+  if (error || ::stat(input.c_str(), &info) != 0 ||
+      static_cast<std::uintmax_t>(info.st_blocks) * 512 > (std::uintmax_t{1} << 30)) {
+    GTEST_SKIP() << "the temporary folder's file system cannot hold a sparse file of 100 GiB";
+  }
+  const ProgramResult result = Cli({"extract", "--summary", "--delimited", input});
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_NE(result.out.find(", end-of-data record met\n"), std::string::npos) << result.out;
+
+  TempDir reference;
+  WriteFileBytes(reference.File("file0001.dat"), alone);
+  Cli({"extract", "--delimited", reference.File("file0001.dat")});
+  std::map<std::string, std::string> written;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    if (entry.is_directory())
+      written = FilesOf(entry.path().string());
+  }
+  std::map<std::string, std::string> expected;
+  for (const auto& entry : fs::directory_iterator(reference.path())) {
+    if (entry.is_directory())
+      expected = FilesOf(entry.path().string());
+  }
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(written, expected);
+}
+
+// A cut copy and a file without an end-of-data record: what was read is written, filler records
+// never are, and the run warns and exits with 3.
+TEST(InputIntegrity, FileWithoutTheEndOfItsDataWarns) {
+  TempDir dir;
+  const std::string whole = Sample(dir, "whole.dat", {"detail", "--records", "500"});
+  const std::string cut = dir.File("file0001.dat");
+  WriteFileBytes(cut, ReadFileBytes(whole).substr(0, 15000));
+  const std::string noEnd = Sample(dir, "file0002.dat", {"detail", "--records", "300", "--no-end"});
+  fs::create_directories(dir.File("b"));
+  fs::rename(noEnd, dir.File("b/file0002.dat"));
+
+  const ProgramResult cutRun = Cli({"extract", "--summary", "--single", dir.File("cut.txt"), cut});
+  EXPECT_EQ(cutRun.exitCode, 3);
+  EXPECT_NE(
+      cutRun.out.find("Successfully Done.   Total 329   Records have been Written in # Secs\n" +
+                      NoEndOfData(cut)),
+      std::string::npos)
+      << cutRun.out;
+  EXPECT_NE(cutRun.out.find("Summary: 7 blocks, 329 records read, 329 lines written, 0 not "
+                            "selected, 0 blank, end-of-data record not met\n"),
+            std::string::npos)
+      << cutRun.out;
+
+  const std::string third = dir.File("b/file0002.dat");
+  const ProgramResult noEndRun = Cli({"extract", "--summary", "--delimited", third});
+  EXPECT_EQ(noEndRun.exitCode, 3);
+  EXPECT_NE(noEndRun.out.find(NoEndOfData(third)), std::string::npos) << noEndRun.out;
+  EXPECT_NE(noEndRun.out.find("300 lines written, 0 not selected, 36 blank, end-of-data record "
+                              "not met"),
+            std::string::npos)
+      << noEndRun.out;
+  for (const auto& [name, bytes] : FilesOf(dir.File("b/" + [&] {
+         for (const auto& entry : fs::directory_iterator(dir.File("b")))
+           if (entry.is_directory())
+             return entry.path().filename().string();
+         return std::string();
+       }()))) {
+    EXPECT_EQ(bytes.find("FF:FF:FF"), std::string::npos) << name << " holds a filler record";
+  }
+}
+
+// The end-of-data record ends a filtered run as it ends an unfiltered one: the filler and the
+// stale copies of calls after it are never written.
+TEST(InputIntegrity, FilteredRunsStopAtTheEndOfTheData) {
+  TempDir dir;
+  std::vector<CallRecordSpec> records(4);
+  records.push_back(CallRecordSpec::EndOfData());
+  CallRecordSpec stale;
+  stale.callingNumber = "5555555FFF";
+  records.push_back(stale);
+  records.push_back(stale);
+  const std::string input = dir.File("file0001.dat");
+  WriteFileBytes(input, BuildDetailFile(DetailFileSpec{}, records));
+
+  const struct {
+    std::vector<std::string> filter;
+    std::string summary;
+  } cases[] = {
+      {{},
+       "Summary: 1 blocks, 5 records read, 4 lines written, 0 not selected, 0 blank, "
+       "end-of-data record met\n"},
+      {{"--calling", "FF"},
+       "Summary: 1 blocks, 5 records read, 0 lines written, 4 not selected, "
+       "0 blank, end-of-data record met\n"},
+      {{"--calling", "5555"},
+       "Summary: 1 blocks, 5 records read, 0 lines written, 4 not "
+       "selected, 0 blank, end-of-data record met\n"},
+      {{"--called", "0442"},
+       "Summary: 1 blocks, 5 records read, 4 lines written, 0 not "
+       "selected, 0 blank, end-of-data record met\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"extract",  "--summary",         "--delimited",
+                                          "--single", dir.File("out.txt"), input};
+    arguments.insert(arguments.end(), c.filter.begin(), c.filter.end());
+    const ProgramResult result = Cli(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_NE(result.out.find(c.summary), std::string::npos) << result.out;
+    EXPECT_EQ(ReadFileBytes(dir.File("out.txt")).find("5555555"), std::string::npos);
+  }
+}
+
+// An input cut while the run reads it: the run has taken its size, so the bytes that are gone are
+// a read failure, never zeros converted into calls. The run is held at a known place by writing
+// into a pipe that is not read until the input was cut.
+TEST(InputIntegrity, InputCutWhileTheRunReadsItIsAReadFailure) {
+  TempDir dir;
+  const std::string input = Sample(dir, "file0001.dat", {"detail", "--mib", "6"});
+  const std::string pipe = dir.File("out.pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  testing::RunningProgram run(VARNEX_CLI_PATH, {"extract", "--delimited", "--single", pipe, input});
+  // The pipe fills with the first lines; the run then waits in its first write, having read no
+  // more of the input than its first piece.
+  int queued = 0;
+  for (int i = 0; i < 3000 && queued < 65536; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(::ioctl(reader, FIONREAD, &queued), 0);
+  }
+  ASSERT_GE(queued, 65536) << "the run never filled the pipe";
+  fs::resize_file(input, 3 << 19);  // 1.5 MiB
+
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(reader, buffer, sizeof buffer);
+    if (n == 0)
+      break;
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+      break;
+    if (n < 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ::close(reader);
+  const ProgramResult result = run.Wait();
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(
+      result.out.find("ERROR: " + input + " could not be read: the file changed during the run\n"),
+      std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("Successfully Done"), std::string::npos) << result.out;
+}
+
+// An output folder that cannot be made is named, before anything is read, and no output location
+// is shown.
+TEST(InputIntegrity, OutputFolderThatIsAFileIsNamed) {
+  TempDir dir;
+  const std::string input = Sample(dir, "file0001.dat", {"detail", "--records", "10"});
+  const ProgramResult info = Cli({"info", input});
+  const std::regex taken("Report Taken On: ([0-9]+)/([0-9]+)/[0-9]{2}([0-9]{2})");
+  std::smatch date;
+  ASSERT_TRUE(std::regex_search(info.out, date, taken)) << info.out;
+  const std::string folder =
+      dir.File(date[1].str() + "-" + date[2].str() + "-" + date[3].str() + "_FDTIL");
+  WriteFileBytes(folder, "not a folder");
+
+  const ProgramResult result = Cli({"extract", input});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.out.find("ERROR: " + folder + " could not be written: Not a directory\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("Report Files Available in"), std::string::npos) << result.out;
+  EXPECT_EQ(ReadFileBytes(folder), "not a folder");
+}
+
+}  // namespace
+}  // namespace varnex
