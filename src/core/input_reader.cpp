@@ -1,7 +1,5 @@
 #include "core/input_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +41,7 @@ InputReader::InputReader(InputReader&& other) noexcept {
 InputReader& InputReader::operator=(InputReader&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::move(other.file_);
     open_ = std::exchange(other.open_, false);
     path_ = std::move(other.path_);
     size_ = std::exchange(other.size_, 0);
@@ -58,37 +56,28 @@ InputReader& InputReader::operator=(InputReader&& other) noexcept {
 Status InputReader::Open(const std::string& path) {
   Close();
   path_ = path;
-  // O_NONBLOCK: opening a named pipe that no program writes would otherwise wait for ever. It
-  // changes nothing for a regular file, and anything else reads as an empty input.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int openErrno = errno;
-    if (openErrno == ENOENT && !path.empty() && FolderOfPathExists(path)) {
+  // A named pipe that no program writes reads as an empty input instead of waiting for ever.
+  port::Opened opened = port::OpenForReading(path);
+  if (opened.error != 0) {
+    if (opened.error == ENOENT && !path.empty() && FolderOfPathExists(path)) {
       open_ = true;  // an empty input; nothing is created
       return Status::Ok();
     }
-    return Status::FromErrno(path, openErrno);
+    return Status::FromErrno(path, opened.error);
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int statErrno = errno;
-    ::close(fd);
-    return Status::FromErrno(path, statErrno);
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
+  port::FileInfo info;
+  if (const int error = port::Describe(opened.file, info); error != 0)
+    return Status::FromErrno(path, error);
+  if (info.directory)
     return Status::FromErrno(path, EISDIR);
-  }
-  fd_ = fd;
+  file_ = std::move(opened.file);
   open_ = true;
-  size_ = S_ISREG(info.st_mode) ? static_cast<std::int64_t>(info.st_size) : 0;
+  size_ = info.regular ? info.size : 0;
   return Status::Ok();
 }
 
 void InputReader::Close() {
-  if (fd_ >= 0)
-    ::close(fd_);
-  fd_ = -1;
+  (void)file_.Close();
   open_ = false;
   size_ = 0;
   bufferStart_ = 0;
@@ -103,7 +92,7 @@ bool InputReader::Fill(std::int64_t offset) {
   const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
   std::int64_t got = 0;
   while (got < wanted) {
-    const ssize_t n = preadCall(fd_, buffer_.get() + got, static_cast<std::size_t>(wanted - got),
+    const ssize_t n = preadCall(file_.handle(), buffer_.get() + got, static_cast<std::size_t>(wanted - got),
                                 static_cast<off_t>(start + got));
     if (n < 0) {
       if (errno == EINTR)
@@ -134,11 +123,11 @@ bool InputReader::ReadScattered(std::int64_t position, std::uint8_t* out, std::s
   std::int64_t offset = position - 1;
   std::size_t done = 0;
   while (done < count) {
-    if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok())
+    if (offset < 0 || offset >= size_ || !file_.is_open() || !error_.ok())
       break;
     const std::size_t inFile =
         static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset, count - done));
-    const ssize_t n = preadCall(fd_, out + done, inFile, static_cast<off_t>(offset));
+    const ssize_t n = preadCall(file_.handle(), out + done, inFile, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
@@ -156,26 +145,11 @@ bool InputReader::ReadScattered(std::int64_t position, std::uint8_t* out, std::s
 }
 
 std::int64_t InputReader::DataEnd() const {
-  if (fd_ < 0)
-    return 0;
-  // Each stretch of data runs from SEEK_DATA to the next SEEK_HOLE; the last one ends the data.
-  std::int64_t end = 0;
-  off_t from = 0;
-  while (from < size_) {
-    const off_t data = ::lseek(fd_, from, SEEK_DATA);
-    if (data < 0)
-      return errno == ENXIO ? end : size_;  // ENXIO: no data after `from`
-    const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
-    if (hole < 0)
-      return size_;
-    end = hole;
-    from = hole;
-  }
-  return std::min<std::int64_t>(end, size_);
+  return file_.is_open() ? port::DataEnd(file_, size_) : 0;
 }
 
 std::uint8_t InputReader::ByteSlow(std::int64_t offset) {
-  if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok())
+  if (offset < 0 || offset >= size_ || !file_.is_open() || !error_.ok())
     return 0;
   if (!Fill(offset))
     return 0;
@@ -185,7 +159,7 @@ std::uint8_t InputReader::ByteSlow(std::int64_t offset) {
 bool InputReader::Read(std::int64_t position, std::uint8_t* out, std::size_t count) {
   std::int64_t offset = position - 1;
   while (count > 0) {
-    if (offset < 0 || offset >= size_ || fd_ < 0 || !error_.ok()) {
+    if (offset < 0 || offset >= size_ || !file_.is_open() || !error_.ok()) {
       std::memset(out, 0, count);
       break;
     }

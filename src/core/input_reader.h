@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "core/status.h"
+#include "port/file.h"
 
 namespace varnex {
 
@@ -92,7 +93,7 @@ class InputReader {
   // Fills the buffer with the aligned chunk that holds `offset`; false on a read error.
   bool Fill(std::int64_t offset);
 
-  int fd_ = -1;
+  port::File file_;
   bool open_ = false;
   std::string path_;
   std::int64_t size_ = 0;

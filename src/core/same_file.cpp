@@ -1,17 +1,17 @@
 #include "core/same_file.h"
 
-#include <sys/stat.h>
+#include "port/file.h"
 
 namespace varnex {
 
 bool IsSameFile(const std::string& first, const std::string& second) {
-  struct stat a {};
-  struct stat b {};
   if (first.empty() || second.empty())
     return false;
-  if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0)
+  port::FileInfo a;
+  port::FileInfo b;
+  if (port::DescribePath(first, a) != 0 || port::DescribePath(second, b) != 0)
     return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  return a.identity == b.identity;
 }
 
 }  // namespace varnex

@@ -1,6 +1,7 @@
 // Status: the outcome of a step that can fail, as lower layers hand it to the commands.
-// An ok status carries nothing; a failure names the file at fault and the system's reason,
-// so that the command can build its message from them.
+// An ok status carries nothing; a failure names the file at fault, what kind of failure it is
+// and, for a failure of the system, the system's reason, so that the command can build its
+// message from them. No caller tells failures apart by their texts.
 #pragma once
 
 #include <memory>
@@ -11,26 +12,49 @@ namespace varnex {
 
 class Status {
  public:
+  enum class Kind {
+    // A call of the system failed: the reason is its text.
+    System,
+    // The output would be the input file itself.
+    OutputIsInput,
+    // The output would overwrite a switch file (a file with a detail-billing or TAXIL label).
+    OutputIsSwitchFile,
+    // Another conversion holds the output's lock.
+    InUse,
+    // The output folder holds the output of another input (the reason names it), or files of a
+    // run that no manifest claims.
+    FolderOfAnotherInput,
+    FolderOfUnknownRun,
+    // The user stopped the run.
+    Interrupted,
+  };
+
   static Status Ok() { return Status(); }
   static Status Failure(std::string path, std::string reason) {
-    return Status(std::move(path), std::move(reason));
+    return Status(Kind::System, std::move(path), std::move(reason));
+  }
+  static Status Failure(Kind kind, std::string path, std::string reason = {}) {
+    return Status(kind, std::move(path), std::move(reason));
   }
   // A failure from the errno of a system call on `path`.
   static Status FromErrno(std::string path, int errnoValue);
 
   bool ok() const { return failure_ == nullptr; }
+  Kind kind() const { return ok() ? Kind::System : failure_->kind; }
   // The file at fault and the reason; empty texts for an ok status.
   const std::string& path() const { return ok() ? Empty() : failure_->path; }
   const std::string& reason() const { return ok() ? Empty() : failure_->reason; }
 
  private:
   struct Failed {
+    Kind kind;
     std::string path;
     std::string reason;
   };
   Status() = default;
-  Status(std::string path, std::string reason)
-      : failure_(std::make_shared<const Failed>(Failed{std::move(path), std::move(reason)})) {}
+  Status(Kind kind, std::string path, std::string reason)
+      : failure_(std::make_shared<const Failed>(
+            Failed{kind, std::move(path), std::move(reason)})) {}
   static const std::string& Empty();
 
   // Nothing for an ok status, so that the steps run for every record pass one on cheaply.

@@ -1,6 +1,5 @@
 #include "core/text_writer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,8 +33,12 @@ TextWriter::TextWriter(TextWriter&& other) noexcept {
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
     (void)Close();
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::move(other.file_);
+    identity_ = other.identity_;
     path_ = std::move(other.path_);
+    lines_ = std::exchange(other.lines_, 0);
+    pendingLines_ = std::exchange(other.pendingLines_, 0);
+    bytes_ = std::exchange(other.bytes_, 0);
     column_ = std::exchange(other.column_, 1);
     buffer_ = std::move(other.buffer_);
     used_ = std::exchange(other.used_, 0);
@@ -44,39 +47,87 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   return *this;
 }
 
-Status TextWriter::Open(const std::string& path, Mode mode) {
+Status TextWriter::Open(const std::string& path, Mode mode, Lock lock) {
   (void)Close();
+  if (lock == Lock::None) {
+    return OpenedAs(port::OpenForWriting(path, mode == Mode::Append ? port::WriteOpen::Append
+                                                                    : port::WriteOpen::Truncate),
+                    path, mode, false);
+  }
+  // Opened without emptying it, so that a file another conversion writes stays as it is. Only a
+  // regular file is locked: a device or a pipe holds no text of its own.
+  port::Opened opened = port::OpenForWriting(
+      path, mode == Mode::Append ? port::WriteOpen::Append : port::WriteOpen::Keep);
+  port::FileInfo info;
+  if (opened.error == 0 && port::Describe(opened.file, info) == 0 && info.regular &&
+      !port::TryLock(opened.file)) {
+    path_ = path;
+    error_ = Status::Failure(Status::Kind::InUse, path);
+    return error_;
+  }
+  return OpenedAs(std::move(opened), path, mode, mode == Mode::Output);
+}
+
+Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
+                          const std::string& path, Mode mode) {
+  (void)Close();
+  return OpenedAs(port::OpenForWritingIn(folder, name,
+                                         mode == Mode::Append ? port::WriteOpen::Append
+                                                              : port::WriteOpen::CreateNew),
+                  path, mode, false);
+}
+
+Status TextWriter::OpenedAs(port::Opened opened, const std::string& path, Mode mode,
+                            bool truncate) {
+  static_cast<void>(mode);
   path_ = path;
   column_ = 1;
   used_ = 0;
+  lines_ = 0;
+  pendingLines_ = 0;
+  bytes_ = 0;
   error_ = Status::Ok();
-  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-  // Opened without blocking, so that a named pipe nobody reads fails at once instead of
-  // hanging the run; writes then block again as for any file.
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-  if (fd < 0) {
-    error_ = Status::FromErrno(path, errno);
+  int error = opened.error;
+  port::FileInfo info;
+  if (error == 0 && truncate) {
+    port::Describe(opened.file, info);
+    // Only a regular file holds text to empty; a device or a pipe takes what comes.
+    if (info.regular)
+      error = port::Truncate(opened.file);
+  }
+  if (error == 0)
+    error = port::Describe(opened.file, info);
+  if (error != 0) {
+    error_ = Status::FromErrno(path, error);
     return error_;
   }
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0)
-    (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  fd_ = fd;
+  identity_ = info.identity;
+  file_ = std::move(opened.file);
   if (!buffer_)
     buffer_ = std::make_unique<char[]>(kBufferSize);
   return Status::Ok();
 }
 
 Status TextWriter::Close() {
-  if (fd_ < 0)
+  if (!file_.is_open())
     return Status::Ok();
   Flush();
-  if (::close(fd_) != 0 && error_.ok())
-    error_ = Status::FromErrno(path_, errno);
-  fd_ = -1;
+  if (const int error = file_.Close(); error != 0 && error_.ok())
+    error_ = Status::FromErrno(path_, error);
   Status result = error_;
   error_ = Status::Ok();
   return result;
+}
+
+Status TextWriter::Sync() {
+  if (!file_.is_open())
+    return error_;
+  Flush();
+  if (error_.ok()) {
+    if (const int error = port::Sync(file_); error != 0)
+      error_ = Status::FromErrno(path_, error);
+  }
+  return error_;
 }
 
 void TextWriter::NotOpen() {
@@ -87,7 +138,7 @@ void TextWriter::NotOpen() {
 void TextWriter::Flush() {
   std::size_t done = 0;
   while (done < used_ && error_.ok()) {
-    const ssize_t n = writeCall(fd_, buffer_.get() + done, used_ - done);
+    const ssize_t n = writeCall(file_.handle(), buffer_.get() + done, used_ - done);
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -96,11 +147,17 @@ void TextWriter::Flush() {
     }
     done += static_cast<std::size_t>(n);
   }
+  bytes_ += static_cast<std::int64_t>(done);
+  // The record lines whose ends did not reach the file are lost; the lines of the header
+  // block, when the buffer holds them, come before every record line.
+  const std::int64_t lost = std::count(buffer_.get() + done, buffer_.get() + used_, '\n');
+  lines_ += std::max<std::int64_t>(0, pendingLines_ - lost);
+  pendingLines_ = 0;
   used_ = 0;
 }
 
 void TextWriter::AppendSlow(const char* data, std::size_t size) {
-  if (fd_ < 0)
+  if (!file_.is_open())
     return NotOpen();
   if (!error_.ok())
     return;

@@ -18,6 +18,7 @@
 #include "core/field_codecs.h"
 #include "core/field_text.h"
 #include "core/status.h"
+#include "port/file.h"
 
 namespace varnex {
 
@@ -31,6 +32,9 @@ enum class Ending { ZoneAdvance, Nothing, EndOfLine };
 class TextWriter {
  public:
   enum class Mode { Output, Append };
+  // Whether an output opened by its path is locked against another conversion for as long as it
+  // is open: the lock is taken before the file is emptied.
+  enum class Lock { None, Exclusive };
 
   TextWriter();
   ~TextWriter();
@@ -40,13 +44,34 @@ class TextWriter {
   TextWriter& operator=(const TextWriter&) = delete;
 
   // Opens `path` as a text file: Output creates it or empties it, Append creates it or adds
-  // after its end. The column starts at 1. A file already open is closed first and its error,
-  // if any, is lost: callers close explicitly when they care.
-  Status Open(const std::string& path, Mode mode);
+  // after its end; a symbolic link is followed. With Lock::Exclusive a file that another
+  // conversion holds is not touched: the failure is of the kind InUse. The column starts at 1.
+  // A file already open is closed first and its error, if any, is lost: callers close
+  // explicitly when they care.
+  Status Open(const std::string& path, Mode mode, Lock lock = Lock::None);
+  // Opens `name` in an open folder (`path` names it for the messages): a symbolic link there
+  // fails, never followed; Output creates a file that must not exist yet.
+  Status OpenIn(const port::File& folder, const std::string& name, const std::string& path,
+                Mode mode);
   // Flushes and closes. Returns the first error since Open, the flush's or the close's. A
   // writer that is not open returns ok.
   Status Close();
-  bool is_open() const { return fd_ >= 0; }
+  // Flushes and puts the file on the disk (a device or a pipe has nothing to put), before
+  // Close: a failure there is a write failure of the file.
+  Status Sync();
+  bool is_open() const { return file_.is_open(); }
+
+  // The identity of the file open now, or of the last one opened.
+  const port::FileIdentity& identity() const { return identity_; }
+  // The record lines of the file that reached it, and its bytes that did, since Open: after a
+  // failed write they never count what the file does not hold.
+  std::int64_t lines() const { return lines_; }
+  std::int64_t bytes() const { return bytes_; }
+  // One record line was handed to the writer whole, to count in lines() once it reaches the file.
+  void CountLine() {
+    if (error_.ok())
+      ++pendingLines_;
+  }
 
   const std::string& path() const { return path_; }
   int column() const { return column_; }
@@ -62,7 +87,7 @@ class TextWriter {
   void WriteZoned(std::string_view text) {
     const std::size_t size = text.size();
     const int spaces = kZoneWidth - static_cast<int>((column_ - 1 + size) % kZoneWidth);
-    if (size + kZoneWidth <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+    if (size + kZoneWidth <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
       char* at = buffer_.get() + used_;
       if (size > 0)
         std::memcpy(at, text.data(), size);
@@ -80,7 +105,7 @@ class TextWriter {
   void WriteZoned(const FieldText& text) {
     const std::size_t size = text.size();
     const int spaces = kZoneWidth - static_cast<int>((column_ - 1 + size) % kZoneWidth);
-    if (FieldText::kCapacity + kZoneWidth <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+    if (FieldText::kCapacity + kZoneWidth <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
       char* at = buffer_.get() + used_;
       std::memcpy(at, text.data(), FieldText::kCapacity);
       std::memcpy(at + size, kZoneOfSpaces, kZoneWidth);
@@ -106,7 +131,7 @@ class TextWriter {
   // A text and CR LF, in one move when the buffer has the room.
   void WriteLine(std::string_view text) {
     const std::size_t size = text.size();
-    if (size + 2 <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+    if (size + 2 <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
       char* at = buffer_.get() + used_;
       if (size > 0)
         std::memcpy(at, text.data(), size);
@@ -124,7 +149,7 @@ class TextWriter {
   // writer takes text, nullptr otherwise; and the taking of `size` characters composed there,
   // as Write would take them.
   char* RoomInPlace(std::size_t size) {
-    return size <= kBufferSize - used_ && fd_ >= 0 && error_.ok() ? buffer_.get() + used_ : nullptr;
+    return size <= kBufferSize - used_ && file_.is_open() && error_.ok() ? buffer_.get() + used_ : nullptr;
   }
   void TakeInPlace(std::size_t size) {
     column_ += static_cast<int>(size);
@@ -143,7 +168,7 @@ class TextWriter {
   void Append(const char* data, std::size_t size) {
     if (size == 0)
       return;
-    if (size <= kBufferSize - used_ && fd_ >= 0 && error_.ok()) {
+    if (size <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
       std::memcpy(buffer_.get() + used_, data, size);
       used_ += size;
       return;
@@ -155,8 +180,14 @@ class TextWriter {
   void Flush();
   void NotOpen();
 
-  int fd_ = -1;
+  Status OpenedAs(port::Opened opened, const std::string& path, Mode mode, bool truncate);
+
+  port::File file_;
+  port::FileIdentity identity_;
   std::string path_;
+  std::int64_t lines_ = 0;
+  std::int64_t pendingLines_ = 0;  // record lines in the buffer
+  std::int64_t bytes_ = 0;
   int column_ = 1;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;

@@ -1,10 +1,8 @@
 #include "core/window_values.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
+
+#include "port/file.h"
 
 namespace varnex {
 
@@ -17,12 +15,7 @@ std::string DefaultReportPath() {
 #ifdef _WIN32
   return "C:\\Report.txt";
 #else
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') {
-    const passwd* entry = getpwuid(getuid());
-    home = entry != nullptr ? entry->pw_dir : "/";
-  }
-  return (std::filesystem::path(home) / "Report.txt").lexically_normal().string();
+  return (std::filesystem::path(port::HomeFolder()) / "Report.txt").lexically_normal().string();
 #endif
 }
 

@@ -68,7 +68,7 @@ std::optional<RunError> Refusal(const RunState& state) {
   }
   if (!state.options.multiFile && IsInputFile(state, state.window.txtSingFile)) {
     return RunError{WalkFailureMessage(
-        state, Status::Failure(state.inputPath, std::string(kOutputIsInputReason)))};
+        state, Status::Failure(Status::Kind::OutputIsInput, state.inputPath))};
   }
   return std::nullopt;
 }
@@ -210,7 +210,7 @@ varnex::Outcome RunExtraction(RunState& state) {
 }
 
 std::string WalkFailureMessage(const RunState& state, const Status& failure) {
-  if (failure.reason() == kOutputIsInputReason) {
+  if (failure.kind() == Status::Kind::OutputIsInput) {
     return state.inputPath + " is the input file; choose another output file";
   }
   // Only the input's own reads fail under its path: an output file of that name would be the

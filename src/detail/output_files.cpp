@@ -30,7 +30,7 @@ Status OpenOutputFile(RunState& state, TextWriter::Mode mode) {
   if (!closed.ok())
     return closed;
   if (IsInputFile(state, state.outputPath)) {
-    return Status::Failure(state.inputPath, std::string(kOutputIsInputReason));
+    return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
   }
   Status opened = state.outputFileNo.Open(state.outputPath, mode);
   if (!opened.ok())

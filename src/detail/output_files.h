@@ -5,7 +5,7 @@
 // At most one output file is open at a time, in state.outputFileNo. Every open closes the file
 // before it and checks that close; an open, a close or the header lines that fail come back as
 // a failure naming the output file, and the walk ends there. An output file that would be the
-// input file itself is never opened: that failure carries kOutputIsInputReason.
+// input file itself is never opened: that failure is of the kind OutputIsInput.
 #pragma once
 
 #include <string>
@@ -16,9 +16,6 @@
 #include "core/status.h"
 
 namespace Modmain {
-
-// The reason of the failure an open gives when the output file is the input file.
-inline constexpr std::string_view kOutputIsInputReason = "is the input file";
 
 // The output directory's name: the folder of the file named in txtIPF (the current folder when
 // it names none), then D-M-YY_FDTIL of the header date; absolute and lexically normalised, no

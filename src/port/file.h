@@ -1,0 +1,126 @@
+// The platform's files and folders, behind one small interface: the only place of the core
+// that calls the system for them. The rest of the core reads through InputReader, writes
+// through TextWriter and keeps its output folders through OutputFolder, all built on this.
+//
+// Every call that can fail hands back the system's error number (0 for success), which the
+// caller turns into a Status naming its own path; ErrorText gives its reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace varnex::port {
+
+#ifdef _WIN32
+using NativeHandle = void*;
+#else
+using NativeHandle = int;
+#endif
+
+// An open file or folder of the system, closed when it goes.
+class File {
+ public:
+  File() = default;
+  explicit File(NativeHandle handle) : handle_(handle), open_(true) {}
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  bool is_open() const { return open_; }
+  NativeHandle handle() const { return handle_; }
+  // Closes; 0, or the error of the close (a late write error of some file systems).
+  int Close();
+
+ private:
+  NativeHandle handle_{};
+  bool open_ = false;
+};
+
+// What a file is: the same file has the same identity, by whatever path it is reached (device
+// and inode on POSIX, volume serial number and file index on Windows).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  friend auto operator<=>(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileInfo {
+  bool directory = false;
+  bool regular = false;
+  bool link = false;  // a symbolic link (only where the call does not follow one)
+  std::int64_t size = 0;
+  std::int64_t links = 1;  // the names the file has
+  FileIdentity identity;
+};
+
+// How a file is opened for writing. None of them waits for a reader of a named pipe: a pipe
+// nobody reads fails at once.
+enum class WriteOpen {
+  Truncate,   // create, or empty
+  Append,     // create, or add after the end
+  CreateNew,  // create; a name that is taken fails (EEXIST), whatever it names
+  Keep,       // create, or keep the content as it is (to be locked before it is emptied)
+};
+
+struct Opened {
+  File file;
+  int error = 0;
+};
+
+// Read-only, without waiting for a writer of a named pipe.
+Opened OpenForReading(const std::string& path);
+// A file named by the user: a symbolic link is followed.
+Opened OpenForWriting(const std::string& path, WriteOpen how);
+// A file of an open folder by its name: a symbolic link there fails (ELOOP), never followed.
+Opened OpenForWritingIn(const File& folder, const std::string& name, WriteOpen how);
+Opened OpenForReadingIn(const File& folder, const std::string& name);
+// A folder, without following a symbolic link in its last component (ELOOP or ENOTDIR then).
+Opened OpenFolder(const std::string& path);
+// Makes a folder; EEXIST when the name is taken.
+int MakeFolder(const std::string& path);
+
+int Describe(const File& file, FileInfo& info);
+// Follows symbolic links.
+int DescribePath(const std::string& path, FileInfo& info);
+// A name of an open folder, not following a symbolic link: info.link tells one.
+int DescribeIn(const File& folder, const std::string& name, FileInfo& info);
+// The names in an open folder, without "." and "..".
+int ListFolder(const File& folder, std::vector<std::string>& names);
+int RemoveIn(const File& folder, const std::string& name);
+// Replaces `to` by `from` at once, in one folder.
+int RenameIn(const File& folder, const std::string& from, const std::string& to);
+
+// Up to `count` bytes at a byte offset: the number read (0 at the end of the file), or -1 with
+// the error in `error`.
+std::int64_t ReadAt(const File& file, void* buffer, std::size_t count, std::int64_t offset,
+                    int& error);
+// Writes up to `count` bytes at the end of what was written: the number written, or -1 with the
+// error in `error`.
+std::int64_t WriteSome(const File& file, const void* buffer, std::size_t count, int& error);
+// The end of the file's last stretch of data, at most `size`: after it the file holds only holes
+// of a sparse file, which read as zeros. `size` where the file system cannot tell.
+std::int64_t DataEnd(const File& file, std::int64_t size);
+
+// Puts what was written to a file on the disk; a folder's entries too. A device or a pipe has
+// nothing to put: 0.
+int Sync(const File& file);
+// Puts everything written to the file system that holds `file` on the disk: one call where a
+// run wrote many files.
+int SyncFileSystem(const File& file);
+// An exclusive advisory lock for as long as the file stays open, taken without waiting: false
+// when another holds it.
+bool TryLock(const File& file);
+// Empties the file.
+int Truncate(const File& file);
+
+// The user's home folder, as an absolute path.
+std::string HomeFolder();
+// The system's text for an error number.
+std::string ErrorText(int error);
+
+}  // namespace varnex::port

@@ -1,0 +1,254 @@
+// The POSIX side of port/file.h.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "port/file.h"
+
+namespace varnex::port {
+namespace {
+
+int WriteFlags(WriteOpen how) {
+  switch (how) {
+    case WriteOpen::Truncate:
+      return O_CREAT | O_TRUNC;
+    case WriteOpen::Append:
+      return O_CREAT | O_APPEND;
+    case WriteOpen::CreateNew:
+      return O_CREAT | O_EXCL;
+    case WriteOpen::Keep:
+      return O_CREAT;
+  }
+  return O_CREAT;
+}
+
+// Opened without blocking, so that a named pipe nobody reads or writes fails or reads empty at
+// once instead of hanging the run; the descriptor blocks again for its reads and writes.
+Opened Finish(int fd) {
+  Opened opened;
+  if (fd < 0) {
+    opened.error = errno;
+    return opened;
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0)
+    (void)::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  opened.file = File(fd);
+  return opened;
+}
+
+void Fill(const struct stat& status, FileInfo& info) {
+  info.directory = S_ISDIR(status.st_mode);
+  info.regular = S_ISREG(status.st_mode);
+  info.link = S_ISLNK(status.st_mode);
+  info.size = static_cast<std::int64_t>(status.st_size);
+  info.links = static_cast<std::int64_t>(status.st_nlink);
+  info.identity = {static_cast<std::uint64_t>(status.st_dev),
+                   static_cast<std::uint64_t>(status.st_ino)};
+}
+
+int ErrorOf(int result) {
+  return result == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+File::~File() {
+  (void)Close();
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), open_(std::exchange(other.open_, false)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    (void)Close();
+    handle_ = std::exchange(other.handle_, -1);
+    open_ = std::exchange(other.open_, false);
+  }
+  return *this;
+}
+
+int File::Close() {
+  if (!open_)
+    return 0;
+  open_ = false;
+  return ErrorOf(::close(std::exchange(handle_, -1)));
+}
+
+Opened OpenForReading(const std::string& path) {
+  return Finish(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+}
+
+Opened OpenForWriting(const std::string& path, WriteOpen how) {
+  return Finish(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | WriteFlags(how), 0666));
+}
+
+Opened OpenForWritingIn(const File& folder, const std::string& name, WriteOpen how) {
+  return Finish(::openat(folder.handle(), name.c_str(),
+                         O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | WriteFlags(how), 0666));
+}
+
+Opened OpenForReadingIn(const File& folder, const std::string& name) {
+  return Finish(
+      ::openat(folder.handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+}
+
+Opened OpenFolder(const std::string& path) {
+  return Finish(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOFOLLOW));
+}
+
+int MakeFolder(const std::string& path) {
+  return ErrorOf(::mkdir(path.c_str(), 0777));
+}
+
+int Describe(const File& file, FileInfo& info) {
+  struct stat status {};
+  if (::fstat(file.handle(), &status) != 0)
+    return errno;
+  Fill(status, info);
+  return 0;
+}
+
+int DescribePath(const std::string& path, FileInfo& info) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0)
+    return errno;
+  Fill(status, info);
+  return 0;
+}
+
+int DescribeIn(const File& folder, const std::string& name, FileInfo& info) {
+  struct stat status {};
+  if (::fstatat(folder.handle(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno;
+  Fill(status, info);
+  return 0;
+}
+
+int ListFolder(const File& folder, std::vector<std::string>& names) {
+  names.clear();
+  // The listing reads from a descriptor of its own, so the folder's stays where it is.
+  const int fd = ::openat(folder.handle(), ".", O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0)
+    return errno;
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..")
+      names.push_back(name);
+    errno = 0;
+  }
+  const int error = errno;
+  ::closedir(listing);
+  return error;
+}
+
+int RemoveIn(const File& folder, const std::string& name) {
+  return ErrorOf(::unlinkat(folder.handle(), name.c_str(), 0));
+}
+
+int RenameIn(const File& folder, const std::string& from, const std::string& to) {
+  return ErrorOf(::renameat(folder.handle(), from.c_str(), folder.handle(), to.c_str()));
+}
+
+std::int64_t ReadAt(const File& file, void* buffer, std::size_t count, std::int64_t offset,
+                    int& error) {
+  for (;;) {
+    const ssize_t n = ::pread(file.handle(), buffer, count, static_cast<off_t>(offset));
+    if (n >= 0)
+      return n;
+    if (errno != EINTR) {
+      error = errno;
+      return -1;
+    }
+  }
+}
+
+std::int64_t WriteSome(const File& file, const void* buffer, std::size_t count, int& error) {
+  for (;;) {
+    const ssize_t n = ::write(file.handle(), buffer, count);
+    if (n >= 0)
+      return n;
+    if (errno != EINTR) {
+      error = errno;
+      return -1;
+    }
+  }
+}
+
+std::int64_t DataEnd(const File& file, std::int64_t size) {
+  // Each stretch of data runs from SEEK_DATA to the next SEEK_HOLE; the last one ends the data.
+  std::int64_t end = 0;
+  off_t from = 0;
+  while (from < size) {
+    const off_t data = ::lseek(file.handle(), from, SEEK_DATA);
+    if (data < 0)
+      return errno == ENXIO ? end : size;  // ENXIO: no data after `from`
+    const off_t hole = ::lseek(file.handle(), data, SEEK_HOLE);
+    if (hole < 0)
+      return size;
+    end = hole;
+    from = hole;
+  }
+  return end < size ? end : size;
+}
+
+int Sync(const File& file) {
+  struct stat status {};
+  if (::fstat(file.handle(), &status) != 0)
+    return errno;
+  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+    return 0;
+  return ErrorOf(::fsync(file.handle()));
+}
+
+int SyncFileSystem(const File& file) {
+  return ErrorOf(::syncfs(file.handle()));
+}
+
+bool TryLock(const File& file) {
+  while (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR)
+      return false;
+  }
+  return true;
+}
+
+int Truncate(const File& file) {
+  return ErrorOf(::ftruncate(file.handle(), 0));
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    const passwd* entry = ::getpwuid(::getuid());
+    home = entry != nullptr ? entry->pw_dir : "/";
+  }
+  return std::filesystem::path(home).lexically_normal().string();
+}
+
+std::string ErrorText(int error) {
+  return std::strerror(error);
+}
+
+}  // namespace varnex::port
+
+#endif  // _WIN32
