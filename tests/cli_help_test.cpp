@@ -59,6 +59,19 @@ std::string OptionEntry(const std::string& help, const std::string& option) {
   return entry;
 }
 
+// An entry as one line: its lines joined by a space, or by nothing after a comma, where the help
+// breaks a list too wide for a line.
+std::string Flowed(const std::string& entry) {
+  std::string flowed;
+  for (const std::string& line : Lines(entry)) {
+    const std::size_t text = line.find_first_not_of(' ');
+    if (!flowed.empty() && flowed.back() != ',')
+      flowed += ' ';
+    flowed += line.substr(text == std::string::npos ? line.size() : text);
+  }
+  return flowed;
+}
+
 TEST(CliHelpTest, VersionIsThatOfTheProgram) {
   const ProgramResult result = RunProgram(VARNEX_CLI_PATH, {"--version"});
   EXPECT_EQ(result.exitCode, 0);
@@ -83,15 +96,16 @@ TEST(CliHelpTest, EveryOptionGivesItsDefault) {
     for (const std::string& option : c.options) {
       const std::string entry = OptionEntry(help, option);
       EXPECT_NE(entry, "") << c.command << " " << option << " is not listed";
-      EXPECT_NE(entry.find("(default: "), std::string::npos) << entry;
+      EXPECT_NE(Flowed(entry).find("(default: "), std::string::npos) << entry;
     }
   }
   // The defaults the window starts with.
   const std::string extract = Help({"extract"});
-  EXPECT_NE(OptionEntry(extract, "--fields").find("(default: 4,5,6,8,12,13,14,15)"),
+  EXPECT_NE(Flowed(OptionEntry(extract, "--fields")).find("(default: 4,5,6,8,12,13,14,15)"),
             std::string::npos);
-  EXPECT_NE(OptionEntry(extract, "--delimiter").find("(default: Comma)"), std::string::npos);
-  EXPECT_NE(OptionEntry(Help({"taxil"}), "--columns")
+  EXPECT_NE(Flowed(OptionEntry(extract, "--delimiter")).find("(default: Comma)"),
+            std::string::npos);
+  EXPECT_NE(Flowed(OptionEntry(Help({"taxil"}), "--columns"))
                 .find("(default: DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,"
                       "COUNTER_4,EXTRA_INFO)"),
             std::string::npos);
@@ -102,7 +116,7 @@ TEST(CliHelpTest, EveryOptionGivesItsDefault) {
 TEST(CliHelpTest, ExamplesRunAsWritten) {
   int examples = 0;
   for (const std::vector<std::string>& command :
-       std::vector<std::vector<std::string>>{{}, {"info"}, {"extract"}, {"taxil"}}) {
+       std::vector<std::vector<std::string>>{{}, {"info"}, {"extract"}, {"taxil"}, {"help"}}) {
     for (const std::string& line : Lines(Help(command))) {
       if (line.rfind("  varnex-cli ", 0) != 0)
         continue;
