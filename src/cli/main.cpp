@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,9 +73,10 @@ CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& 
 }
 
 // The help `varnex-cli help [COMMAND]` prints: the program's, or that of the command named.
-std::string HelpOf(const CLI::App& app, const std::string& command) {
-  if (command.empty())
+std::string HelpOf(const CLI::App& app, const std::optional<std::string>& topic) {
+  if (!topic)
     return app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+  const std::string& command = *topic;
   const std::vector<std::string> names = CommandNames(app);
   if (std::find(names.begin(), names.end(), command) != names.end())
     return app.get_subcommand(command)->help(app.get_name());
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
   CLI::App* taxilCommand = AddCommand(app, "taxil", "Generate Report from TAXIL files");
   AddTaxilOptions(*taxilCommand, taxil);
 
-  std::string helpTopic;
+  std::optional<std::string> helpTopic;
   CLI::App* helpCommand = AddCommand(app, "help", "Print the help of the program or of COMMAND");
   helpCommand->footer(kHelpFooter);
   CLI::Option* topic =

@@ -18,4 +18,7 @@ struct ProgramResult {
 // Standard input is empty.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// The path of the program `name` in the folders of PATH, or "" when none holds it.
+std::string FindProgram(const std::string& name);
+
 }  // namespace varnex::testing
