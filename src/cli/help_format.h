@@ -15,10 +15,9 @@ inline constexpr std::size_t kHelpWidth = 72;
 inline constexpr std::size_t kHelpColumn = 22;
 
 // `text` broken at spaces into lines that fit `width` columns when each starts at column
-// `indent`; the lines after the first start with `indent` spaces, the first is left to the
-// caller to place. A '\n' in `text` ends a line where it stands; a word wider than a line
-// is broken after its commas, or stands alone on its line when it has none. The text ends without a
-// '\n'.
+// `indent`; the lines after the first start with `indent` spaces, the first is the caller's to
+// place. A '\n' in `text` ends a line where it stands. A word wider than a line is broken after
+// its commas, or stands alone on its line when it has none. No '\n' at the end.
 std::string WrapText(const std::string& text, std::size_t width, std::size_t indent);
 
 class HelpFormatter : public CLI::Formatter {

@@ -63,7 +63,8 @@ Prints the help of the program, as --help does, or that of COMMAND, as
 Example:
   varnex-cli help extract)";
 
-// Thrown by the hidden --bash-completion flag, before the command line is checked further.
+// Thrown by the hidden --bash-completion flag as the command line is read, before a command is
+// asked for.
 struct CompletionRequest : CLI::Success {};
 
 CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description) {
