@@ -34,13 +34,13 @@ using testing::BuildTaxilFile;
 using testing::CallRecordSpec;
 using testing::DetailFileSpec;
 using testing::ExpectedFile;
+using testing::FiveCallsFile;
 using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::RunProgram;
 using testing::Sample;
 using testing::SimpleCall;
-using testing::Specs;
 using testing::SummaryLine;
 using testing::TaxilRecordSpec;
 using testing::TempDir;
@@ -66,13 +66,6 @@ std::set<std::string> FilesIn(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, error))
     names.insert(entry.path().filename().string());
   return names;
-}
-
-// The five calls and the end-of-data record.
-std::string FiveCallsFile() {
-  std::vector<CallRecordSpec> records = Specs(kFiveCalls);
-  records.push_back(CallRecordSpec::EndOfData());
-  return BuildDetailFile(DetailFileSpec{}, records);
 }
 
 ProgramResult Cli(const std::vector<std::string>& arguments) {

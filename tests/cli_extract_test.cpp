@@ -18,16 +18,12 @@ namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
-using testing::CallRecordSpec;
-using testing::DetailFileSpec;
 using testing::ExpectedFile;
 using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::RunProgram;
 using testing::SimpleCall;
-using testing::Specs;
 using testing::SummaryLine;
 using testing::TempDir;
 using testing::WithoutSeconds;
@@ -47,11 +43,7 @@ std::set<std::string> FilesIn(const std::string& folder) {
 
 class CliExtractTest : public ::testing::Test {
  protected:
-  CliExtractTest() {
-    std::vector<CallRecordSpec> records = Specs(kFiveCalls);
-    records.push_back(CallRecordSpec::EndOfData());
-    WriteFileBytes(input, BuildDetailFile(DetailFileSpec{}, records));
-  }
+  CliExtractTest() { WriteFileBytes(input, testing::FiveCallsFile()); }
 
   ProgramResult Extract(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "extract");

@@ -59,6 +59,35 @@ std::string OptionEntry(const std::string& help, const std::string& option) {
   return entry;
 }
 
+// An entry as one line: its lines joined by a space, or by nothing after a comma, where the help
+// breaks a list too wide for a line.
+std::string Flowed(const std::string& entry) {
+  std::string flowed;
+  for (const std::string& line : Lines(entry)) {
+    const std::size_t text = line.find_first_not_of(' ');
+    if (!flowed.empty() && flowed.back() != ',')
+      flowed += ' ';
+    flowed += line.substr(text == std::string::npos ? line.size() : text);
+  }
+  return flowed;
+}
+
+// The widest line of `text` in columns, a UTF-8 sequence counting as one character (the manual
+// page hyphenates with U+2010), and that line.
+std::pair<std::size_t, std::string> WidestLine(const std::string& text) {
+  std::pair<std::size_t, std::string> widest{0, ""};
+  for (const std::string& line : Lines(text)) {
+    std::size_t columns = 0;
+    for (const char c : line)
+      columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (columns > widest.first)
+      widest = {columns, line};
+  }
+  return widest;
+}
+
+const std::vector<std::string> kCommands = {"info", "extract", "taxil", "help"};
+
 TEST(CliHelpTest, VersionIsThatOfTheProgram) {
   const ProgramResult result = RunProgram(VARNEX_CLI_PATH, {"--version"});
   EXPECT_EQ(result.exitCode, 0);
@@ -83,18 +112,66 @@ TEST(CliHelpTest, EveryOptionGivesItsDefault) {
     for (const std::string& option : c.options) {
       const std::string entry = OptionEntry(help, option);
       EXPECT_NE(entry, "") << c.command << " " << option << " is not listed";
-      EXPECT_NE(entry.find("(default: "), std::string::npos) << entry;
+      EXPECT_NE(Flowed(entry).find("(default: "), std::string::npos) << entry;
     }
   }
   // The defaults the window starts with.
   const std::string extract = Help({"extract"});
-  EXPECT_NE(OptionEntry(extract, "--fields").find("(default: 4,5,6,8,12,13,14,15)"),
+  EXPECT_NE(Flowed(OptionEntry(extract, "--fields")).find("(default: 4,5,6,8,12,13,14,15)"),
             std::string::npos);
-  EXPECT_NE(OptionEntry(extract, "--delimiter").find("(default: Comma)"), std::string::npos);
-  EXPECT_NE(OptionEntry(Help({"taxil"}), "--columns")
+  EXPECT_NE(Flowed(OptionEntry(extract, "--delimiter")).find("(default: Comma)"),
+            std::string::npos);
+  EXPECT_NE(Flowed(OptionEntry(Help({"taxil"}), "--columns"))
                 .find("(default: DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,"
                       "COUNTER_4,EXTRA_INFO)"),
             std::string::npos);
+}
+
+TEST(CliHelpTest, NoLineOfTheHelpIsWiderThan80Columns) {
+  std::vector<std::vector<std::string>> lines = {{"--help"}, {"--help-all"}, {"help"}};
+  for (const std::string& command : kCommands) {
+    lines.push_back({command, "--help"});
+    lines.push_back({"help", command});
+    lines.push_back({command, "--help-all"});
+  }
+  for (const std::vector<std::string>& line : lines) {
+    const ProgramResult result = RunProgram(VARNEX_CLI_PATH, line);
+    EXPECT_EQ(result.exitCode, 0) << line[0] << " " << line[1];
+    EXPECT_NE(result.out, "");
+    const auto [columns, widest] = WidestLine(result.out);
+    EXPECT_LE(columns, 80u) << line[0] << " " << (line.size() > 1 ? line[1] : "") << ":\n"
+                            << widest;
+  }
+}
+
+// Bare, the program prints its usage where errors go and fails; asked for help, it prints the
+// help where output goes, that of the program or of the command named.
+TEST(CliHelpTest, HelpCommandAndBareCall) {
+  const std::string program = Help({});
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+  std::vector<Case> cases = {{{}, 2, "", program}, {{"help"}, 0, program, ""}};
+  for (const std::string& command : kCommands)
+    cases.push_back({{"help", command}, 0, Help({command}), ""});
+  for (const Case& c : cases) {
+    const ProgramResult result = RunProgram(VARNEX_CLI_PATH, c.arguments);
+    const std::string shown = c.arguments.empty() ? "(none)" : c.arguments.back();
+    EXPECT_EQ(result.exitCode, c.exitCode) << shown;
+    EXPECT_EQ(result.out, c.out) << shown;
+    EXPECT_EQ(result.err, c.err) << shown;
+  }
+  for (const std::string unknown : {"bogus", "Extract", "help extract", ""}) {
+    const ProgramResult result = RunProgram(VARNEX_CLI_PATH, {"help", unknown});
+    EXPECT_EQ(result.exitCode, 2) << unknown;
+    EXPECT_EQ(result.out, "") << unknown;
+    EXPECT_EQ(Lines(result.err).front(), "COMMAND: unknown command \"" + unknown +
+                                             "\"; the commands are info, extract, taxil, help")
+        << unknown;
+  }
 }
 
 // Every example of every help text runs as written, in a folder holding the files it names:
@@ -102,7 +179,7 @@ TEST(CliHelpTest, EveryOptionGivesItsDefault) {
 TEST(CliHelpTest, ExamplesRunAsWritten) {
   int examples = 0;
   for (const std::vector<std::string>& command :
-       std::vector<std::vector<std::string>>{{}, {"info"}, {"extract"}, {"taxil"}}) {
+       std::vector<std::vector<std::string>>{{}, {"info"}, {"extract"}, {"taxil"}, {"help"}}) {
     for (const std::string& line : Lines(Help(command))) {
       if (line.rfind("  varnex-cli ", 0) != 0)
         continue;
@@ -151,6 +228,23 @@ TEST(CliHelpTest, ManualPageHoldsTheHelpOfEveryCommand) {
     EXPECT_NE(text.find(".nf\n" + help + ".fi\n"), std::string::npos)
         << "the manual page is not that of the help of " << command;
   }
+}
+
+// The manual page as man shows it on an 80-column terminal: the help of each command is shown as it
+// is, indented, and must still fit.
+TEST(CliHelpTest, ManualPageFits80Columns) {
+  const fs::path page = fs::path(VARNEX_CLI_PATH).parent_path() / "varnex-cli.1";
+  if (!fs::exists(page))
+    GTEST_SKIP() << "no manual page: help2man was not found when the build was configured";
+  const std::string man = testing::FindProgram("man");
+  ASSERT_NE(man, "") << "no man program: scripts/install-deps installs man-db";
+  setenv("MANWIDTH", "80", 1);
+  const ProgramResult result = RunProgram(man, {"-l", page.string()});
+  unsetenv("MANWIDTH");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("varnex-cli extract"), std::string::npos) << result.out;
+  const auto [columns, widest] = WidestLine(result.out);
+  EXPECT_LE(columns, 80u) << widest;
 }
 
 }  // namespace

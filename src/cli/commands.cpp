@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 
-#include <sstream>
-
 #include "cli/batch.h"
+#include "cli/box_list.h"
+#include "cli/exit_status.h"
 #include "core/run_state.h"
 #include "core/same_file.h"
 #include "core/window_values.h"
@@ -20,104 +20,61 @@ constexpr const char* kDefaultFields = "4,5,6,8,12,13,14,15";
 constexpr const char* kDefaultColumns =
     "DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,COUNTER_4,EXTRA_INFO";
 
-std::vector<std::string> SplitList(const std::string& list) {
-  std::vector<std::string> items;
-  if (list.empty())
-    return items;
-  std::stringstream stream(list);
-  std::string item;
-  while (std::getline(stream, item, ','))
-    items.push_back(item);
-  if (list.back() == ',')
-    items.emplace_back();
-  return items;
-}
-
-bool IsDigits(const std::string& text) {
-  if (text.empty() || text.size() > 3)
-    return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9')
-      return false;
-  }
-  return true;
-}
-
-// The 0-based positions in `names` of the items of LIST, each an index (1-based, when
-// `allowIndices`) or a name.
-std::vector<int> ParseList(const std::string& option, const std::string& list,
-                           const char* const* names, int count, int firstName) {
-  std::vector<int> chosen;
-  for (const std::string& item : SplitList(list)) {
-    int found = -1;
-    if (firstName == 1 && IsDigits(item)) {
-      const int index = std::stoi(item);
-      if (index >= 1 && index <= count)
-        found = index;
-    } else {
-      for (int i = firstName; i < firstName + count; ++i) {
-        if (item == names[i])
-          found = i;
-      }
-    }
-    if (found < 0)
-      throw CLI::ValidationError(option, "unknown field or column \"" + item + "\"");
-    chosen.push_back(found);
-  }
-  return chosen;
-}
-
-// "1 HEAD_FN, 2 HEAD_ENTY, ..." for the help text of --fields.
-std::string FieldNamesText() {
+// "HEAD_FN, HEAD_ENTY, ...": the names of the boxes for a help text.
+std::string NamesText(const BoxNames& boxes) {
   std::string text;
-  for (int i = 1; i <= kFieldCount; ++i) {
-    if (i > 1)
-      text += ", ";
-    text += std::to_string(i) + " " + Modmain::kColumnNames[i];
-  }
+  for (const char* name : boxes.names)
+    text += (text.empty() ? "" : ", ") + std::string(name);
   return text;
 }
 
-std::string ColumnNamesText() {
-  std::string text;
-  for (int i = 0; i < kTaxilColumnCount; ++i) {
-    if (i > 0)
-      text += ",";
-    text += ModTaxil::kTaxilColumnNames[i];
-  }
-  return text;
-}
+std::string ExtractFooter() {
+  return R"(
+Each INPUT runs as Extract Data then Proceed would in the window: the
+Basic Information rows, every message as "TITLE: TEXT", then the output
+location and the status line. With several inputs, one that fails does
+not stop the others, an input whose output folder an earlier one took
+(same folder, same header date) is refused, and a last line gives the
+totals.
 
-constexpr const char* kExtractFooter = R"(
-Each INPUT runs as Extract Data then Proceed would in the window: the Basic Information
-rows, every message as "TITLE: TEXT", then the output location and the status line. With
-several inputs, one that fails does not stop the others, an input whose output folder an
-earlier one took (same folder, same header date) is refused, and a last line gives the
-totals. Exit status: 0 when every input was converted, 1 when one failed, 2 for a command
-line that cannot be used.
+Fields, by name (in any case) or index, for --fields:
+)" + BoxTable(FieldBoxes(), 3, 2) +
+         "\n" + kExitStatusHelp + R"(
 
 Examples:
   varnex-cli extract file0001.dat
-      one Det_YY-M-D.txt per call date in the folder D-M-YY_FDTIL beside the input
-  varnex-cli extract --records 1000 --delimited --delimiter Tab file0001.dat
-      file1.txt, file2.txt, ... of 1000 tab-separated lines each
-  varnex-cli extract --single calls.txt --calling 2345 --fields DATE,TIME,DURATION file0001.dat
+      one Det_YY-M-D.txt per call date in the folder D-M-YY_FDTIL beside
+      the input
+  varnex-cli extract --records 1000 --delimited file0001.dat
+      file1.txt, file2.txt, ... of 1000 comma-separated lines each
+  varnex-cli extract --single calls.txt --calling 2345 file0001.dat
       the calls from numbers starting 2345 into calls.txt
+  varnex-cli extract --fields date,time,12-15 --delimited file0001.dat
+      the call date and time, then the fields DURATION to ITGP_ID
   varnex-cli extract --summary file0001.dat file0002.dat file0003.dat
       three files, each with its reconciliation line, and the totals)";
+}
 
-constexpr const char* kTaxilFooter = R"(
-Runs as Generate Report would in the window: every message as "TITLE: TEXT", then the
-status line. With --report-dir, each INPUT gets its report in DIR, named after the input
-with its extension replaced by .txt (taxil0001.dat gives DIR/taxil0001.txt); one that fails
-does not stop the others, two inputs that would write the same report are refused, and with
-several inputs a last line gives the totals. Exit status: 0 when every report was written,
-1 when one failed, 2 for a command line that cannot be used.
+std::string TaxilFooter() {
+  return std::string(R"(
+Runs as Generate Report would in the window: every message as
+"TITLE: TEXT", then the status line. With --report-dir, each INPUT gets
+its report in DIR, named after the input with its extension replaced by
+.txt (taxil0001.dat gives DIR/taxil0001.txt); one that fails does not
+stop the others, two inputs that would write the same report are
+refused, and with several inputs a last line gives the totals.
+
+)") + kExitStatusHelp +
+         R"(
 
 Examples:
   varnex-cli taxil taxil0001.dat report.txt
-  varnex-cli taxil taxil0001.dat report.txt --columns HEAD_FN,DATE,COUNTER_1
-  varnex-cli taxil --report-dir reports --summary taxil0001.dat taxil0002.dat)";
+      the report of the default columns in report.txt
+  varnex-cli taxil taxil0001.dat report.txt --columns date,counter_1
+      the call date and the first counter only
+  varnex-cli taxil --report-dir reports taxil0001.dat taxil0002.dat
+      reports/taxil0001.txt and reports/taxil0002.txt, and the totals)";
+}
 
 // Sets the window values of the detail-billing tab from the command line, for `input`.
 void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
@@ -245,7 +202,7 @@ void TaxilOne(const TaxilArguments& arguments, std::size_t current, const std::s
 }  // namespace
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
-  command.footer(kExtractFooter);
+  command.footer(ExtractFooter());
   command
       .add_option("INPUT", arguments.inputs,
                   "the detail-billing input files (file000?.dat), converted one after another")
@@ -267,26 +224,27 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   command
       .add_option("--delimiter", arguments.delimiter,
                   "the delimiter box text: Comma, Space, Tab, Semicolon, or any other text used "
-                  "as it is (default: Comma)")
+                  "as it is, without a line break (default: Comma)")
       ->type_name("TEXT");
   command
       .add_option("--calling", arguments.calling,
-                  "Selected: calls whose calling number starts with DIGITS, e.g. 2345 "
-                  "(default: All)")
-      ->type_name("DIGITS");
+                  "Selected: calls whose calling number starts with TEXT, e.g. 2345; any text, "
+                  "as in the window's box (default: All)")
+      ->type_name("TEXT");
   command
       .add_option("--called", arguments.called,
-                  "Selected: calls whose called number starts with DIGITS; with --calling, both "
+                  "Selected: calls whose called number starts with TEXT; with --calling, both "
                   "must match (default: All)")
-      ->type_name("DIGITS");
+      ->type_name("TEXT");
   command.add_flag("--selected", arguments.selected,
                    "Selected with whatever filters are given; none selects nothing "
                    "(default: All)");
   command
       .add_option("--fields", arguments.fields,
-                  std::string("ticked Data Options, comma-separated indices or column names, "
-                              "\"\" for none: ") +
-                      FieldNamesText() + " (default: " + kDefaultFields + ")")
+                  std::string("ticked Data Options, comma-separated: the Fields below by name "
+                              "in any case, by index or by ranges of indices such as 1-8,12; "
+                              "all for every field, \"\" for none (default: ") +
+                      kDefaultFields + ")")
       ->type_name("LIST");
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: B blocks, R records read, W lines written, "
@@ -294,7 +252,7 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
 }
 
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
-  command.footer(kTaxilFooter);
+  command.footer(TaxilFooter());
   command
       .add_option("INPUT REPORT", arguments.paths,
                   "the TAXIL input file and the report file; with --report-dir, the input files")
@@ -306,8 +264,9 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
       ->type_name("DIR");
   command
       .add_option("--columns", arguments.columns,
-                  "columns by name, comma-separated, \"\" for none: " + ColumnNamesText() +
-                      " (default: " + kDefaultColumns + ")")
+                  "columns by name in any case, comma-separated, all for every column, \"\" "
+                  "for none: " +
+                      NamesText(ColumnBoxes()) + " (default: " + kDefaultColumns + ")")
       ->type_name("LIST");
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: W records written, end marker met or not met "
@@ -321,8 +280,13 @@ void CheckExtractArguments(ExtractArguments& arguments) {
   if (arguments.single && arguments.inputs.size() > 1) {
     throw CLI::ValidationError("--single", "one Single File cannot take several inputs");
   }
-  arguments.fieldIndices = ParseList("--fields", arguments.fields.value_or(kDefaultFields),
-                                     Modmain::kColumnNames.data(), kFieldCount, 1);
+  // A delimiter ends up between the fields of a line: a line break there would split the line.
+  if (arguments.delimiter &&
+      arguments.delimiter->find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+    throw CLI::ValidationError("--delimiter", "a delimiter cannot hold CR, LF or NUL");
+  }
+  arguments.fieldIndices =
+      ParseBoxList("--fields", arguments.fields.value_or(kDefaultFields), FieldBoxes());
 }
 
 void CheckTaxilArguments(TaxilArguments& arguments) {
@@ -330,8 +294,8 @@ void CheckTaxilArguments(TaxilArguments& arguments) {
     throw CLI::ValidationError("INPUT REPORT",
                                "give INPUT and REPORT, or --report-dir DIR and the inputs");
   }
-  arguments.columnIndices = ParseList("--columns", arguments.columns.value_or(kDefaultColumns),
-                                      ModTaxil::kTaxilColumnNames, kTaxilColumnCount, 0);
+  arguments.columnIndices =
+      ParseBoxList("--columns", arguments.columns.value_or(kDefaultColumns), ColumnBoxes());
 }
 
 int RunInfo(const InfoArguments& arguments, CliPort& port) {

@@ -3,25 +3,36 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/box_list.h"
 #include "cli/cli_port.h"
 #include "cli/commands.h"
+#include "cli/completion.h"
+#include "cli/exit_status.h"
+#include "cli/help_format.h"
 #include "core/app_info.h"
 #include "core/clock.h"
 
 namespace {
 
-constexpr const char* kProgramFooter = R"(
-Every message the window would show is printed as one line "TITLE: TEXT" on standard output;
-usage errors go to standard error. While a long run reads its input, standard error shows the
-input and its percentage when it is a terminal, and nothing otherwise.
+using namespace varnex::cli;
 
-Exit status: 0 the command ran to its end, 1 it stopped on an error or warning message or an
-input failed, 2 the command line cannot be used.
+std::string ProgramFooter() {
+  return std::string(R"(
+Every message the window would show is printed as one line
+"TITLE: TEXT" on standard output; usage errors go to standard error.
+While a long run reads its input, standard error shows the input and its
+percentage when it is a terminal, and nothing otherwise.
+
+)") + kExitStatusHelp +
+         R"(
 
 Examples:
   varnex-cli info file0001.dat
@@ -33,52 +44,113 @@ Examples:
   varnex-cli taxil taxil0001.dat report.txt
       the TAXIL report of the metering file in report.txt
 
-Run "varnex-cli COMMAND --help" for the options of each command.)";
+Run "varnex-cli help COMMAND" for the options of each command.)";
+}
 
 constexpr const char* kInfoFooter = R"(
-Prints the six Basic Information rows of a detail-billing file as "Caption: value", or the
-message of what stopped Extract Data. Exit status 0 for a detail-billing file, 1 otherwise.
+Prints the six Basic Information rows of a detail-billing file as
+"Caption: value", or the message of what stopped Extract Data. Exit
+status 0 for a detail-billing file, 1 otherwise, 2 for a command line
+that cannot be used.
 
 Example:
   varnex-cli info file0001.dat)";
 
+constexpr const char* kHelpFooter = R"(
+Prints the help of the program, as --help does, or that of COMMAND, as
+"varnex-cli COMMAND --help" does.
+
+Example:
+  varnex-cli help extract)";
+
+// Thrown by the hidden --bash-completion flag as the command line is read, before a command is
+// asked for.
+struct CompletionRequest : CLI::Success {};
+
+CLI::App* AddCommand(CLI::App& app, const std::string& name, const std::string& description) {
+  CLI::App* command = app.add_subcommand(name, description);
+  command->group("Commands");
+  return command;
+}
+
+// The help `varnex-cli help [COMMAND]` prints: the program's, or that of the command named.
+std::string HelpOf(const CLI::App& app, const std::optional<std::string>& topic) {
+  if (!topic)
+    return app.get_formatter()->make_help(&app, app.get_name(), CLI::AppFormatMode::Normal);
+  const std::string& command = *topic;
+  const std::vector<std::string> names = CommandNames(app);
+  if (std::find(names.begin(), names.end(), command) != names.end())
+    return app.get_subcommand(command)->help(app.get_name());
+  std::string known;
+  for (const std::string& name : names)
+    known += (known.empty() ? "" : ", ") + name;
+  throw CLI::ValidationError("COMMAND",
+                             "unknown command \"" + command + "\"; the commands are " + known);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace varnex::cli;
   CLI::App app{"Varnex: turns OCB-283 detail-billing and TAXIL files into text files",
                "varnex-cli"};
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", varnex::kVersionText);
   app.set_help_all_flag("--help-all", "Print the help of every command and exit");
-  app.footer(kProgramFooter);
+  app.add_flag_callback(
+         "--bash-completion", [] { throw CompletionRequest(); },
+         "Print the bash completion script and exit")
+      ->group("");
+  app.footer(ProgramFooter());
   app.require_subcommand(1);
 
   InfoArguments info;
-  CLI::App* infoCommand =
-      app.add_subcommand("info", "Extract Data only: the Basic Information rows");
+  CLI::App* infoCommand = AddCommand(app, "info", "Extract Data only: the Basic Information rows");
   infoCommand->footer(kInfoFooter);
   infoCommand->add_option("INPUT", info.input, "the detail-billing input file")->required();
 
   ExtractArguments extract;
   CLI::App* extractCommand =
-      app.add_subcommand("extract", "Extract Data, then Proceed, for each INPUT");
+      AddCommand(app, "extract", "Extract Data, then Proceed, for each INPUT");
   AddExtractOptions(*extractCommand, extract);
 
   TaxilArguments taxil;
-  CLI::App* taxilCommand = app.add_subcommand("taxil", "Generate Report from TAXIL files");
+  CLI::App* taxilCommand = AddCommand(app, "taxil", "Generate Report from TAXIL files");
   AddTaxilOptions(*taxilCommand, taxil);
 
+  std::optional<std::string> helpTopic;
+  CLI::App* helpCommand = AddCommand(app, "help", "Print the help of the program or of COMMAND");
+  helpCommand->footer(kHelpFooter);
+  CLI::Option* topic =
+      helpCommand->add_option("COMMAND", helpTopic, "the command whose help is printed");
+
+  const CompletionValues completion = {
+      {extractCommand->get_option("--fields"), {BoxListWords(FieldBoxes()), true}},
+      {taxilCommand->get_option("--columns"), {BoxListWords(ColumnBoxes()), true}},
+      {topic, {CommandNames(app), false}},
+  };
+
+  if (argc < 2) {
+    std::cerr << app.help();
+    return kExitUsage;
+  }
   try {
     app.parse(argc, argv);
+    if (helpCommand->parsed()) {
+      std::cout << HelpOf(app, helpTopic);
+      return 0;
+    }
     if (extractCommand->parsed())
       CheckExtractArguments(extract);
     if (taxilCommand->parsed())
       CheckTaxilArguments(taxil);
+  } catch (const CompletionRequest&) {
+    std::cout << BashCompletionScript(app, completion);
+    return 0;
   } catch (const CLI::Success& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     app.exit(e);
-    return 2;
+    return kExitUsage;
   }
 
   const varnex::SystemClock clock;

@@ -28,7 +28,7 @@ done
 
 if command -v lintian >/dev/null; then
   # lintian warns that it runs as root; CI runs so.
-  lintian --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
+  lintian --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || true
   grep -v '^running with root privileges' "$work/lintian.log" || true
   if grep -q '^E:' "$work/lintian.log"; then
     fail "lintian reports errors"
@@ -42,7 +42,8 @@ dpkg-deb -x "$deb" "$stage"
 for file in usr/bin/varnex usr/bin/varnex-cli usr/share/man/man1/varnex-cli.1.gz \
   usr/share/man/man1/varnex.1.gz usr/share/applications/varnex.desktop \
   usr/share/icons/hicolor/32x32/apps/varnex.png usr/share/icons/hicolor/256x256/apps/varnex.png \
-  usr/share/doc/varnex/copyright usr/share/doc/varnex/changelog.gz; do
+  usr/share/doc/varnex/copyright usr/share/doc/varnex/changelog.gz \
+  usr/share/bash-completion/completions/varnex-cli; do
   [ -f "$stage/$file" ] || fail "the package lacks /$file"
 done
 grep -qx 'Exec=varnex' "$stage/usr/share/applications/varnex.desktop" || fail "desktop entry Exec"
@@ -60,6 +61,8 @@ cli=$stage/usr/bin/varnex-cli
 "$cli" --help >"$work/help.txt" || fail "varnex-cli --help"
 grep -q '^Usage: varnex-cli' "$work/help.txt" || fail "varnex-cli --help prints no usage"
 [ "$("$cli" --version)" = 3.7.5 ] || fail "varnex-cli --version"
+"$cli" --bash-completion | cmp -s - "$stage/usr/share/bash-completion/completions/varnex-cli" ||
+  fail "the packaged bash completion is not the one varnex-cli writes"
 
 # One extraction and one report from the staged program, against the build's own.
 for side in staged built; do

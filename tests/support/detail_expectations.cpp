@@ -88,6 +88,12 @@ std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls) {
   return specs;
 }
 
+std::string FiveCallsFile() {
+  std::vector<CallRecordSpec> records = Specs(kFiveCalls);
+  records.push_back(CallRecordSpec::EndOfData());
+  return BuildDetailFile(DetailFileSpec{}, records);
+}
+
 std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,
                          const std::vector<int>& picked) {
   std::string text = delimited ? "" : ExpectedHeaderBlock(withPrefix) + ExpectedColumnNames();

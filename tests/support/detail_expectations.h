@@ -42,6 +42,8 @@ std::string WithoutSeconds(const std::string& out);
 
 // The calls of `calls` picked by 0-based index.
 std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls);
+// A file of the builder's default label holding the five calls and the end-of-data record.
+std::string FiveCallsFile();
 // A whole output file: the head (header block and column names) unless delimited, then the
 // lines of the calls picked by index.
 std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,

@@ -42,4 +42,7 @@ class RunningProgram {
   int pid_ = -1;
 };
 
+// The path of the program `name` in the folders of PATH, or "" when none holds it.
+std::string FindProgram(const std::string& name);
+
 }  // namespace varnex::testing

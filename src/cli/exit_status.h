@@ -1,0 +1,18 @@
+// The exit statuses of varnex-cli. A run's own (0, 1 and 3) follow from how its commands ended
+// (cli/batch.h); 2 is the front end's, for a command line it cannot use.
+#pragma once
+
+namespace varnex::cli {
+
+inline constexpr int kExitUsage = 2;
+
+// The paragraph of the help texts that states them.
+inline constexpr const char* kExitStatusHelp = R"(Exit status:
+  0  the command ran to its end
+  1  it stopped on an error message, or an input failed
+  2  the command line cannot be used
+  3  it ran to its end, then warned that the input may be incomplete
+     (no end-of-data record, no end marker)
+A batch exits with the worst status of its inputs: 1 over 3 over 0.)";
+
+}  // namespace varnex::cli
