@@ -54,6 +54,7 @@ void Fill(const struct stat& status, FileInfo& info) {
   info.link = S_ISLNK(status.st_mode);
   info.size = static_cast<std::int64_t>(status.st_size);
   info.links = static_cast<std::int64_t>(status.st_nlink);
+  info.modified = static_cast<std::int64_t>(status.st_mtime);
   info.identity = {static_cast<std::uint64_t>(status.st_dev),
                    static_cast<std::uint64_t>(status.st_ino)};
 }

@@ -1,0 +1,128 @@
+#include "detail/run_manifest.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/app_info.h"
+
+namespace Modmain {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// "2026-12-22T10:20:21Z" from seconds since 1970: the civil date of the day number.
+std::string UtcTime(std::int64_t seconds) {
+  const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+  const std::int64_t inDay = seconds - days * 86400;
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+  const std::int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  char text[128];
+  std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
+                static_cast<long long>(year), static_cast<long long>(month),
+                static_cast<long long>(day), static_cast<long long>(inDay / 3600),
+                static_cast<long long>(inDay / 60 % 60), static_cast<long long>(inDay % 60));
+  return text;
+}
+
+Json InputJson(const ManifestInput& input) {
+  return {{"path", input.path},
+          {"absolutePath", input.absolutePath},
+          {"size", input.size},
+          {"modified", UtcTime(input.modified)},
+          {"header",
+           {{"reportTakenOn", input.takenOn},
+            {"reportTakenTime", input.takenTime},
+            {"volumeName", input.volumeName},
+            {"fileName", input.idficName},
+            {"reportType", input.reportType},
+            {"reportTakenFrom", input.fromDisk}}}};
+}
+
+Json OptionsJson(const ManifestOptions& options) {
+  Json json = {{"mode", options.mode}};
+  if (options.mode == "records")
+    json["recordsPerFile"] = options.recordsPerFile;
+  json["form"] = options.form;
+  if (options.form == "delimited")
+    json["delimiter"] = options.delimiter;
+  json["fields"] = options.fields;
+  json["selection"] = options.selected ? "selected" : "all";
+  if (options.selected) {
+    json["callingFilter"] = options.callingFilter;
+    json["calledFilter"] = options.calledFilter;
+  }
+  return json;
+}
+
+}  // namespace
+
+ManifestFile* RunManifest::Find(const std::string& name) {
+  for (ManifestFile& file : files) {
+    if (file.name == name)
+      return &file;
+  }
+  return nullptr;
+}
+
+std::string RunManifest::Text() const {
+  Json inputList = Json::array();
+  for (const ManifestInput& input : inputs)
+    inputList.push_back(InputJson(input));
+  Json fileList = Json::array();
+  for (const ManifestFile& file : files) {
+    if (completed && !file.made)
+      continue;
+    fileList.push_back({{"name", file.name}, {"lines", file.lines}, {"bytes", file.bytes}});
+  }
+  const Json json = {
+      {"program", varnex::kAppTitle},
+      {"version", varnex::kVersionText},
+      {"inputs", inputList},
+      {"options", OptionsJson(options)},
+      {"files", fileList},
+      {"counts",
+       {{"blocks", counts.blocks},
+        {"recordsRead", counts.recordsRead},
+        {"linesWritten", counts.linesWritten},
+        {"notSelected", counts.notSelected},
+        {"blank", counts.blank},
+        {"endOfDataRecordMet", counts.endOfDataMet}}},
+      {"warnings", warnings},
+      {"completed", completed},
+  };
+  // Names are bytes, not always UTF-8: a byte that is not is written as U+FFFD.
+  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
+                  std::vector<std::string>& fileNames) {
+  inputPaths.clear();
+  fileNames.clear();
+  const Json json = Json::parse(text, nullptr, false);
+  if (json.is_discarded() || !json.is_object() || json.value("program", "") != varnex::kAppTitle)
+    return false;
+  const auto inputs = json.find("inputs");
+  const auto files = json.find("files");
+  if (inputs == json.end() || !inputs->is_array() || files == json.end() || !files->is_array())
+    return false;
+  for (const Json& input : *inputs) {
+    if (!input.is_object() || !input.contains("absolutePath") || !input["absolutePath"].is_string())
+      return false;
+    inputPaths.push_back(input["absolutePath"].get<std::string>());
+  }
+  for (const Json& file : *files) {
+    if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
+      return false;
+    fileNames.push_back(file["name"].get<std::string>());
+  }
+  return true;
+}
+
+}  // namespace Modmain

@@ -1,0 +1,77 @@
+// RunManifest: what a multi-file run keeps in its output folder as varnex-manifest.json, so that
+// the program can tell its own files from anyone else's. It names the program and version, the
+// inputs in order (the path as given and as an absolute, normalised path, size, modification
+// time, header values), the options, every file the run writes (listed before the file is made,
+// given its record lines and bytes), the counts of the run and any warning, and whether the run
+// completed. The folder's earlier manifest tells a rerun which files to remove.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Modmain {
+
+inline constexpr const char* kManifestName = "varnex-manifest.json";
+
+struct ManifestInput {
+  std::string path;          // as given
+  std::string absolutePath;  // absolute and lexically normalised
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  // seconds since 1970, UTC
+  // The header as the Basic Information dialog shows it.
+  std::string takenOn;
+  std::string takenTime;
+  std::string volumeName;
+  std::string idficName;
+  std::string reportType;
+  std::string fromDisk;
+};
+
+struct ManifestOptions {
+  std::string mode;  // "datewise" or "records"
+  std::int64_t recordsPerFile = 0;
+  std::string form;       // "fixed width" or "delimited"
+  std::string delimiter;  // the delimiter written, for the delimited form
+  std::vector<std::string> fields;
+  bool selected = false;
+  std::string callingFilter;
+  std::string calledFilter;
+};
+
+struct ManifestFile {
+  std::string name;
+  std::int64_t lines = 0;
+  std::int64_t bytes = 0;
+  bool made = false;  // false for a name listed ahead of the file
+};
+
+struct ManifestCounts {
+  std::int64_t blocks = 0;
+  std::int64_t recordsRead = 0;
+  std::int64_t linesWritten = 0;
+  std::int64_t notSelected = 0;
+  std::int64_t blank = 0;
+  bool endOfDataMet = false;
+};
+
+struct RunManifest {
+  std::vector<ManifestInput> inputs;
+  ManifestOptions options;
+  std::vector<ManifestFile> files;
+  ManifestCounts counts;
+  std::vector<std::string> warnings;
+  bool completed = false;
+
+  // The entry of `name`, or nullptr.
+  ManifestFile* Find(const std::string& name);
+  // The manifest as JSON text. A completed manifest lists only the files that were made.
+  std::string Text() const;
+};
+
+// What a rerun reads of an earlier manifest: the absolute paths of its inputs and the names of
+// its files. False when the text is no manifest of this program.
+bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
+                  std::vector<std::string>& fileNames);
+
+}  // namespace Modmain
