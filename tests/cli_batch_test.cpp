@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_manifest.h"
 #include "support/detail_expectations.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
@@ -29,6 +30,7 @@ namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
+constexpr const char* kManifest = varnex::kManifestName;
 using testing::BuildDetailFile;
 using testing::BuildTaxilFile;
 using testing::CallRecordSpec;
@@ -94,7 +96,7 @@ TEST(CliBatchTest, BadInputInTheMiddleStopsNeitherOfTheOthers) {
   EXPECT_EQ(result.err, "");
   for (const std::string folder : {"a/3-5-05_FDTIL", "c/3-5-05_FDTIL"}) {
     EXPECT_EQ(FilesIn(dir.File(folder)),
-              (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt"}));
+              (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt", kManifest}));
     EXPECT_EQ(ReadFileBytes(dir.File(folder + "/Det_05-5-1.txt")),
               ExpectedFile(true, false, kFiveCalls, {0, 1, 3}));
     EXPECT_EQ(ReadFileBytes(dir.File(folder + "/Det_05-5-2.txt")),
@@ -111,8 +113,8 @@ TEST(CliBatchTest, SecondInputIntoTheSameOutputFolderIsRefused) {
     std::set<std::string> files;
   };
   const std::vector<Case> cases = {
-      {{}, {"Det_05-5-1.txt", "Det_05-5-2.txt"}},
-      {{"--records", "3", "--delimited"}, {"file1.txt", "file2.txt"}},
+      {{}, {"Det_05-5-1.txt", "Det_05-5-2.txt", kManifest}},
+      {{"--records", "3", "--delimited"}, {"file1.txt", "file2.txt", kManifest}},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -356,12 +358,18 @@ TEST(CliBatchTest, OneTaxilInputWithAReportFolder) {
   TempDir dir;
   const std::string input = dir.File("taxil0001.dat");
   WriteFileBytes(input, BuildTaxilFile({}, {TaxilRecordSpec{}}));
-  const ProgramResult result = Cli({"taxil", input, "--report-dir", dir.File("r")});
-  // The folder is not made: the report cannot be created there.
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, "ERROR: " + dir.File("r") + "/taxil0001.txt is not Accessible\n");
-  fs::create_directories(dir.File("r"));
-  const ProgramResult again = Cli({"taxil", input, "--report-dir", dir.File("r")});
+  // The folder is made, with its parents.
+  const ProgramResult result = Cli({"taxil", input, "--report-dir", dir.File("r/s")});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus);
+  EXPECT_TRUE(fs::is_regular_file(dir.File("r/s/taxil0001.txt")));
+  // A folder that cannot be made: the report cannot be created there.
+  WriteFileBytes(dir.File("t"), "a file");
+  const ProgramResult blocked = Cli({"taxil", input, "--report-dir", dir.File("t/u")});
+  EXPECT_EQ(blocked.exitCode, 1);
+  EXPECT_EQ(blocked.out,
+            "ERROR: " + dir.File("t/u") + "/taxil0001.txt is not Accessible\n" + kTaxilStatus);
+  const ProgramResult again = Cli({"taxil", input, "--report-dir", dir.File("r/s")});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_EQ(again.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_manifest.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
@@ -18,6 +19,7 @@ namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
+constexpr const char* kManifest = varnex::kManifestName;
 using testing::ExpectedFile;
 using testing::kFiveCalls;
 using testing::ProgramResult;
@@ -70,7 +72,8 @@ TEST_F(CliExtractTest, DatewiseByDefault) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, kRows + SummaryLine(5) + DirectoryLine() + kStatusLine);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt"}));
+  EXPECT_EQ(FilesIn(outDir),
+            (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt", kManifest}));
   EXPECT_EQ(ReadFileBytes(Out("Det_05-5-1.txt")), Expected(false, {0, 1, 3}));
   EXPECT_EQ(ReadFileBytes(Out("Det_05-5-2.txt")), Expected(false, {2, 4}));
 }
@@ -79,7 +82,8 @@ TEST_F(CliExtractTest, NoOfRecords) {
   const ProgramResult result = Extract({input, "--records", "2", "--delimited"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, kRows + SummaryLine(5) + DirectoryLine() + kStatusLine);
-  EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt"}));
+  EXPECT_EQ(FilesIn(outDir),
+            (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt", kManifest}));
   EXPECT_EQ(ReadFileBytes(Out("file1.txt")), Expected(true, {0, 1}));
   EXPECT_EQ(ReadFileBytes(Out("file2.txt")), Expected(true, {2, 3}));
   EXPECT_EQ(ReadFileBytes(Out("file3.txt")), Expected(true, {4}));

@@ -110,7 +110,7 @@ TEST(CliTaxilTest, SampleWithoutEndMarkerEndsAtTheEndOfTheFile) {
                              " has no end marker: the file may be incomplete\n" + kStatusLine);
 }
 
-// Every stop: the message line, exit status 1, and what became of the report.
+// Every stop: the message line, exit status 1, and no report made (or the input unchanged).
 struct StopCase {
   const char* name;
   std::string inputBytes;  // written to the input unless `noInput`
@@ -118,7 +118,6 @@ struct StopCase {
   std::string input;        // "": the default input path; "-": empty
   std::string report;       // "": the default report path; "-": empty; "=": the input
   std::string expectedOut;  // with {in} and {report} for the paths
-  bool reportExistsEmpty;
 };
 
 std::string Fill(std::string text, const std::string& input, const std::string& report) {
@@ -154,9 +153,6 @@ TEST_P(CliTaxilStopTest, PrintsTheMessageAndExitsWith1) {
   EXPECT_EQ(outcome.out, Fill(c.expectedOut, cli.input, cli.report));
   if (c.report == "=") {
     EXPECT_EQ(ReadFileBytes(cli.input), c.inputBytes);
-  } else if (c.reportExistsEmpty) {
-    EXPECT_TRUE(fs::exists(cli.report));
-    EXPECT_EQ(cli.Report(), "");
   } else if (!cli.report.empty() && cli.report != "/dev/full") {
     EXPECT_FALSE(fs::exists(cli.report));
   }
@@ -174,26 +170,27 @@ TaxilFileSpec BadTime() {
 INSTANTIATE_TEST_SUITE_P(
     Stops, CliTaxilStopTest,
     ::testing::Values(
-        StopCase{"NoInputPath", "", true, "-", "", "ERROR: No Input File Selected\n", false},
+        StopCase{"NoInputPath", "", true, "-", "", "ERROR: No Input File Selected\n"},
         StopCase{"NoReportPath", kTaxilFile, false, "", "-",
-                 "File Name Please: Please set a valid output File Name\n", false},
-        StopCase{"DetailFile", BuildDetailFile({}, {CallRecordSpec{}}), false, "", "", kWrong,
-                 true},
-        StopCase{"NeitherKind", std::string(3000, 'x'), false, "", "", kWrong, true},
-        StopCase{"MissingInput", "", true, "", "", kWrong, true},
+                 "File Name Please: Please set a valid output File Name\n"},
+        // The report is made only for a TAXIL file: nothing is created for another.
+        StopCase{"DetailFile", BuildDetailFile({}, {CallRecordSpec{}}), false, "", "", kWrong},
+        StopCase{"NeitherKind", std::string(3000, 'x'), false, "", "", kWrong},
+        StopCase{"MissingInput", "", true, "", "", kWrong},
         StopCase{"InputInMissingFolder", "", true, "gone/file0001.dat", "",
-                 "ERROR: {in} is not Accessible\n", false},
+                 "ERROR: {in} is not Accessible\n"},
         StopCase{"ReportInMissingFolder", kTaxilFile, false, "", "gone/report.txt",
-                 "ERROR: {report} is not Accessible\n", false},
+                 "ERROR: {report} is not Accessible\n"
+                 "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
+                 "Disk  :A1\n"},
         StopCase{"ReportNotWritable", kTaxilFile, false, "", "/dev/full",
                  "ERROR: {report} is not Accessible\n"
                  "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
-                 "Disk  :A1\n",
-                 false},
+                 "Disk  :A1\n"},
         StopCase{"BadLabelTime", BuildTaxilFile(BadTime(), {TaxilRecordSpec{}}), false, "", "",
-                 "ERROR: {in} is not Accessible\n", true},
+                 "ERROR: {in} is not Accessible\n"},
         StopCase{"ReportIsTheInput", kTaxilFile, false, "", "=",
-                 "ERROR: {report} is the input file; choose another output file\n", false}),
+                 "ERROR: {report} is the input file; choose another output file\n"}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
 
 TEST(CliTaxilTest, CommandLinesItCannotUseExitWith2) {

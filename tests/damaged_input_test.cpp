@@ -224,14 +224,14 @@ std::vector<Case> Cases() {
       // Files too short to hold a label, or cut inside the type code.
       {"empty file", Command::Info, "", kUndefined, 1},
       {"empty file", Command::Single, "", kUndefined + kUndefinedStatus, 1, kAbsent},
-      {"empty file", Command::Taxil, "", kNotTaxil, 1, Holding("")},
+      {"empty file", Command::Taxil, "", kNotTaxil, 1, kAbsent},
       {"one byte", Command::Info, "\xC6", kUndefined, 1},
       {"one byte", Command::ByDate, "\xC6", kUndefined + kUndefinedStatus, 1, kAbsent},
-      {"one byte", Command::Taxil, "\xE3", kNotTaxil, 1, Holding("")},
+      {"one byte", Command::Taxil, "\xE3", kNotTaxil, 1, kAbsent},
       {"label cut in its type code", Command::Info, prefix + "\xC6", kUndefined, 1},
       {"label cut in its type code", Command::Single, prefix + "\xC6",
        kUndefined + kUndefinedStatus, 1, kAbsent},
-      {"label cut in its type code", Command::Taxil, prefix + "\xE3", kNotTaxil, 1, Holding("")},
+      {"label cut in its type code", Command::Taxil, prefix + "\xE3", kNotTaxil, 1, kAbsent},
 
       // Detail files cut short: every record whole before the cut, then the summary.
       {"cut inside block 1's header", Command::Single, sixty.substr(0, RecordOffset(1, 0) - 10),
@@ -307,7 +307,7 @@ std::vector<Case> Cases() {
            ":A1\n",
        0},
       {"letter in the label's time", Command::Taxil, TaxilWithLabel("05", "0064", "1A0000"),
-       kNotAccessible, 1, Holding("")},
+       kNotAccessible, 1, kAbsent},
 
       // TAXIL records: damaged digits, and files without their end marker.
       {"damaged record fields", Command::Taxil,
@@ -339,7 +339,7 @@ std::vector<Case> Cases() {
       {"random bytes", Command::Info, RandomBytes(6000, 8), kUndefined, 1},
       {"random bytes", Command::Single, RandomBytes(6000, 8), kUndefined + kUndefinedStatus, 1,
        kAbsent},
-      {"random bytes", Command::Taxil, RandomBytes(6000, 8), kNotTaxil, 1, Holding("")},
+      {"random bytes", Command::Taxil, RandomBytes(6000, 8), kNotTaxil, 1, kAbsent},
       {"random bytes after the label", Command::Single,
        RandomAfter(sixty, RecordOffset(0, 0), RecordOffset(3, 0)),
        kRows + SummaryLine(48) + kNoEndOfData + kSingleDir + kStatus, 3},
@@ -357,7 +357,7 @@ std::vector<Case> Cases() {
       {"named pipe as input", Command::Info, "", kUndefined, 1, kUnchecked, InputKind::NamedPipe},
       {"named pipe as input", Command::ByDate, "", kUndefined + kUndefinedStatus, 1, kAbsent,
        InputKind::NamedPipe},
-      {"named pipe as input", Command::Taxil, "", kNotTaxil, 1, Holding(""), InputKind::NamedPipe},
+      {"named pipe as input", Command::Taxil, "", kNotTaxil, 1, kAbsent, InputKind::NamedPipe},
       {"unreadable input", Command::Info, hundred, kNotAccessible, 1, kUnchecked,
        InputKind::Unreadable},
       {"unreadable input", Command::ByDate, hundred, kNotAccessible, 1, kAbsent,

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/input_reader.h"
+#include "core/run_manifest.h"
 #include "detail/extraction_request.h"
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
@@ -29,6 +30,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+constexpr const char* kManifest = varnex::kManifestName;
 using varnex::CheckState;
 using varnex::MessageIcon;
 using varnex::MousePointer;
@@ -177,14 +179,14 @@ TEST_P(ModeTest, WritesEveryFileByteForByte) {
       break;
     case Mode::ByCount:
       EXPECT_EQ(FilesIn(run.outDir),
-                (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt"}));
+                (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt", kManifest}));
       EXPECT_EQ(ReadFileBytes(run.Out("file1.txt")), expect({0, 1, 2}));
       EXPECT_EQ(ReadFileBytes(run.Out("file2.txt")), expect({3, 4, 5}));
       EXPECT_EQ(ReadFileBytes(run.Out("file3.txt")), expect({6}));
       break;
     case Mode::ByDate:
-      EXPECT_EQ(FilesIn(run.outDir),
-                (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt", "Det_05-5-3.txt"}));
+      EXPECT_EQ(FilesIn(run.outDir), (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt",
+                                                            "Det_05-5-3.txt", kManifest}));
       EXPECT_EQ(ReadFileBytes(run.Out("Det_05-5-1.txt")), expect({0, 1, 4}));
       EXPECT_EQ(ReadFileBytes(run.Out("Det_05-5-2.txt")), expect({2, 3, 5}));
       EXPECT_EQ(ReadFileBytes(run.Out("Det_05-5-3.txt")), expect({6}));
@@ -240,7 +242,7 @@ TEST_F(ExtractionRunTest, OneRecordPerFile) {
   run.ExtractAndProceed();
   // The end-of-data record, read after the third line, opens a fourth file that stays empty.
   EXPECT_EQ(FilesIn(run.outDir),
-            (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt", "file4.txt"}));
+            (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt", "file4.txt", kManifest}));
   EXPECT_EQ(ReadFileBytes(run.Out("file2.txt")), calls[1].Line(true));
   EXPECT_EQ(ReadFileBytes(run.Out("file4.txt")), "");
 }
@@ -259,13 +261,16 @@ TEST_F(ExtractionRunTest, DateThatComesBackAfterOtherDatesLosesNoRecord) {
 TEST_F(ExtractionRunTest, SecondRunStartsItsFilesAfresh) {
   const std::vector<SimpleCall> calls = CallsOn("AABBAB");
   run.WriteInput(Specs(calls));
-  for (const Mode mode : {Mode::ByDate, Mode::ByCount}) {
-    run.Choose(mode, false, 4);
-    run.ExtractAndProceed();
-    run.ExtractAndProceed();
-  }
+  run.Choose(Mode::ByDate, false, 4);
+  run.ExtractAndProceed();
+  run.ExtractAndProceed();
   EXPECT_EQ(ReadFileBytes(run.Out("Det_05-5-1.txt")), ExpectedFile(true, false, calls, {0, 1, 4}));
   EXPECT_EQ(ReadFileBytes(run.Out("Det_05-5-2.txt")), ExpectedFile(true, false, calls, {2, 3, 5}));
+  // A rerun of the same input in another mode replaces the files of the run before it.
+  run.Choose(Mode::ByCount, false, 4);
+  run.ExtractAndProceed();
+  run.ExtractAndProceed();
+  EXPECT_EQ(FilesIn(run.outDir), (std::set<std::string>{"file1.txt", "file2.txt", kManifest}));
   EXPECT_EQ(ReadFileBytes(run.Out("file1.txt")), ExpectedFile(true, false, calls, {0, 1, 2, 3}));
   EXPECT_EQ(ReadFileBytes(run.Out("file2.txt")), ExpectedFile(true, false, calls, {4, 5}));
   EXPECT_EQ(messages, std::vector<Message>(4, Summary(6)));
@@ -424,7 +429,7 @@ TEST_F(ExtractionRunTest, NoBlockGivesTheSummaryOfZero) {
             "\r\n\r\n" +
                 ExpectedColumnNames());
   EXPECT_TRUE(fs::is_directory(outDir));
-  EXPECT_EQ(FilesIn(outDir), std::set<std::string>{});
+  EXPECT_EQ(FilesIn(outDir), std::set<std::string>{kManifest});
 }
 
 // A record that does not lie whole inside the file is not read: the walk ends there.
@@ -616,29 +621,43 @@ TEST_F(ExtractionRunTest, ReadErrorsOfTheInputEndTheRun) {
   }
 }
 
-// An output file that is the input itself, by another name, is never opened.
+// An output file that is the input itself, by another name, is never opened, nor removed: as the
+// single file; as a file named like output in the folder, which no manifest claims; and as a
+// file the manifest of an earlier run of this input lists, which a rerun would remove.
 TEST_F(ExtractionRunTest, InputIsNeverOverwritten) {
   run.WriteInput(Specs(CallsOn("AB")));
   const std::string original = ReadFileBytes(run.input);
-  const Message refused{run.input + " is the input file; choose another output file", "ERROR",
+  const Message isInput{run.input + " is the input file; choose another output file", "ERROR",
                         MessageIcon::Critical};
+  const Message unknown{run.outDir + " holds files of an unknown run; move them away first",
+                        "ERROR", MessageIcon::Critical};
   const struct {
     Mode mode;
     const char* link;  // in the output directory, a hard link to the input
-  } cases[] = {{Mode::Single, ""}, {Mode::ByCount, "file1.txt"}, {Mode::ByDate, "Det_05-5-1.txt"}};
+    bool claimed;      // by the manifest of an earlier run of the input
+    Message message;
+  } cases[] = {{Mode::Single, "", false, isInput},
+               {Mode::ByCount, "file1.txt", false, unknown},
+               {Mode::ByDate, "Det_05-5-1.txt", false, unknown},
+               {Mode::ByCount, "file1.txt", true, isInput},
+               {Mode::ByDate, "Det_05-5-1.txt", true, isInput}};
   for (const auto& c : cases) {
-    messages.clear();
+    SCOPED_TRACE(std::string(c.link) + (c.claimed ? ", claimed" : ""));
+    fs::remove_all(run.outDir);
     run.Choose(c.mode, false);
     state.window.txtSingFile = run.dir.File("./sub/../file0001.dat");
     fs::create_directories(run.dir.File("sub"));
+    if (c.claimed)
+      run.ExtractAndProceed();
+    messages.clear();
     if (*c.link != '\0') {
       fs::create_directories(run.outDir);
       fs::remove(run.Out(c.link));
       fs::create_hard_link(run.input, run.Out(c.link));
     }
     run.ExtractAndProceed();
-    EXPECT_EQ(messages, std::vector<Message>{refused}) << c.link;
-    EXPECT_EQ(ReadFileBytes(run.input), original) << c.link;
+    EXPECT_EQ(messages, std::vector<Message>{c.message});
+    EXPECT_EQ(ReadFileBytes(run.input), original);
     EXPECT_FALSE(state.inputFileNo.is_open());
   }
 }

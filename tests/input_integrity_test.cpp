@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/run_manifest.h"
 #include "support/detail_expectations.h"
 #include "support/guarded_cli.h"
 #include "support/mksample.h"
@@ -35,6 +36,7 @@ using testing::Sample;
 using testing::TempDir;
 using testing::WithoutSeconds;
 using testing::WriteFileBytes;
+using varnex::kManifestName;
 
 ProgramResult Cli(const std::vector<std::string>& arguments) {
   ProgramResult result = RunGuarded(VARNEX_CLI_PATH, arguments);
@@ -42,12 +44,15 @@ ProgramResult Cli(const std::vector<std::string>& arguments) {
   return result;
 }
 
-// Every file of a folder by name, with its bytes.
+// Every file of a folder by name, with its bytes; the manifest, which names the input's own
+// path, as "(manifest)".
 std::map<std::string, std::string> FilesOf(const std::string& folder) {
   std::map<std::string, std::string> files;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    files[entry.path().filename().string()] = ReadFileBytes(entry.path().string());
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    files[name] = name == kManifestName ? "(manifest)" : ReadFileBytes(entry.path().string());
+  }
   return files;
 }
 

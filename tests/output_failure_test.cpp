@@ -1,9 +1,10 @@
 // Output that cannot be written, end to end through varnex-cli: a full disk (/dev/full), a
-// read-only folder, a folder that does not exist and an existing read-only file, for the single
-// file, a numbered split file, a date file and the TAXIL report. The message names the file at
-// fault, the exit status is 1, no summary or "DONE" is shown, and a file finished before the
-// failure keeps every line it got. Permission bits stop no write of root, so the commands run
-// as the unprivileged user nobody.
+// read-only folder, a folder that does not exist and an existing read-only file for the single
+// file and the TAXIL report; a link, a read-only folder, a folder that cannot be made and a file
+// of an unknown run in the folder of the numbered and date files. The message names the file or
+// folder at fault, the exit status is 1, no summary or "DONE" is shown, and nothing is written
+// through a link. Permission bits stop no write of root, so the commands run as the
+// unprivileged user nobody.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ using testing::TempDir;
 constexpr const char* kFull = "No space left on device";
 constexpr const char* kDenied = "Permission denied";
 constexpr const char* kMissing = "No such file or directory";
+constexpr const char* kLink = "it is a symbolic link";
+// Not a reason of the system: the refusal of a folder that holds files no manifest claims.
+constexpr const char* kUnknownRun = "(unknown run)";
 
 const std::string& kRows = testing::kDefaultBasicInfoRows;
 const std::string& kStatus = testing::kDefaultStatusLine;
@@ -70,9 +74,6 @@ struct Case {
   // or the path of the file that fails (split and date files).
   std::function<std::string(Scene&)> arrange;
   const char* reason;
-  // The file finished before the failure, relative to the output directory, and its bytes.
-  std::string keptFile = {};
-  std::string keptBytes = {};
 };
 
 void MakeFolder(const std::string& path, fs::perms perms) {
@@ -96,9 +97,18 @@ void OutputDirReady(Scene& s) {
   MakeFolder(s.outputDir, fs::perms::all);
 }
 
+// A file only its owner (root, who runs the tests) may write, and a link to it named like an
+// output file in the output directory; the path of the link.
+std::string LinkToRootsFile(Scene& s, const std::string& name) {
+  OutputDirReady(s);
+  const std::string target = s.dir.File("roots.txt");
+  testing::WriteFileBytes(target, "root's own\r\n");
+  ::chmod(target.c_str(), 0644);
+  fs::create_symlink(target, s.outputDir + "/" + name);
+  return s.outputDir + "/" + name;
+}
+
 std::vector<Case> Cases() {
-  const std::string split1 = ExpectedFile(true, false, CallsOn("AAAAAAA"), {0, 1, 2});
-  const std::string dateA = ExpectedFile(true, false, CallsOn("AABB"), {0, 1});
   return {
       {"full disk", Output::Single, [](Scene&) { return std::string("/dev/full"); }, kFull},
       {"read-only folder", Output::Single,
@@ -112,47 +122,39 @@ std::vector<Case> Cases() {
       {"read-only file", Output::Single,
        [](Scene& s) { return ReadOnlyFile(s.dir.File("out.txt")); }, kDenied},
 
-      // Split files of 3 records: file1.txt is whole before file2.txt fails.
-      {"full disk", Output::Split,
-       [](Scene& s) {
-         OutputDirReady(s);
-         fs::create_symlink("/dev/full", s.outputDir + "/file2.txt");
-         return s.outputDir + "/file2.txt";
-       },
-       kFull, "file1.txt", split1},
+      // The numbered and date files go into a folder the run claims first: a symbolic link named
+      // like one of its files is named and never written through, and so are a folder nobody
+      // may write, a folder that cannot be made, and a file no manifest claims. Nothing is
+      // written then, and no output location is shown.
+      {"link in the folder", Output::Split,
+       [](Scene& s) { return LinkToRootsFile(s, "file2.txt"); }, kLink},
       {"read-only folder", Output::Split,
        [](Scene& s) {
          MakeFolder(s.outputDir, kReadOnlyFolder);
-         return s.outputDir + "/file1.txt";
+         return s.outputDir;
        },
        kDenied},
-      // The input's folder is read-only, so the output directory is not made: the run names it
-      // before it reads anything, and shows no output location.
+      // The input's folder is read-only, so the output directory is not made.
       {"folder not made", Output::Split,
        [](Scene& s) {
          fs::permissions(s.in, kReadOnlyFolder);
          return s.outputDir;
        },
        kDenied},
-      {"read-only file", Output::Split,
+      {"file of an unknown run", Output::Split,
        [](Scene& s) {
          OutputDirReady(s);
-         return ReadOnlyFile(s.outputDir + "/file2.txt");
+         ReadOnlyFile(s.outputDir + "/file2.txt");
+         return s.outputDir;
        },
-       kDenied, "file1.txt", split1},
+       kUnknownRun},
 
-      // Date files: the 1 May file is whole before the 2 May file fails.
-      {"full disk", Output::Date,
-       [](Scene& s) {
-         OutputDirReady(s);
-         fs::create_symlink("/dev/full", s.outputDir + "/Det_05-5-2.txt");
-         return s.outputDir + "/Det_05-5-2.txt";
-       },
-       kFull, "Det_05-5-1.txt", dateA},
+      {"link in the folder", Output::Date,
+       [](Scene& s) { return LinkToRootsFile(s, "Det_05-5-2.txt"); }, kLink},
       {"read-only folder", Output::Date,
        [](Scene& s) {
          MakeFolder(s.outputDir, kReadOnlyFolder);
-         return s.outputDir + "/Det_05-5-1.txt";
+         return s.outputDir;
        },
        kDenied},
       {"folder not made", Output::Date,
@@ -161,12 +163,13 @@ std::vector<Case> Cases() {
          return s.outputDir;
        },
        kDenied},
-      {"read-only file", Output::Date,
+      {"file of an unknown run", Output::Date,
        [](Scene& s) {
          OutputDirReady(s);
-         return ReadOnlyFile(s.outputDir + "/Det_05-5-2.txt");
+         ReadOnlyFile(s.outputDir + "/Det_05-5-2.txt");
+         return s.outputDir;
        },
-       kDenied, "Det_05-5-1.txt", dateA},
+       kUnknownRun},
 
       {"full disk", Output::Report, [](Scene&) { return std::string("/dev/full"); }, kFull},
       {"read-only folder", Output::Report,
@@ -225,14 +228,13 @@ std::string ExpectedOut(Output output, const Scene& s, const std::string& path,
              "\nReport Available in  " + path + "\n" + kStatus;
     case Output::Split:
     case Output::Date:
-      return kRows + "ERROR: " + path + " could not be written: " + reason + "\n" +
-             (path == s.outputDir ? ""
-                                  : "Report Files Available in  " + s.outputDir + "  Directory\n") +
-             kStatus;
+      if (std::string(reason) == kUnknownRun)
+        return kRows + "ERROR: " + s.outputDir +
+               " holds files of an unknown run; move them away first\n" + kStatus;
+      return kRows + "ERROR: " + path + " could not be written: " + reason + "\n" + kStatus;
     case Output::Report:
-      // The label is read only after the report was created: only /dev/full gets that far.
-      return "ERROR: " + path + " is not Accessible\n" +
-             (path == "/dev/full" ? testing::kTaxilStatusLine + "\n" : "");
+      // The report is made once the label shows a TAXIL file: the status line is set then.
+      return "ERROR: " + path + " is not Accessible\n" + testing::kTaxilStatusLine + "\n";
   }
   return {};
 }
@@ -251,7 +253,7 @@ const char* OutputName(Output output) {
   return "";
 }
 
-TEST(OutputFailure, NamesTheFileAtFaultAndKeepsWhatWasWrittenBefore) {
+TEST(OutputFailure, NamesTheFileOrFolderAtFaultAndWritesNothingThroughALink) {
   if (!testing::CanRunUnprivileged())
     GTEST_SKIP() << "cannot run as an unprivileged user";
   for (const Case& c : Cases()) {
@@ -270,9 +272,8 @@ TEST(OutputFailure, NamesTheFileAtFaultAndKeepsWhatWasWrittenBefore) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, ExpectedOut(c.output, scene, path, c.reason));
     EXPECT_EQ(result.err, "");
-    if (!c.keptFile.empty()) {
-      EXPECT_EQ(testing::ReadFileBytes(scene.outputDir + "/" + c.keptFile), c.keptBytes);
-    }
+    EXPECT_EQ(testing::ReadFileBytes(scene.dir.File("roots.txt")),
+              fs::exists(scene.dir.File("roots.txt")) ? "root's own\r\n" : "");
     if (path != "/dev/full" && fs::is_regular_file(path) &&
         (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none) {
       EXPECT_EQ(testing::ReadFileBytes(path), "earlier content\r\n") << "a read-only file changed";

@@ -77,6 +77,7 @@ TEST(SwitchDateFileTest, NamesAndAppendsByDateFile) {
   auto& state = bench.state;
   state.options.delimited = true;
   state.outputDir = dir.path().string();
+  ASSERT_TRUE(state.outputFolder.Open(state.outputDir).ok());
   const struct {
     const char* key;
     const char* date;

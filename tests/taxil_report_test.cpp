@@ -141,8 +141,9 @@ TEST(TaxilReportTest, SecondRunEmptiesTheReportAndWritesTheNewOne) {
   EXPECT_EQ(run.messages(), (std::vector<Message>{Done(3), Done(1)}));
 }
 
-// Files that are not TAXIL files: the message, the report type, an empty report, and the
-// status line and View Report File as the last good run left them.
+// Files that are not TAXIL files: the message, the report type, the report as it was (it is made
+// only for a TAXIL file), and the status line and View Report File as the last good run left
+// them.
 struct WrongFileCase {
   const char* name;
   std::string bytes;
@@ -151,16 +152,16 @@ struct WrongFileCase {
 
 class TaxilWrongFileTest : public ::testing::TestWithParam<WrongFileCase> {};
 
-TEST_P(TaxilWrongFileTest, GivesWrongDataFileAndAnEmptyReport) {
+TEST_P(TaxilWrongFileTest, GivesWrongDataFileAndLeavesTheReportAsItWas) {
   Report run;
   run.state.window.lblRpt1 = kStatusLine;
   run.state.window.cmdVRF1Enabled = true;
+  WriteFileBytes(run.report, "an earlier report\r\n");
   run.Run(GetParam().bytes);
   EXPECT_EQ(run.messages(), std::vector<Message>{kWrongFile});
   EXPECT_EQ(run.state.reportType, GetParam().reportType);
   EXPECT_FALSE(run.state.fileOk);
-  ASSERT_TRUE(fs::exists(run.report));
-  EXPECT_EQ(run.Written(), "");
+  EXPECT_EQ(run.Written(), "an earlier report\r\n");
   EXPECT_EQ(run.state.window.lblRpt1, kStatusLine);
   EXPECT_TRUE(run.state.window.cmdVRF1Enabled);
   EXPECT_TRUE(run.InputReleased());
@@ -200,8 +201,7 @@ TEST(TaxilReportTest, MissingInputInAnExistingFolderReadsAsEmptyAndCreatesNoInpu
   EXPECT_EQ(run.messages(), std::vector<Message>{kWrongFile});
   EXPECT_EQ(run.state.reportType, "Un Defined");
   EXPECT_FALSE(fs::exists(run.input));
-  ASSERT_TRUE(fs::exists(run.report));
-  EXPECT_EQ(run.Written(), "");
+  EXPECT_FALSE(fs::exists(run.report));
 }
 
 TEST(TaxilReportTest, EmptyInputPathOpensNothing) {
@@ -237,6 +237,7 @@ TEST(TaxilReportTest, InputInAMissingFolderIsNotAccessibleAndCreatesNoReport) {
   EXPECT_FALSE(fs::exists(run.report));
 }
 
+// The report is made after the label was read: the status line shows the input's header.
 TEST(TaxilReportTest, ReportInAMissingFolderNamesTheReport) {
   Report run;
   WriteFileBytes(run.input, Taxil({TaxilRecordSpec{}}));
@@ -245,7 +246,7 @@ TEST(TaxilReportTest, ReportInAMissingFolderNamesTheReport) {
   EXPECT_EQ(run.messages(), std::vector<Message>{NotAccessible(run.report)});
   EXPECT_TRUE(run.InputReleased());
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
-  EXPECT_EQ(run.state.window.lblRpt1, "");
+  EXPECT_EQ(run.state.window.lblRpt1, kStatusLine);
 }
 
 // A report that cannot be written: the failure shows when the report is flushed and closed,

@@ -145,6 +145,7 @@ struct TaxilOutcome {
 };
 
 TaxilOutcome GenerateReport(const std::string& input, const std::string& report) {
+  fs::remove(report);  // the report of the cut before: a file of the wrong kind makes none
   TestBench bench;
   RunState& state = bench.state;
   state.window.txtIPF1 = input;

@@ -14,6 +14,16 @@ void Batch::Count(Outcome outcome, std::int64_t linesWritten) {
   lines_ += linesWritten;
 }
 
+void Batch::NoteWritten(const std::vector<port::FileIdentity>& files) {
+  written_.insert(files.begin(), files.end());
+}
+
+bool Batch::Wrote(const std::string& path) const {
+  port::FileInfo info;
+  return !written_.empty() && port::DescribePath(path, info) == 0 &&
+         written_.count(info.identity) != 0;
+}
+
 int Batch::ExitStatus() const {
   if (failed_ > 0)
     return 1;
@@ -25,14 +35,6 @@ std::string Batch::TotalsLine() const {
          " failed, " + DecimalText(lines_) + " record lines written";
 }
 
-std::string NormalPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error)
-    absolute = path;
-  return absolute.lexically_normal().string();
-}
-
 std::string ReportPathFor(const std::string& reportDir, const std::string& input) {
   std::filesystem::path name = std::filesystem::path(input).filename();
   name.replace_extension(".txt");
@@ -41,7 +43,7 @@ std::string ReportPathFor(const std::string& reportDir, const std::string& input
 
 std::string DetailSummaryLine(const RunState& state) {
   return "Summary: " + DecimalText(state.blockCount) + " blocks, " +
-         DecimalText(state.recordsRead) + " records read, " + DecimalText(state.recordCount) +
+         DecimalText(state.recordsRead) + " records read, " + DecimalText(state.linesWritten) +
          " lines written, " + DecimalText(state.recordsNotSelected) + " not selected, " +
          DecimalText(state.recordsBlank) + " blank, " +
          (state.endOfData ? "end-of-data record met" : "end-of-data record not met");

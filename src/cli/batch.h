@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/outcome.h"
+#include "core/paths.h"
 #include "core/run_state.h"
+#include "port/file.h"
 
 namespace varnex::cli {
 
@@ -19,9 +22,12 @@ class Batch {
 
   // Whether the batch has more than one input: only then is the totals line printed.
   bool Several() const { return inputs_ > 1; }
-  // Takes `place` (an output folder or report, already absolute and lexically normalised) for
-  // the current input; false when an earlier input of the batch took it.
+  // Takes `place` (an output folder or report, as IdentityPath gives it) for the current input;
+  // false when an earlier input of the batch took it.
   bool Take(const std::string& place) { return places_.insert(place).second; }
+  // The files an input wrote, and whether `path` names one of them (by identity).
+  void NoteWritten(const std::vector<port::FileIdentity>& files);
+  bool Wrote(const std::string& path) const;
   // One input done, with how its command ended and the record lines it wrote. An input counts
   // as converted when its command ran to its end, also with a warning.
   void Count(Outcome outcome, std::int64_t linesWritten);
@@ -33,14 +39,13 @@ class Batch {
  private:
   std::size_t inputs_;
   std::set<std::string> places_;
+  std::set<port::FileIdentity> written_;
   std::int64_t converted_ = 0;
   std::int64_t failed_ = 0;
   std::int64_t warned_ = 0;
   std::int64_t lines_ = 0;
 };
 
-// `path` made absolute and lexically normalised (no symbolic link resolved).
-std::string NormalPath(const std::string& path);
 // The report of a TAXIL input in a report folder: the input's file name with its extension
 // replaced by ".txt", in `reportDir` as typed.
 std::string ReportPathFor(const std::string& reportDir, const std::string& input);

@@ -4,6 +4,23 @@
 
 namespace varnex::cli {
 
+std::string OneLine(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += kDigits[byte >> 4];
+      shown += kDigits[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
 CliPort::CliPort(std::ostream& out, std::FILE* progress, const Clock& clock)
     : out_(out), progress_(progress), clock_(clock) {}
 
@@ -17,7 +34,7 @@ void CliPort::StartInput() {
 
 void CliPort::PrintLine(const std::string& line) {
   EndProgress();
-  out_ << line << "\n" << std::flush;
+  out_ << OneLine(line) << "\n" << std::flush;
 }
 
 void CliPort::ShowBasicInfo() {
@@ -25,7 +42,7 @@ void CliPort::ShowBasicInfo() {
     return;
   EndProgress();
   for (int row = 0; row < kBasicInfoRows; ++row) {
-    out_ << kBasicInfoCaptions[row] << ": " << state_->window.basicInfo[row] << "\n";
+    out_ << kBasicInfoCaptions[row] << ": " << OneLine(state_->window.basicInfo[row]) << "\n";
   }
   out_ << std::flush;
 }
@@ -41,7 +58,7 @@ void CliPort::Repaint() {
     return;
   shownProgress_ = percent;
   shownAt_ = now;
-  std::fprintf(progress_, "\r%s: %s", state_->inputPath.c_str(), percent.c_str());
+  std::fprintf(progress_, "\r%s: %s", OneLine(state_->inputPath).c_str(), percent.c_str());
   std::fflush(progress_);
 }
 

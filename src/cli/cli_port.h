@@ -16,6 +16,10 @@
 
 namespace varnex::cli {
 
+// `text` as one line of output: the bytes 00-1F and 7F as \xHH (uppercase), every other byte as
+// it is, a backslash too, so that no path or text can start a line of its own.
+std::string OneLine(const std::string& text);
+
 class CliPort : public UiPort {
  public:
   // `progress` is null when standard error is not a terminal: no progress is shown then.

@@ -1,10 +1,13 @@
 #include "cli/commands.h"
 
+#include <filesystem>
+
 #include "cli/batch.h"
 #include "cli/box_list.h"
 #include "cli/exit_status.h"
 #include "core/run_state.h"
 #include "core/same_file.h"
+#include "core/stop_request.h"
 #include "core/window_values.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
@@ -106,6 +109,19 @@ void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
     window.optData[index] = CheckState::Checked;
 }
 
+// How one input of a batch ended, and the output it wrote to (its folder, file or report).
+struct InputResult {
+  Outcome outcome;
+  std::string output;
+};
+
+// The last line of a run the user interrupted, and its exit status: 128 + the signal.
+int Interrupted(CliPort& port, const std::string& output) {
+  port.EndProgress();
+  port.PrintLine("ERROR: interrupted; the output in " + output + " is incomplete");
+  return 128 + StopSignal();
+}
+
 // Whether the input, its header decoded by Extract Data, may go on to Proceed: a Multi File
 // run writes into the folder of its header date, which no earlier input of the batch may have
 // taken. A refused input gets a message naming the folder.
@@ -113,7 +129,7 @@ bool TakeOutputFolder(RunState& state, Batch& batch) {
   if (!state.fileOk || !state.options.multiFile)
     return true;
   const std::string folder = Modmain::OutputDirectoryName(state);
-  if (batch.Take(folder))
+  if (batch.Take(IdentityPath(folder)))
     return true;
   state.ui.ShowMessage(
       folder + " holds the output of an earlier input; " + state.inputPath + " is not converted",
@@ -121,19 +137,31 @@ bool TakeOutputFolder(RunState& state, Batch& batch) {
   return false;
 }
 
+// An input that an earlier input of the batch wrote is refused naming it: converting it would
+// read a file of this batch's own output.
+bool RefuseOwnOutput(const std::string& input, CliPort& port, const Batch& batch) {
+  if (!batch.Wrote(input))
+    return false;
+  port.ShowMessage(input + " is an output of an earlier input; it is not converted", "ERROR",
+                   MessageIcon::Critical);
+  return true;
+}
+
 // One input of `extract`: Extract Data, then Proceed, on a run state of its own.
-void ExtractOne(const ExtractArguments& arguments, const std::string& input, CliPort& port,
-                Batch& batch) {
+InputResult ExtractOne(const ExtractArguments& arguments, const std::string& input, CliPort& port,
+                       Batch& batch) {
   port.StartInput();
   RunState state(port, port.clock());
   port.Attach(&state);
   LoadMainWindow(state);
   SetExtractWindow(state, arguments, input);
 
-  Modmain::ClickExtractData(state);
   Outcome outcome = Outcome::Stopped;
-  if (state.window.basicInfoOpen && TakeOutputFolder(state, batch))
-    outcome = Modmain::RunExtraction(state);
+  if (!RefuseOwnOutput(input, port, batch)) {
+    Modmain::ClickExtractData(state);
+    if (state.window.basicInfoOpen && TakeOutputFolder(state, batch))
+      outcome = Modmain::RunExtraction(state);
+  }
   CloseAllFiles(state);
   port.EndProgress();
   for (const std::string* caption : {&state.window.lbldir, &state.window.lblRpt}) {
@@ -142,8 +170,14 @@ void ExtractOne(const ExtractArguments& arguments, const std::string& input, Cli
   }
   if (arguments.summary)
     port.PrintLine(DetailSummaryLine(state));
-  batch.Count(outcome, state.recordCount);
+  batch.Count(outcome, state.linesWritten);
+  batch.NoteWritten(state.writtenFiles);
   port.Attach(nullptr);
+  const std::string output =
+      state.options.multiFile
+          ? (state.outputDir.empty() ? Modmain::OutputDirectoryName(state) : state.outputDir)
+          : state.window.txtSingFile;
+  return {outcome, output};
 }
 
 // Why a TAXIL input of a report folder may not run, or empty: its report is one an earlier
@@ -158,14 +192,14 @@ std::string TaxilRefusal(const TaxilArguments& arguments, std::size_t current,
       return report + " is another input; " + input + " is not converted";
     }
   }
-  if (!batch.Take(normal))
+  if (!batch.Take(IdentityPath(report)))
     return report + " is the report of an earlier input; " + input + " is not converted";
   return "";
 }
 
 // One input of `taxil`: Generate Report into `report`, on a run state of its own.
-void TaxilOne(const TaxilArguments& arguments, std::size_t current, const std::string& report,
-              CliPort& port, Batch& batch) {
+InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
+                     const std::string& report, CliPort& port, Batch& batch) {
   port.StartInput();
   RunState state(port, port.clock());
   port.Attach(&state);
@@ -181,13 +215,15 @@ void TaxilOne(const TaxilArguments& arguments, std::size_t current, const std::s
   for (const int index : arguments.columnIndices)
     window.taxilColumns[index] = CheckState::Checked;
 
-  const std::string refusal =
-      arguments.reportDir ? TaxilRefusal(arguments, current, report, batch) : "";
   Outcome outcome = Outcome::Stopped;
-  if (refusal.empty()) {
-    outcome = ModTaxil::RunTaxilReport(state);
-  } else {
-    port.ShowMessage(refusal, "ERROR", MessageIcon::Critical);
+  if (!RefuseOwnOutput(input, port, batch)) {
+    const std::string refusal =
+        arguments.reportDir ? TaxilRefusal(arguments, current, report, batch) : "";
+    if (refusal.empty()) {
+      outcome = ModTaxil::RunTaxilReport(state);
+    } else {
+      port.ShowMessage(refusal, "ERROR", MessageIcon::Critical);
+    }
   }
   CloseAllFiles(state);
   port.EndProgress();
@@ -196,7 +232,9 @@ void TaxilOne(const TaxilArguments& arguments, std::size_t current, const std::s
   if (arguments.summary)
     port.PrintLine(TaxilSummaryLine(state));
   batch.Count(outcome, state.taxilRecordsWritten);
+  batch.NoteWritten(state.writtenFiles);
   port.Attach(nullptr);
+  return {outcome, report};
 }
 
 }  // namespace
@@ -314,22 +352,32 @@ int RunInfo(const InfoArguments& arguments, CliPort& port) {
 
 int RunExtract(const ExtractArguments& arguments, CliPort& port) {
   Batch batch(arguments.inputs.size());
-  for (const std::string& input : arguments.inputs)
-    ExtractOne(arguments, input, port, batch);
+  for (const std::string& input : arguments.inputs) {
+    const InputResult result = ExtractOne(arguments, input, port, batch);
+    if (result.outcome == Outcome::Interrupted || StopRequested())
+      return Interrupted(port, result.output);
+  }
   if (batch.Several())
     port.PrintLine(batch.TotalsLine());
   return batch.ExitStatus();
 }
 
 int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
-  if (!arguments.reportDir) {
-    Batch batch(1);
-    TaxilOne(arguments, 0, arguments.paths[1], port, batch);
-    return batch.ExitStatus();
+  const std::size_t inputs = arguments.reportDir ? arguments.paths.size() : 1;
+  if (arguments.reportDir) {
+    // Made with its parents; a folder that cannot be made fails each report that goes there.
+    std::error_code ignored;
+    std::filesystem::create_directories(*arguments.reportDir, ignored);
   }
-  Batch batch(arguments.paths.size());
-  for (std::size_t i = 0; i < arguments.paths.size(); ++i)
-    TaxilOne(arguments, i, ReportPathFor(*arguments.reportDir, arguments.paths[i]), port, batch);
+  Batch batch(inputs);
+  for (std::size_t i = 0; i < inputs; ++i) {
+    const std::string report = arguments.reportDir
+                                   ? ReportPathFor(*arguments.reportDir, arguments.paths[i])
+                                   : arguments.paths[1];
+    const InputResult result = TaxilOne(arguments, i, report, port, batch);
+    if (result.outcome == Outcome::Interrupted || StopRequested())
+      return Interrupted(port, result.output);
+  }
   if (batch.Several())
     port.PrintLine(batch.TotalsLine());
   return batch.ExitStatus();

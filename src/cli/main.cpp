@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "cli/completion.h"
 #include "cli/exit_status.h"
 #include "cli/help_format.h"
+#include "cli/stop_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
 
@@ -153,12 +155,18 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
+  HandleStopSignals();
   const varnex::SystemClock clock;
   std::FILE* progress = isatty(STDERR_FILENO) ? stderr : nullptr;
   CliPort port(std::cout, progress, clock);
-  if (infoCommand->parsed())
-    return RunInfo(info, port);
-  if (extractCommand->parsed())
-    return RunExtract(extract, port);
-  return RunTaxil(taxil, port);
+  try {
+    if (infoCommand->parsed())
+      return RunInfo(info, port);
+    if (extractCommand->parsed())
+      return RunExtract(extract, port);
+    return RunTaxil(taxil, port);
+  } catch (const std::bad_alloc&) {
+    port.PrintLine("ERROR: out of memory");
+    return 1;
+  }
 }

@@ -92,8 +92,9 @@ bool InputReader::Fill(std::int64_t offset) {
   const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
   std::int64_t got = 0;
   while (got < wanted) {
-    const ssize_t n = preadCall(file_.handle(), buffer_.get() + got, static_cast<std::size_t>(wanted - got),
-                                static_cast<off_t>(start + got));
+    const ssize_t n =
+        preadCall(file_.handle(), buffer_.get() + got, static_cast<std::size_t>(wanted - got),
+                  static_cast<off_t>(start + got));
     if (n < 0) {
       if (errno == EINTR)
         continue;

@@ -33,7 +33,7 @@ Status OutputFolder::Open(const std::string& path) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     port::Opened lock = port::OpenForWritingIn(folder.file, kLockName, port::WriteOpen::Keep);
     if (lock.error != 0)
-      return FailureOf(path + "/" + kLockName, lock.error);
+      return FailureOf(path, lock.error);  // the folder is at fault: its lock cannot be made
     if (!port::TryLock(lock.file))
       return Status::Failure(Status::Kind::InUse, path);
     port::FileInfo held;

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/field_text.h"
 #include "core/input_reader.h"
+#include "core/output_folder.h"
+#include "core/run_manifest.h"
 #include "core/text_writer.h"
 #include "core/ui_port.h"
 #include "core/window_values.h"
@@ -122,13 +125,20 @@ struct RunState {
 
   // Output-policy state.
   std::string outputDir;
+  OutputFolder outputFolder;  // outputDir, open and locked while a multi-file run writes there
+  RunManifest manifest;       // the manifest of outputDir as the run keeps it
+  std::string outputName;     // the name in outputDir of the file open there
+  std::vector<std::string> filesToSync;  // files of outputDir closed but not yet on the disk
+  // Record lines of the run that reached its files, and the files it wrote.
+  std::int64_t linesWritten = 0;
+  std::vector<port::FileIdentity> writtenFiles;
   std::int64_t fileSequence = 0;
   std::int64_t lastSplitCount = 0;
   std::string curDateKey;
   std::string prevDateKey;
   std::string openDateKey;
   bool appendMode = false;
-  std::set<std::string> dateFilesOpened;  // date files this run has opened, by path
+  std::set<std::string> dateFilesOpened;  // date files this run has opened, by name
 };
 
 // The load step of the main window: caption, input and report paths, the date line, the

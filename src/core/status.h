@@ -53,8 +53,8 @@ class Status {
   };
   Status() = default;
   Status(Kind kind, std::string path, std::string reason)
-      : failure_(std::make_shared<const Failed>(
-            Failed{kind, std::move(path), std::move(reason)})) {}
+      : failure_(std::make_shared<const Failed>(Failed{kind, std::move(path), std::move(reason)})) {
+  }
   static const std::string& Empty();
 
   // Nothing for an ok status, so that the steps run for every record pass one on cheaply.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/field_codecs.h"
+#include "core/stop_request.h"
 
 namespace varnex {
 namespace {
@@ -71,9 +72,9 @@ Status TextWriter::Open(const std::string& path, Mode mode, Lock lock) {
 Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
                           const std::string& path, Mode mode) {
   (void)Close();
-  return OpenedAs(port::OpenForWritingIn(folder, name,
-                                         mode == Mode::Append ? port::WriteOpen::Append
-                                                              : port::WriteOpen::CreateNew),
+  return OpenedAs(port::OpenForWritingIn(
+                      folder, name,
+                      mode == Mode::Append ? port::WriteOpen::Append : port::WriteOpen::CreateNew),
                   path, mode, false);
 }
 
@@ -140,6 +141,11 @@ void TextWriter::Flush() {
   while (done < used_ && error_.ok()) {
     const ssize_t n = writeCall(file_.handle(), buffer_.get() + done, used_ - done);
     if (n < 0) {
+      // A write that waits (a full pipe) is broken off by a request to stop, not taken again.
+      if (errno == EINTR && StopRequested()) {
+        error_ = Status::Failure(Status::Kind::Interrupted, path_);
+        break;
+      }
       if (errno == EINTR)
         continue;
       error_ = Status::FromErrno(path_, errno);

@@ -105,7 +105,8 @@ class TextWriter {
   void WriteZoned(const FieldText& text) {
     const std::size_t size = text.size();
     const int spaces = kZoneWidth - static_cast<int>((column_ - 1 + size) % kZoneWidth);
-    if (FieldText::kCapacity + kZoneWidth <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
+    if (FieldText::kCapacity + kZoneWidth <= kBufferSize - used_ && file_.is_open() &&
+        error_.ok()) {
       char* at = buffer_.get() + used_;
       std::memcpy(at, text.data(), FieldText::kCapacity);
       std::memcpy(at + size, kZoneOfSpaces, kZoneWidth);
@@ -149,7 +150,8 @@ class TextWriter {
   // writer takes text, nullptr otherwise; and the taking of `size` characters composed there,
   // as Write would take them.
   char* RoomInPlace(std::size_t size) {
-    return size <= kBufferSize - used_ && file_.is_open() && error_.ok() ? buffer_.get() + used_ : nullptr;
+    return size <= kBufferSize - used_ && file_.is_open() && error_.ok() ? buffer_.get() + used_
+                                                                         : nullptr;
   }
   void TakeInPlace(std::size_t size) {
     column_ += static_cast<int>(size);

@@ -7,10 +7,12 @@
 #include <optional>
 
 #include "core/field_codecs.h"
+#include "core/stop_request.h"
 #include "detail/block_probe.h"
 #include "detail/call_record.h"
 #include "detail/call_record_fields.h"
 #include "detail/extraction_request.h"
+#include "detail/folder_claim.h"
 #include "detail/output_files.h"
 #include "detail/output_layout.h"
 #include "label/file_label.h"
@@ -67,8 +69,12 @@ std::optional<RunError> Refusal(const RunState& state) {
     return RunError{"No of Records must be at least 1", MessageIcon::Information};
   }
   if (!state.options.multiFile && IsInputFile(state, state.window.txtSingFile)) {
+    return RunError{
+        WalkFailureMessage(state, Status::Failure(Status::Kind::OutputIsInput, state.inputPath))};
+  }
+  if (!state.options.multiFile && varnex::IsSwitchFile(state.window.txtSingFile)) {
     return RunError{WalkFailureMessage(
-        state, Status::Failure(Status::Kind::OutputIsInput, state.inputPath))};
+        state, Status::Failure(Status::Kind::OutputIsSwitchFile, state.window.txtSingFile))};
   }
   return std::nullopt;
 }
@@ -106,6 +112,8 @@ Status Walk(RunState& state, WalkKind kind) {
     ~ForgetRecordBytes() { state.recordBytes = nullptr; }
   } forget{state};
   StartRun(state);
+  if (Status started = StartManifest(state); !started.ok())
+    return started;
   if (kind == WalkKind::SingleFile) {
     Status opened = OpenSingleFile(state);
     if (!opened.ok())
@@ -120,6 +128,8 @@ Status Walk(RunState& state, WalkKind kind) {
     }
     state.blockBase = state.blockIndex * varnex::kBlockSize;
     for (int r = 0; r < kRecordsPerBlock; ++r) {
+      if (varnex::StopRequested())
+        return Status::Failure(Status::Kind::Interrupted, state.inputPath);
       if (!ReadRecord(state, state.blockBase, kRecordSize * r, state.blockIndex)) {
         if (!state.inputFileNo.error().ok())
           return ReadFailure(state);
@@ -160,6 +170,9 @@ Status Walk(RunState& state, WalkKind kind) {
 
 varnex::Outcome RunExtraction(RunState& state) {
   state.endOfData = false;
+  state.linesWritten = 0;
+  state.writtenFiles.clear();
+  state.filesToSync.clear();
   CloseBasicInformation(state);
   state.callingFilter = state.window.txtCgID;
   state.calledFilter = state.window.txtCdID;
@@ -172,7 +185,8 @@ varnex::Outcome RunExtraction(RunState& state) {
     error = Refusal(state);
   if (state.fileOk && !error) {
     BuildOutputDir(state);
-    Status failure = CheckOutputDir(state, CreateOutputDir(state));
+    const std::error_code created = CreateOutputDir(state);
+    Status failure = state.options.multiFile ? ClaimOutputFolder(state, created) : Status::Ok();
     if (failure.ok()) {
       SetOutputLocationLine(state);
       // The run takes the input's size here: the probe and the walk read nothing past it. Both
@@ -192,12 +206,18 @@ varnex::Outcome RunExtraction(RunState& state) {
     }
     if (failure.ok()) {
       outcome = state.endOfData ? varnex::Outcome::Completed : varnex::Outcome::Warned;
+    } else if (failure.kind() == Status::Kind::Interrupted) {
+      outcome = varnex::Outcome::Interrupted;  // the front end says so
     } else {
       error = RunError{WalkFailureMessage(state, failure)};
-      outcome = varnex::Outcome::Failed;
+      outcome = failure.kind() == Status::Kind::System ? varnex::Outcome::Failed
+                                                       : varnex::Outcome::Stopped;
     }
   }
-  (void)state.outputFileNo.Close();
+  (void)CloseOutputFile(state);
+  if (outcome == varnex::Outcome::Failed || outcome == varnex::Outcome::Interrupted)
+    (void)KeepManifest(state, false);  // what the run wrote stays listed, as not completed
+  ReleaseOutputFolder(state);
   state.inputFileNo.Close();
   SetPointer(state, MousePointer::Default);
   if (error)
@@ -209,9 +229,25 @@ varnex::Outcome RunExtraction(RunState& state) {
   return outcome;
 }
 
+std::string NoEndOfDataWarning(const RunState& state) {
+  return state.inputPath + " has no end-of-data record: the file may be incomplete";
+}
+
 std::string WalkFailureMessage(const RunState& state, const Status& failure) {
-  if (failure.kind() == Status::Kind::OutputIsInput) {
-    return state.inputPath + " is the input file; choose another output file";
+  switch (failure.kind()) {
+    case Status::Kind::OutputIsInput:
+      return state.inputPath + " is the input file; choose another output file";
+    case Status::Kind::OutputIsSwitchFile:
+      return failure.path() + " is a switch file; choose another output file";
+    case Status::Kind::InUse:
+      return failure.path() + " is in use by another conversion";
+    case Status::Kind::FolderOfAnotherInput:
+      return failure.path() + " holds the output of " + failure.reason() + "; move it away first";
+    case Status::Kind::FolderOfUnknownRun:
+      return failure.path() + " holds files of an unknown run; move them away first";
+    case Status::Kind::Interrupted:
+    case Status::Kind::System:
+      break;
   }
   // Only the input's own reads fail under its path: an output file of that name would be the
   // input itself, which is never opened.
@@ -311,9 +347,24 @@ void ShowBlockLabel(RunState& state) {
 }
 
 Status FinishRun(RunState& state) {
-  Status closed = state.outputFileNo.Close();
+  // Done means on the disk: every file of the run and the folder's entries, before the summary.
+  const bool folderFile = !state.outputName.empty();
+  Status closed = state.outputFileNo.Sync();
+  if (Status account = CloseOutputFile(state); closed.ok())
+    closed = account;
   if (!closed.ok())
     return closed;
+  if (state.outputFolder.is_open()) {
+    if (folderFile)
+      state.filesToSync.pop_back();  // synced before it was closed
+    if (Status synced = state.outputFolder.SyncFiles(state.filesToSync); !synced.ok())
+      return synced;
+    state.filesToSync.clear();
+    if (Status kept = KeepManifest(state, true); !kept.ok())
+      return kept;
+    if (Status synced = state.outputFolder.SyncFiles({}); !synced.ok())
+      return synced;
+  }
   const varnex::TimeOfDay now = state.clock.Now();
   state.endMinute = now.minute;
   state.endSecond = now.second;

@@ -39,6 +39,9 @@ void ShowBlockLabel(varnex::RunState& state);
 // the end time, the elapsed seconds (monotonic, whole seconds rounded down) and the summary.
 varnex::Status FinishRun(varnex::RunState& state);
 
+// The warning of a run that ended without meeting the end-of-data record.
+std::string NoEndOfDataWarning(const varnex::RunState& state);
+
 // The message of a failed walk: the output file's path + " could not be written: " + reason,
 // inputPath + " could not be read: " + reason, or inputPath + " is the input file; choose
 // another output file".

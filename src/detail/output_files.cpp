@@ -9,6 +9,7 @@
 #include "core/field_codecs.h"
 #include "core/same_file.h"
 #include "core/text_writer.h"
+#include "detail/folder_claim.h"
 #include "detail/output_layout.h"
 
 namespace Modmain {
@@ -23,23 +24,37 @@ constexpr const char* kSeparator = "/";
 constexpr std::size_t kDateKeyStart = 6;
 constexpr std::size_t kDateKeyLength = 4;
 
-// Closes the open output file and opens state.outputPath in `mode`; a file opened for output
-// gets the header block and column-name line unless the run is delimited.
-Status OpenOutputFile(RunState& state, TextWriter::Mode mode) {
-  Status closed = state.outputFileNo.Close();
-  if (!closed.ok())
-    return closed;
-  if (IsInputFile(state, state.outputPath)) {
-    return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
-  }
-  Status opened = state.outputFileNo.Open(state.outputPath, mode);
-  if (!opened.ok())
-    return opened;
+// The header block and column-name line of a file opened for output, unless the run is
+// delimited.
+Status WriteHead(RunState& state, TextWriter::Mode mode) {
   if (mode == TextWriter::Mode::Output && !state.options.delimited) {
     WriteReportHeader(state);
     WriteColumnNames(state);
   }
   return state.outputFileNo.error();
+}
+
+// Closes the open output file and opens `name` of the output folder in `mode`, listed in the
+// manifest (with the names `ahead` of it) before it is made.
+Status OpenFolderFile(RunState& state, const std::string& name, TextWriter::Mode mode,
+                      const std::vector<std::string>& ahead = {}) {
+  Status closed = CloseOutputFile(state);
+  if (!closed.ok())
+    return closed;
+  state.outputPath = state.outputDir + kSeparator + name;
+  if (IsInputFile(state, state.outputPath)) {
+    return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
+  }
+  if (Status listed = ListBeforeMaking(state, name, ahead); !listed.ok())
+    return listed;
+  Status opened =
+      state.outputFileNo.OpenIn(state.outputFolder.file(), name, state.outputPath, mode);
+  if (!opened.ok())
+    return opened;
+  state.outputName = name;
+  if (varnex::ManifestFile* listed = state.manifest.Find(name))
+    listed->made = true;
+  return WriteHead(state, mode);
 }
 
 }  // namespace
@@ -62,25 +77,15 @@ void BuildOutputDir(RunState& state) {
   state.outputDir = OutputDirectoryName(state);
 }
 
+std::string SplitFileName(std::int64_t sequence) {
+  return "file" + varnex::DecimalText(sequence) + ".txt";
+}
+
 std::error_code CreateOutputDir(RunState& state) {
   std::error_code error;
   if (state.window.rad[varnex::kRadMultiFile])
     std::filesystem::create_directory(state.outputDir, error);
   return error;
-}
-
-Status CheckOutputDir(const RunState& state, std::error_code created) {
-  if (!state.options.multiFile)
-    return Status::Ok();
-  std::error_code error;
-  const std::filesystem::file_status folder = std::filesystem::status(state.outputDir, error);
-  if (std::filesystem::is_directory(folder))
-    return Status::Ok();
-  if (std::filesystem::exists(folder))
-    return Status::FromErrno(state.outputDir, ENOTDIR);
-  if (created)
-    return Status::FromErrno(state.outputDir, created.value());
-  return Status::FromErrno(state.outputDir, error ? error.value() : ENOENT);
 }
 
 void SetOutputLocationLine(RunState& state) {
@@ -96,8 +101,36 @@ bool IsInputFile(const RunState& state, const std::string& path) {
 }
 
 Status OpenSingleFile(RunState& state) {
+  Status closed = CloseOutputFile(state);
+  if (!closed.ok())
+    return closed;
   state.outputPath = state.window.txtSingFile;
-  return OpenOutputFile(state, TextWriter::Mode::Output);
+  if (IsInputFile(state, state.outputPath))
+    return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
+  Status opened = state.outputFileNo.Open(state.outputPath, TextWriter::Mode::Output,
+                                          TextWriter::Lock::Exclusive);
+  if (!opened.ok())
+    return opened;
+  state.outputName.clear();
+  return WriteHead(state, TextWriter::Mode::Output);
+}
+
+Status CloseOutputFile(RunState& state) {
+  TextWriter& out = state.outputFileNo;
+  if (!out.is_open())
+    return Status::Ok();
+  Status closed = out.Close();
+  state.linesWritten += out.lines();
+  state.writtenFiles.push_back(out.identity());
+  if (!state.outputName.empty()) {
+    if (varnex::ManifestFile* listed = state.manifest.Find(state.outputName)) {
+      listed->lines += out.lines();
+      listed->bytes += out.bytes();
+    }
+    state.filesToSync.push_back(state.outputName);
+    state.outputName.clear();
+  }
+  return closed;
 }
 
 Status CheckSplitByCount(RunState& state) {
@@ -105,9 +138,15 @@ Status CheckSplitByCount(RunState& state) {
     return Status::Ok();
   if (state.recordsPerFile > 0 && state.recordCount % state.recordsPerFile == 0) {
     ++state.fileSequence;
-    state.outputPath =
-        state.outputDir + kSeparator + "file" + varnex::DecimalText(state.fileSequence) + ".txt";
-    Status opened = OpenOutputFile(state, TextWriter::Mode::Output);
+    // The names of the files up to twice as many are listed with it, so the manifest is
+    // written again only each time the count of files doubles.
+    std::vector<std::string> ahead;
+    if ((state.fileSequence & (state.fileSequence - 1)) == 0) {
+      for (std::int64_t next = state.fileSequence + 1; next < 2 * state.fileSequence; ++next)
+        ahead.push_back(SplitFileName(next));
+    }
+    Status opened =
+        OpenFolderFile(state, SplitFileName(state.fileSequence), TextWriter::Mode::Output, ahead);
     if (!opened.ok())
       return opened;
   }
@@ -172,16 +211,16 @@ Status SwitchDateFile(RunState& state) {
 
   // The record date of field 4 without the first two digits of its year.
   const std::string_view date = state.fields[4];
-  state.outputPath = state.outputDir + kSeparator + "Det_";
-  state.outputPath += date.substr(date.size() < 2 ? date.size() : 2);
-  state.outputPath += ".txt";
-  state.appendMode = state.dateFilesOpened.count(state.outputPath) != 0;
-  Status opened =
-      OpenOutputFile(state, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);
+  std::string name = "Det_";
+  name += date.substr(date.size() < 2 ? date.size() : 2);
+  name += ".txt";
+  state.appendMode = state.dateFilesOpened.count(name) != 0;
+  Status opened = OpenFolderFile(
+      state, name, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);
   state.openDateKey = state.prevDateKey;
   if (!opened.ok())
     return opened;
-  state.dateFilesOpened.insert(state.outputPath);
+  state.dateFilesOpened.insert(name);
   return Status::Ok();
 }
 

@@ -4,7 +4,9 @@
 //
 // At most one output file is open at a time, in state.outputFileNo. Every open closes the file
 // before it and checks that close; an open, a close or the header lines that fail come back as
-// a failure naming the output file, and the walk ends there. An output file that would be the
+// a failure naming the output file, and the walk ends there. The files of the multi-file modes
+// are made inside the run's claimed output folder, by name, never through a symbolic link, and
+// listed in its manifest before they are made. An output file that would be the
 // input file itself is never opened: that failure is of the kind OutputIsInput.
 #pragma once
 
@@ -24,20 +26,24 @@ std::string OutputDirectoryName(const varnex::RunState& state);
 // Step 1 of the directory rule: outputDir.
 void BuildOutputDir(varnex::RunState& state);
 // Step 2: creates outputDir when "Multi File " is selected now. A folder that is there already
-// is no failure; the error of a creation that failed is handed back for CheckOutputDir.
+// is no failure; the error of a creation that failed is handed back, for the claim of the
+// folder (detail/folder_claim.h) to name when the folder is not there.
 std::error_code CreateOutputDir(varnex::RunState& state);
-// Before a multi-file walk (by the snapshot) writes into outputDir: fails naming the folder when
-// it is not a folder after the creation step, with the reason the creation failed (`created`) or
-// else the reason it is no folder.
-varnex::Status CheckOutputDir(const varnex::RunState& state, std::error_code created);
 // Steps 3 and 4: the caption of lbldir, by the option buttons as they stand now.
 void SetOutputLocationLine(varnex::RunState& state);
 
 // Whether `path` names the input file itself (by file identity, not by spelling).
 bool IsInputFile(const varnex::RunState& state, const std::string& path);
 
-// Opens txtSingFile for output, with its head when fixed-width.
+// "file" + the number + ".txt": the name of a split file in the output directory.
+std::string SplitFileName(std::int64_t sequence);
+
+// Opens txtSingFile for output, with its head when fixed-width. The file is locked against
+// another conversion before it is emptied (a failure of the kind InUse when one holds it).
 varnex::Status OpenSingleFile(varnex::RunState& state);
+// Closes the open output file and keeps its account: the record lines that reached it, its
+// identity, and in a multi-file run its lines and bytes in the manifest.
+varnex::Status CloseOutputFile(varnex::RunState& state);
 // Before each record of the No of Records mode: opens file1.txt at the first record, and the
 // next numbered file at the first record read after recordCount reached a further multiple of
 // recordsPerFile (which must be at least 1).

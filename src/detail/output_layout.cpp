@@ -100,6 +100,7 @@ void WriteRecordLine(varnex::RunState& state) {
     line.Plain(state.fields[state.fieldList[count]]);
   }
   line.End();
+  state.outputFileNo.CountLine();
   ++state.recordCount;
 }
 
@@ -177,6 +178,7 @@ void WriteCallRecordLine(varnex::RunState& state) {
     ComposeRecordLine<false, false>(state, cursor);
   line.Finish(cursor);
   line.End();
+  state.outputFileNo.CountLine();
   ++state.recordCount;
 }
 

@@ -74,6 +74,18 @@ Status IdentifyLabel(RunState& state, int offset) {
   return Status::Ok();
 }
 
+bool IsSwitchFile(const std::string& path) {
+  InputReader input;
+  if (!input.Open(path).ok())
+    return false;
+  for (const std::int64_t offset : {std::int64_t{kPrefixSize}, std::int64_t{0}}) {
+    const std::string typeCode = ReadLabelHex(input, offset).substr(0, 4);
+    if (input.error().ok() && (typeCode == kDetailTypeCode || typeCode == kTaxilTypeCode))
+      return true;
+  }
+  return false;
+}
+
 Status ReadPrefixNames(RunState& state, int offset) {
   if (offset == 0) {
     state.volumeName = kUnknownName;

@@ -42,6 +42,10 @@ Status IdentifyLabel(RunState& state, int offset);
 // the caller then stops the command.
 Status DecodeDetailHeader(RunState& state);
 
+// Whether `path` names a switch file: a file whose label at offset 928 or 0 has the type code of
+// a detail-billing or a TAXIL file. A path that cannot be read is none.
+bool IsSwitchFile(const std::string& path);
+
 // volumeName and idficName from the prefix, or "Un Known" when the label is at offset 0.
 Status ReadPrefixNames(RunState& state, int offset);
 

@@ -54,7 +54,7 @@ struct FileInfo {
   bool regular = false;
   bool link = false;  // a symbolic link (only where the call does not follow one)
   std::int64_t size = 0;
-  std::int64_t links = 1;  // the names the file has
+  std::int64_t links = 1;     // the names the file has
   std::int64_t modified = 0;  // the last change of its content, in seconds since 1970 (UTC)
   FileIdentity identity;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/field_codecs.h"
+#include "core/stop_request.h"
 #include "core/text_writer.h"
 
 namespace ModTaxil {
@@ -300,6 +301,8 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   const std::int64_t dataEnd = input.DataEnd();
   while (out.error().ok() && input.Holds(position, kTaxilRecordSize) && position <= dataEnd) {
     // A record inside the piece read ahead is used where it lies.
+    if (varnex::StopRequested())
+      return varnex::Status::Failure(varnex::Status::Kind::Interrupted, state.inputPath);
     const std::uint8_t* record = input.Peek(position, kTaxilRecordSize);
     if (record == nullptr) {
       if (!input.Read(position, copied, kTaxilRecordSize))
@@ -327,6 +330,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
     PutRecordLine(cursor, record, columns);
     line.Finish(cursor);
     line.End();
+    out.CountLine();
     ++recordsWritten;
   }
   if (!input.error().ok())

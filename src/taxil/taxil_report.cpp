@@ -27,12 +27,31 @@ std::string StatusLine(const varnex::RunState& state) {
          "          From Disk  :" + state.fromDisk;
 }
 
+// Puts the report on the disk and closes it; the record lines that reached it are the count.
+varnex::Status CloseReport(varnex::RunState& state) {
+  if (!state.outputFileNo.is_open())
+    return varnex::Status::Ok();
+  varnex::Status closed = state.outputFileNo.Sync();
+  if (varnex::Status closing = state.outputFileNo.Close(); closed.ok())
+    closed = closing;
+  state.taxilRecordsWritten = state.outputFileNo.lines();
+  state.writtenFiles.push_back(state.outputFileNo.identity());
+  return closed;
+}
+
 // Ends a failed run: the message names the file at fault, and both files are closed (the
 // report's own close error adds nothing to a run that has failed already).
 void FailRun(varnex::RunState& state, const std::string& path) {
   state.ui.ShowMessage(path + kNotAccessible, "ERROR", MessageIcon::Information);
-  static_cast<void>(state.outputFileNo.Close());
+  static_cast<void>(CloseReport(state));
   state.inputFileNo.Close();
+}
+
+// A report refused before anything is made: the message, and the input released.
+varnex::Outcome Refuse(varnex::RunState& state, const std::string& message) {
+  state.ui.ShowMessage(message, "ERROR", MessageIcon::Critical);
+  state.inputFileNo.Close();
+  return varnex::Outcome::Stopped;
 }
 
 }  // namespace
@@ -91,43 +110,50 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
     state.inputFileNo.Close();
     return Outcome::Stopped;
   }
-  // Creating the report would empty the input before it is read.
+  // Creating the report would empty the input, or another switch file, before it is read.
   if (varnex::IsSameFile(state.inputPath, state.reportPath)) {
-    state.ui.ShowMessage(state.reportPath + " is the input file; choose another output file",
-                         "ERROR", MessageIcon::Critical);
-    state.inputFileNo.Close();
-    return Outcome::Stopped;
+    return Refuse(state, state.reportPath + " is the input file; choose another output file");
   }
-  if (const varnex::Status created =
-          state.outputFileNo.Open(state.reportPath, varnex::TextWriter::Mode::Output);
-      !created.ok()) {
-    FailRun(state, state.reportPath);
-    return Outcome::Failed;
+  if (varnex::IsSwitchFile(state.reportPath)) {
+    return Refuse(state, state.reportPath + " is a switch file; choose another output file");
   }
 
+  // The report is made only for an input that its label shows to be a TAXIL file.
   if (const varnex::Status checked = CheckTaxilLabel(state); !checked.ok()) {
     FailRun(state, state.inputPath);
     return Outcome::Failed;
   }
-  std::int64_t recordsWritten = 0;
-  if (state.fileOk) {
-    Modmain::WriteReportHeader(state);
-    // The body fails on the input's read error or else on the report's write error.
-    const varnex::Status body = WriteTaxilBody(state, recordsWritten);
-    state.taxilRecordsWritten = recordsWritten;
-    if (!body.ok()) {
-      FailRun(state, state.inputFileNo.error().ok() ? state.reportPath : state.inputPath);
-      return Outcome::Failed;
-    }
+  if (!state.fileOk) {
+    state.inputFileNo.Close();
+    return Outcome::Stopped;
   }
-  // The report counts as written only once it is flushed and closed without error.
-  if (const varnex::Status closed = state.outputFileNo.Close(); !closed.ok()) {
+  if (const varnex::Status created = state.outputFileNo.Open(
+          state.reportPath, varnex::TextWriter::Mode::Output, varnex::TextWriter::Lock::Exclusive);
+      !created.ok()) {
+    if (created.kind() == varnex::Status::Kind::InUse)
+      return Refuse(state, state.reportPath + " is in use by another conversion");
+    FailRun(state, state.reportPath);
+    return Outcome::Failed;
+  }
+  Modmain::WriteReportHeader(state);
+  // The body fails on the input's read error or else on the report's write error.
+  std::int64_t recordsWritten = 0;
+  const varnex::Status body = WriteTaxilBody(state, recordsWritten);
+  if (body.kind() == varnex::Status::Kind::Interrupted) {
+    CloseReport(state);
+    state.inputFileNo.Close();
+    return Outcome::Interrupted;
+  }
+  if (!body.ok()) {
+    FailRun(state, state.inputFileNo.error().ok() ? state.reportPath : state.inputPath);
+    return Outcome::Failed;
+  }
+  // The report counts as written only once it is on the disk and closed without error.
+  if (const varnex::Status closed = CloseReport(state); !closed.ok()) {
     FailRun(state, state.reportPath);
     return Outcome::Failed;
   }
   state.inputFileNo.Close();
-  if (!state.fileOk)
-    return Outcome::Stopped;
   state.ui.ShowMessage(varnex::DecimalText(recordsWritten) + "    Records Have Been Written",
                        "DONE", MessageIcon::Information);
   state.window.cmdVRF1Enabled = true;

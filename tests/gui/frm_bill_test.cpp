@@ -65,7 +65,8 @@ std::string TaxilFileBytes() {
   return varnex::testing::BuildTaxilFile({}, records);
 }
 
-// Every file under `folder` but the input, by its path inside the folder, with its bytes.
+// Every file under `folder` but the input, by its path inside the folder, with its bytes; an
+// output folder's manifest, which names the input's own path, as "(manifest)".
 std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folder,
                                               const std::string& inputName) {
   std::map<std::string, std::string> files;
@@ -73,7 +74,9 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folde
     if (!entry.is_regular_file())
       continue;
     const std::string name = entry.path().lexically_relative(folder).string();
-    if (name != inputName)
+    if (entry.path().filename() == "varnex-manifest.json")
+      files[name] = "(manifest)";
+    else if (name != inputName)
       files[name] = varnex::testing::ReadFileBytes(entry.path().string());
   }
   return files;

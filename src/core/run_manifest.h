@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace Modmain {
+namespace varnex {
 
 inline constexpr const char* kManifestName = "varnex-manifest.json";
 
@@ -74,4 +74,4 @@ struct RunManifest {
 bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
                   std::vector<std::string>& fileNames);
 
-}  // namespace Modmain
+}  // namespace varnex

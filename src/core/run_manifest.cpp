@@ -1,10 +1,10 @@
-#include "detail/run_manifest.h"
+#include "core/run_manifest.h"
 
 #include <nlohmann/json.hpp>
 
 #include "core/app_info.h"
 
-namespace Modmain {
+namespace varnex {
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -82,8 +82,8 @@ std::string RunManifest::Text() const {
     fileList.push_back({{"name", file.name}, {"lines", file.lines}, {"bytes", file.bytes}});
   }
   const Json json = {
-      {"program", varnex::kAppTitle},
-      {"version", varnex::kVersionText},
+      {"program", kAppTitle},
+      {"version", kVersionText},
       {"inputs", inputList},
       {"options", OptionsJson(options)},
       {"files", fileList},
@@ -106,7 +106,7 @@ bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
   inputPaths.clear();
   fileNames.clear();
   const Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || json.value("program", "") != varnex::kAppTitle)
+  if (json.is_discarded() || !json.is_object() || json.value("program", "") != kAppTitle)
     return false;
   const auto inputs = json.find("inputs");
   const auto files = json.find("files");
@@ -125,4 +125,4 @@ bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
   return true;
 }
 
-}  // namespace Modmain
+}  // namespace varnex

@@ -1,0 +1,218 @@
+#include "detail/folder_claim.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <regex>
+#include <set>
+
+#include "core/field_codecs.h"
+#include "core/paths.h"
+#include "detail/extraction_run.h"
+#include "detail/output_layout.h"
+
+namespace Modmain {
+namespace {
+
+using varnex::RunState;
+using varnex::Status;
+
+// The absolute path as the manifest's JSON gives it back: the same bytes for a path in UTF-8,
+// U+FFFD for a byte that is not.
+std::string AsKept(const std::string& path) {
+  varnex::RunManifest probe;
+  varnex::ManifestInput input;
+  input.absolutePath = path;
+  probe.inputs.push_back(input);
+  std::vector<std::string> paths;
+  std::vector<std::string> names;
+  return varnex::ReadManifest(probe.Text(), paths, names) && !paths.empty() ? paths[0] : path;
+}
+
+// A name a manifest may list: one file of the folder, neither a path elsewhere nor the
+// manifest or the lock.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("/\\") == std::string::npos && name != varnex::kManifestName &&
+         name != varnex::OutputFolder::kLockName;
+}
+
+varnex::ManifestInput InputOf(const RunState& state) {
+  varnex::ManifestInput input;
+  input.path = state.inputPath;
+  input.absolutePath = varnex::NormalPath(state.inputPath);
+  varnex::port::FileInfo info;
+  if (varnex::port::DescribePath(state.inputPath, info) == 0) {
+    input.size = info.size;
+    input.modified = info.modified;
+  }
+  const auto text = [&state](std::int64_t value) { return varnex::HeaderNumberText(state, value); };
+  input.takenOn = text(state.takenDay) + "/" + text(state.takenMonth) + "/" + text(state.takenYear);
+  input.takenTime =
+      text(state.takenHour) + ":" + text(state.takenMinute) + ":" + text(state.takenSecond);
+  input.volumeName = state.volumeName;
+  input.idficName = state.idficName;
+  input.reportType = state.reportType;
+  input.fromDisk = state.fromDisk;
+  return input;
+}
+
+varnex::ManifestOptions OptionsOf(const RunState& state) {
+  varnex::ManifestOptions options;
+  options.mode = state.options.byCount ? "records" : "datewise";
+  options.recordsPerFile = state.recordsPerFile;
+  options.form = state.options.delimited ? "delimited" : "fixed width";
+  options.delimiter = state.delimiter;
+  for (int k = 1; k <= state.fieldCount; ++k)
+    options.fields.push_back(kColumnNames[static_cast<std::size_t>(state.fieldList[k])]);
+  options.selected = state.options.selectedOnly;
+  options.callingFilter = state.callingFilter;
+  options.calledFilter = state.calledFilter;
+  return options;
+}
+
+// The folder's earlier manifest: whose output the folder holds, and which of its files that
+// output is. A manifest of another input refuses the folder.
+Status ReadEarlierClaim(const RunState& state, std::set<std::string>& claimed) {
+  const varnex::OutputFolder& folder = state.outputFolder;
+  std::string text;
+  bool exists = false;
+  if (Status read = folder.Read(varnex::kManifestName, text, exists); !read.ok())
+    return read;
+  if (!exists)
+    return Status::Ok();
+  std::vector<std::string> inputs;
+  std::vector<std::string> names;
+  if (!varnex::ReadManifest(text, inputs, names))
+    return Status::Failure(Status::Kind::FolderOfUnknownRun, folder.path());
+  const std::string ours = AsKept(varnex::NormalPath(state.inputPath));
+  for (const std::string& input : inputs) {
+    if (input != ours)
+      return Status::Failure(Status::Kind::FolderOfAnotherInput, folder.path(), input);
+  }
+  for (const std::string& name : names) {
+    if (IsPlainName(name))
+      claimed.insert(name);
+  }
+  return Status::Ok();
+}
+
+// Every name of the folder that looks like output is claimed by the manifest; an unclaimed
+// symbolic link is named.
+Status CheckUnclaimedNames(const RunState& state, const std::set<std::string>& claimed) {
+  const varnex::OutputFolder& folder = state.outputFolder;
+  std::vector<std::string> names;
+  if (Status listed = folder.List(names); !listed.ok())
+    return listed;
+  for (const std::string& name : names) {
+    if (!IsOutputName(name) || claimed.count(name) != 0)
+      continue;
+    varnex::port::FileInfo info;
+    bool exists = false;
+    if (Status described = folder.Describe(name, info, exists); !described.ok())
+      return described;
+    if (exists && info.link)
+      return Status::Failure(folder.PathOf(name), varnex::kSymbolicLinkReason);
+    return Status::Failure(Status::Kind::FolderOfUnknownRun, folder.path());
+  }
+  return Status::Ok();
+}
+
+// The files of the earlier run of this input go, but never the input itself.
+Status RemoveEarlierFiles(const RunState& state, const std::set<std::string>& claimed) {
+  const varnex::OutputFolder& folder = state.outputFolder;
+  varnex::port::FileInfo input;
+  const bool inputKnown = varnex::port::DescribePath(state.inputPath, input) == 0;
+  for (const std::string& name : claimed) {
+    varnex::port::FileInfo info;
+    bool exists = false;
+    if (Status described = folder.Describe(name, info, exists); !described.ok())
+      return described;
+    if (!exists)
+      continue;
+    if (inputKnown && !info.link && info.identity == input.identity)
+      return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
+    if (Status removed = folder.Remove(name); !removed.ok())
+      return removed;
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+bool IsOutputName(const std::string& name) {
+  static const std::regex kOutputName(R"((Det_.*|file[0-9]+)\.(txt|csv|jsonl))");
+  return std::regex_match(name, kOutputName);
+}
+
+Status ClaimOutputFolder(RunState& state, std::error_code created) {
+  varnex::OutputFolder& folder = state.outputFolder;
+  Status opened = folder.Open(state.outputDir);
+  if (!opened.ok()) {
+    // A folder that could not be made is named with the reason of that step.
+    varnex::port::FileInfo info;
+    if (created && varnex::port::DescribePath(state.outputDir, info) != 0)
+      return Status::FromErrno(state.outputDir, created.value());
+    if (opened.kind() == Status::Kind::System &&
+        varnex::port::DescribePath(state.outputDir, info) == 0 && !info.directory)
+      return Status::FromErrno(state.outputDir, ENOTDIR);
+    return opened;
+  }
+  std::set<std::string> claimed;
+  Status claim = ReadEarlierClaim(state, claimed);
+  if (claim.ok())
+    claim = CheckUnclaimedNames(state, claimed);
+  if (claim.ok())
+    claim = RemoveEarlierFiles(state, claimed);
+  if (!claim.ok()) {
+    folder.Release();
+    return claim;
+  }
+  state.manifest = {};
+  state.manifest.inputs.push_back(InputOf(state));
+  return Status::Ok();
+}
+
+Status StartManifest(RunState& state) {
+  if (!state.outputFolder.is_open())
+    return Status::Ok();
+  state.manifest.options = OptionsOf(state);
+  return KeepManifest(state, false);
+}
+
+Status ListBeforeMaking(RunState& state, const std::string& name,
+                        const std::vector<std::string>& ahead) {
+  varnex::RunManifest& manifest = state.manifest;
+  if (manifest.Find(name) != nullptr)
+    return Status::Ok();
+  const auto list = [&manifest](const std::string& listed) {
+    varnex::ManifestFile file;
+    file.name = listed;
+    manifest.files.push_back(file);
+  };
+  list(name);
+  for (const std::string& next : ahead) {
+    if (manifest.Find(next) == nullptr)
+      list(next);
+  }
+  return KeepManifest(state, false);
+}
+
+Status KeepManifest(RunState& state, bool completed) {
+  if (!state.outputFolder.is_open())
+    return Status::Ok();
+  varnex::RunManifest& manifest = state.manifest;
+  manifest.counts = {state.blockCount,         state.recordsRead,  state.linesWritten,
+                     state.recordsNotSelected, state.recordsBlank, state.endOfData};
+  manifest.completed = completed;
+  manifest.warnings.clear();
+  if (completed && !state.endOfData)
+    manifest.warnings.push_back(NoEndOfDataWarning(state));
+  return state.outputFolder.Replace(varnex::kManifestName, manifest.Text());
+}
+
+void ReleaseOutputFolder(RunState& state) {
+  state.outputFolder.Release();
+}
+
+}  // namespace Modmain
