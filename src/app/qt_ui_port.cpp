@@ -4,9 +4,9 @@
 #include <QCursor>
 #include <QMessageBox>
 
+#include "app/desktop_open.h"
 #include "app/frm_bill.h"
 #include "core/app_info.h"
-#include "core/text_viewer.h"
 
 namespace varnex::app {
 namespace {
@@ -45,6 +45,7 @@ QtUiPort::QtUiPort(FrmBill& window)
     : presentMessage([&window](const std::string& text, const std::string& title,
                                MessageIcon icon) { ShowMessageBox(&window, text, title, icon); }),
       openViewer(&OpenInTextViewer),
+      openFolder(&OpenFolder),
       endProgram(&QCoreApplication::quit),
       monotonicNow(&std::chrono::steady_clock::now),
       window_(window) {}

@@ -53,8 +53,10 @@ class QtUiPort final : public UiPort {
 
   // ShowMessageBox over the main window, unless replaced.
   MessagePresenter presentMessage;
-  // OpenInTextViewer, unless replaced.
+  // The desktop's programs for a report and for a folder (app/desktop_open.h), unless replaced:
+  // each returns false when nothing could be started.
   std::function<bool(const std::string& path)> openViewer;
+  std::function<bool(const std::string& path)> openFolder;
   // Quits the application's event loop, unless replaced.
   std::function<void()> endProgram;
   // The clock that spaces the repaints: steady_clock, unless replaced.
