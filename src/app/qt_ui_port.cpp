@@ -56,8 +56,13 @@ QtUiPort::~QtUiPort() {
 }
 
 void QtUiPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
-  // The box is shown over the window as the run left it, the "100%" of a finished run included.
-  Flush();
+  // The box is shown over the window as the command left it: the "100%" of a finished run, and
+  // every caption set without a repaint request, such as the status line emptied by Extract Data.
+  if (behind_) {
+    PaintNow(monotonicNow());
+  } else {
+    window_.RepaintNow();
+  }
   presentMessage(text, title, icon);
 }
 
