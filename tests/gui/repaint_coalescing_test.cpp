@@ -159,6 +159,19 @@ TEST_F(RepaintCoalescingTest, ManyBlocksInLessThanAnIntervalPaintTheStatusLineAn
   EXPECT_LE(blockLabel.paints, 2);
 }
 
+// The run closes the Basic Information dialog; a desktop that does not composite keeps its
+// picture on the window unless the run's repaint draws the whole window, not only its labels.
+TEST_F(RepaintCoalescingTest, RunRedrawsTheWholeWindowNotOnlyTheLabels) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  QWidget& farFromTheLabels = *window->findChild<QWidget*>("FrameDataOptions");
+  PaintCounter frame(farFromTheLabels);
+  PaintCounter button(*window->findChild<QWidget*>("cmdGO"));
+  Proceed();  // no event is taken in between: every paint is the run's own
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_GE(frame.paints, 1);
+  EXPECT_GE(button.paints, 1);
+}
+
 TEST_F(RepaintCoalescingTest, RequestsComingSlowlyAreEachPainted) {
   step = kRepaintInterval;
   ASSERT_NO_FATAL_FAILURE(Prepare());
