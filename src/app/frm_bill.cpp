@@ -559,14 +559,15 @@ bool FrmBill::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  if (event->type() == QEvent::DragEnter || event->type() == QEvent::Drop) {
+  const bool dragged = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+  if (dragged || event->type() == QEvent::Drop) {
     auto* drop = static_cast<QDropEvent*>(event);
     if (qobject_cast<QLineEdit*>(watched) != nullptr &&
         !FirstLocalFile(drop->mimeData()).isEmpty()) {
-      if (event->type() == QEvent::DragEnter) {
-        dragEnterEvent(static_cast<QDragEnterEvent*>(event));
-      } else {
+      if (!dragged) {
         dropEvent(drop);
+      } else if (!running_) {
+        drop->acceptProposedAction();
       }
       return true;
     }
