@@ -432,9 +432,8 @@ QWidget* FrmBill::CreateAboutPage() {
   return page;
 }
 
-std::vector<QWidget*> FrmBill::ShowValues() {
+void FrmBill::ShowValues() {
   const WindowValues& window = state_.window;
-  std::vector<QWidget*> changed;
   showing_ = true;
 
   setWindowTitle(Text(window.caption));
@@ -478,32 +477,17 @@ std::vector<QWidget*> FrmBill::ShowValues() {
   }
   cmdVRF1_->setEnabled(window.cmdVRF1Enabled);
 
-  const std::array<std::pair<FittedLabel*, const std::string*>, 4> statusLabels = {{
-      {lbldir_, &window.lbldir},
-      {lblRpt_, &window.lblRpt},
-      {lblrcd_, &window.lblrcd},
-      {lblRpt1_, &window.lblRpt1},
-  }};
-  for (const auto& [label, text] : statusLabels) {
-    const QString shown = Text(*text);
-    if (label->text() == shown)
-      continue;
-    label->SetWholeText(shown);
-    changed.push_back(label);
-  }
+  // A label given its own text again is not redrawn.
+  lbldir_->SetWholeText(Text(window.lbldir));
+  lblRpt_->SetWholeText(Text(window.lblRpt));
+  lblrcd_->SetWholeText(Text(window.lblrcd));
+  lblRpt1_->SetWholeText(Text(window.lblRpt1));
   LayOutStatusRow();
-  for (const auto& [label, text] : std::array<std::pair<QLabel*, const std::string*>, 2>{
-           {{lblProgress_, &window.lblProgress}, {lblVer_, &window.lblVer}}}) {
-    const QString shown = Text(*text);
-    if (label->text() == shown)
-      continue;
-    label->setText(shown);
-    changed.push_back(label);
-  }
+  lblProgress_->setText(Text(window.lblProgress));
+  lblVer_->setText(Text(window.lblVer));
 
   port_.SetPointer(window.pointer);
   showing_ = false;
-  return changed;
 }
 
 void FrmBill::RepaintNow() {

@@ -63,8 +63,8 @@ class FrmBill final : public QWidget {
   // The file-open dialog of both "Browse" buttons; replaceable for tests.
   FilePicker filePicker = &PickFileWithDialog;
 
-  // The window values on the controls; returns the labels whose text changed.
-  std::vector<QWidget*> ShowValues();
+  // The window values on the controls.
+  void ShowValues();
   // Shows the window values and paints what changed at once, without taking any input.
   void RepaintNow();
   // The Basic Information dialog, as the UI port is asked for it.

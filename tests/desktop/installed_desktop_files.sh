@@ -64,8 +64,11 @@ picture.dat none
 LIST
 
 for type in "$detail" "$taxil"; do
-  gio mime "$type" | grep -q 'varnex.desktop' || fail "varnex is not offered for $type"
-  [ "$(gio info -a standard::icon "$files/file0001.dat" | sed -n 's/^ *standard::icon: //p' |
-    cut -d, -f1)" = varnex ] || fail "the files do not have the program's icon"
+  offered=$(gio mime "$type")
+  [[ $offered == *varnex.desktop* ]] || fail "varnex is not offered for $type: $offered"
+done
+for name in file0001.dat taxil0001; do
+  icons=$(gio info -a standard::icon "$files/$name" | sed -n 's/^ *standard::icon: //p')
+  [ "${icons%%,*}" = varnex ] || fail "$name does not have the program's icon: $icons"
 done
 echo "$checked passed, 0 failed"
