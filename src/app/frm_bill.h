@@ -65,7 +65,7 @@ class FrmBill final : public QWidget {
 
   // The window values on the controls.
   void ShowValues();
-  // Shows the window values and paints what changed at once, without taking any input.
+  // Shows the window values and paints the whole window at once, without taking any input.
   void RepaintNow();
   // The Basic Information dialog, as the UI port is asked for it.
   void OpenBasicInfo();
