@@ -337,7 +337,7 @@ TEST(TaxilReportTest, LaterFailedRunLeavesViewReportFileEnabled) {
 }
 
 // View Report File opens the path in the box at the moment of the click, and a viewer that
-// cannot start shows nothing.
+// cannot start is told in an information box with the application's title.
 TEST(TaxilReportTest, ViewReportFileOpensTheReportPathOfTheMomentOfTheClick) {
   Report run;
   run.Run(Taxil({TaxilRecordSpec{}}));
@@ -348,7 +348,11 @@ TEST(TaxilReportTest, ViewReportFileOpensTheReportPathOfTheMomentOfTheClick) {
   EXPECT_EQ(run.bench.port.viewerPaths,
             (std::vector<std::string>{run.dir.File("other report.txt"),
                                       run.dir.File("other report.txt")}));
-  EXPECT_EQ(run.messages(), std::vector<Message>{Done(1)});
+  EXPECT_EQ(run.messages(),
+            (std::vector<Message>{
+                Done(1),
+                {"No program to show " + run.dir.File("other report.txt") + " was found", "",
+                 MessageIcon::Information}}));
 }
 
 }  // namespace

@@ -5,21 +5,34 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
+#include <QUrl>
+#include <algorithm>
 
 #include "app/app_icon.h"
+#include "app/fitted_text.h"
 #include "app/frm_info.h"
 #include "app/look.h"
 #include "app/records_edit.h"
+#include "core/input_reader.h"
+#include "core/outcome.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
 #include "detail/output_layout.h"
+#include "label/file_label.h"
 #include "taxil/taxil_report.h"
 
 namespace varnex::app {
@@ -103,8 +116,12 @@ QGroupBox* CreateReportFrame(QWidget* parent, const char* name, const QRect& pla
   return frame;
 }
 
-QLabel* CreateReportLabel(QWidget* frame, const char* name, const QRect& place) {
-  QLabel* label = CreateLabel(frame, name, QString(), place);
+// A status label of a "Report" frame; a text wider than the label is elided at `elideMode`.
+FittedLabel* CreateReportLabel(QWidget* frame, const char* name, const QRect& place,
+                               Qt::TextElideMode elideMode) {
+  auto* label = new FittedLabel(frame, elideMode);
+  label->setObjectName(name);
+  label->setGeometry(place);
   QFont font = StandardFont();
   font.setBold(false);  // the frame's bold caption is not inherited
   label->setFont(font);
@@ -132,6 +149,43 @@ CheckState CheckOf(int qtState) {
                                            : CheckState::Unchecked;
 }
 
+// The second row of the detail page's Report frame, from kRowLeft to kRowRight: the status
+// line lblRpt keeps its designed width unless its text needs more, and then takes the room it
+// needs from the block label lblrcd, which keeps at least kBlockLabelRoom. A status line of any
+// sound header fits in what that leaves.
+constexpr int kRowLeft = 10;
+constexpr int kRowRight = 546;
+constexpr int kRowTop = 48;
+constexpr int kRowHeight = 20;
+constexpr int kRowGap = 2;
+constexpr int kStatusLineWidth = 358;
+constexpr int kBlockLabelRoom = 150;
+
+// Whether the label at offset 928 of the file names a TAXIL file; false for any file that
+// cannot be read.
+bool HoldsTaxilLabel(const std::string& path) {
+  varnex::InputReader input;
+  if (!input.Open(path).ok())
+    return false;
+  const std::string label = varnex::ReadLabelHex(input, varnex::kPrefixSize);
+  return std::string_view(label).substr(0, varnex::kTaxilTypeCode.size()) == varnex::kTaxilTypeCode;
+}
+
+// The first local file among the dragged items; empty when there is none.
+QString FirstLocalFile(const QMimeData* data) {
+  if (data == nullptr)
+    return QString();
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile())
+      return url.toLocalFile();
+  }
+  return QString();
+}
+
+QString AbsolutePathOf(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).absoluteFilePath();
+}
+
 }  // namespace
 
 FrmBill::FrmBill()
@@ -144,6 +198,7 @@ FrmBill::FrmBill()
   setFont(StandardFont());
   setWindowIcon(AppIcon());
   setFixedSize(kClientWidth, kClientHeight);
+  setAcceptDrops(true);
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("SSTab1");
@@ -155,11 +210,16 @@ FrmBill::FrmBill()
 
   frmInfo_ = new FrmInfo(this);
   frmInfo_->setWindowIcon(windowIcon());
-  connect(frmInfo_, &FrmInfo::proceedClicked, this, [this] {
-    // The window shows the outcome through the run's own messages.
-    Run([](RunState& state) { static_cast<void>(Modmain::RunExtraction(state)); });
-  });
+  connect(frmInfo_, &FrmInfo::proceedClicked, this, &FrmBill::Proceed);
   connect(frmInfo_, &FrmInfo::abortClicked, this, [this] { Run(&Modmain::AbortBasicInformation); });
+
+  CreateShortcuts();
+  SetTabOrder();
+  lbldir_->installEventFilter(this);
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    ShowWholeTextWhenCut(*edit);
+    edit->installEventFilter(this);  // a dropped file is the window's, dropped text the box's
+  }
 
   ShowValues();  // as designed
   LoadMainWindow(state_);
@@ -176,8 +236,8 @@ QWidget* FrmBill::CreateDetailPage() {
   CreateOptionFrames(page);
   CreateDetailReportFrame(page);
 
-  QPushButton* cmdGO = CreateButton(page, "cmdGO", "Extract Data", QRect(8, 398, 104, 30));
-  QPushButton* cmdNO = CreateButton(page, "cmdNO", "Cancel", QRect(120, 398, 104, 30));
+  QPushButton* cmdGO = CreateButton(page, "cmdGO", "&Extract Data", QRect(8, 398, 104, 30));
+  QPushButton* cmdNO = CreateButton(page, "cmdNO", "&Cancel", QRect(120, 398, 104, 30));
   lblProgress_ = CreateLabel(page, "lblProgress", QString(), QRect(250, 390, 300, 44));
   lblProgress_->setFont(ProgressFont());
   connect(cmdGO, &QPushButton::clicked, this, [this] { Run(&Modmain::ClickExtractData); });
@@ -206,7 +266,7 @@ QWidget* FrmBill::CreateFilesFrame(QWidget* page) {
   QGroupBox* frame = CreateFrame(page, "FrameFiles", "Files", QRect(6, 222, 358, 80));
   CreateLabel(frame, nullptr, "Input Binary File Name", QRect(10, 22, 120, 22));
   txtIPF_ = CreateEdit(new QLineEdit(frame), "txtIPF", QRect(132, 22, 156, 22));
-  QPushButton* cmdBrowse = CreateButton(frame, "cmdBrowse", "Browse", QRect(292, 21, 58, 24));
+  QPushButton* cmdBrowse = CreateButton(frame, "cmdBrowse", "&Browse", QRect(292, 21, 58, 24));
   lblSOPF_ = CreateLabel(frame, "lblSOPF", "O/P Single File Name", QRect(10, 50, 120, 22));
   txtSingFile_ = CreateEdit(new QLineEdit(frame), "txtSingFile", QRect(132, 50, 218, 22));
 
@@ -245,17 +305,20 @@ void FrmBill::CreateOptionFrames(QWidget* page) {
 
   QGroupBox* fileType =
       CreateFrame(page, "FrameFileType", "O/P File Type", QRect(kLeft, 4, kWidth, 48));
-  CreateOptionPair(fileType, kRadMultiFile, "Multi File ", "Single File ", 18);
+  CreateOptionPair(fileType, kRadMultiFile, "&Multi File ", "&Single File ", 18);
 
   QGroupBox* writeMode =
       CreateFrame(page, "FrameWriteMode", "Data Write Mode", QRect(kLeft, 56, kWidth, 74));
-  CreateOptionPair(writeMode, kRadFixedWidth, "Fixed Width", "Delimited", 18);
+  CreateOptionPair(writeMode, kRadFixedWidth, "&Fixed Width", "&Delimited", 18);
   lblCombo_ = CreateLabel(writeMode, "lblCombo", "Delimiter", QRect(10, 46, 70, 20));
   combo1_ = new QComboBox(writeMode);
   combo1_->setObjectName("Combo1");
   combo1_->setEditable(true);
   combo1_->setInsertPolicy(QComboBox::NoInsert);
   combo1_->addItems({"Comma", "Space", "Tab", "Semicolon"});
+  // The box keeps its text exactly as typed: a completer would match it to an item regardless
+  // of case ("tab" to "Tab") when the box is left.
+  combo1_->setCompleter(nullptr);
   combo1_->setGeometry(86, 44, 92, 22);
   connect(combo1_, &QComboBox::currentTextChanged, this, [this](const QString& text) {
     if (!showing_)
@@ -264,7 +327,7 @@ void FrmBill::CreateOptionFrames(QWidget* page) {
 
   QGroupBox* selection =
       CreateFrame(page, "FrameRecordSelection", "Record Selection", QRect(kLeft, 134, kWidth, 98));
-  CreateOptionPair(selection, kRadAllRecords, "All", "Selected", 18);
+  CreateOptionPair(selection, kRadAllRecords, "&All", "Se&lected", 18);
   lblCgID_ = CreateLabel(selection, "lblCgID", "Calling Number", QRect(10, 46, 80, 20));
   txtCgID_ = CreateEdit(new QLineEdit(selection), "txtCgID", QRect(92, 45, 86, 22));
   lblCdID_ = CreateLabel(selection, "lblCdID", "Called Number", QRect(10, 71, 80, 20));
@@ -274,7 +337,7 @@ void FrmBill::CreateOptionFrames(QWidget* page) {
 
   QGroupBox* fileChange =
       CreateFrame(page, "FrameFileChange", "File Change", QRect(kLeft, 236, kWidth, 66));
-  CreateOptionPair(fileChange, kRadByDate, "Datewise", "No of Records", 18);
+  CreateOptionPair(fileChange, kRadByDate, "Date&wise", "&No of Records", 18);
   lblRec_ = CreateLabel(fileChange, "lblRec", "No of Records", QRect(10, 40, 80, 20));
   txtRec_ = CreateEdit(new RecordsEdit(fileChange), "txtRec", QRect(92, 39, 86, 22));
   connect(txtRec_, &QLineEdit::textChanged, this, &FrmBill::OnRecordsEdited);
@@ -282,9 +345,11 @@ void FrmBill::CreateOptionFrames(QWidget* page) {
 
 QWidget* FrmBill::CreateDetailReportFrame(QWidget* page) {
   QGroupBox* frame = CreateReportFrame(page, "FrameReport", QRect(6, 308, 552, 76));
-  lbldir_ = CreateReportLabel(frame, "lbldir", QRect(10, 22, 534, 20));
-  lblRpt_ = CreateReportLabel(frame, "lblRpt", QRect(10, 48, 358, 20));
-  lblrcd_ = CreateReportLabel(frame, "lblrcd", QRect(370, 48, 176, 20));
+  lbldir_ = CreateReportLabel(frame, "lbldir", QRect(10, 22, 534, 20), Qt::ElideMiddle);
+  lblRpt_ = CreateReportLabel(frame, "lblRpt", QRect(), Qt::ElideRight);
+  // Cut at its start, so that the number of the block being read stays in sight.
+  lblrcd_ = CreateReportLabel(frame, "lblrcd", QRect(), Qt::ElideLeft);
+  LayOutStatusRow();
   return frame;
 }
 
@@ -310,7 +375,7 @@ QWidget* FrmBill::CreateTaxilPage() {
   QGroupBox* files = CreateFrame(page, "FrameFileDetails", "File Details", QRect(6, 148, 552, 84));
   CreateLabel(files, nullptr, "Input Binary File Name", QRect(10, 24, 124, 22));
   txtIPF1_ = CreateEdit(new QLineEdit(files), "txtIPF1", QRect(138, 24, 334, 22));
-  QPushButton* cmdBrowse1 = CreateButton(files, "cmdBrowse1", "Browse", QRect(480, 23, 62, 24));
+  QPushButton* cmdBrowse1 = CreateButton(files, "cmdBrowse1", "&Browse", QRect(480, 23, 62, 24));
   CreateLabel(files, nullptr, "Out Put File Name", QRect(10, 52, 124, 22));
   txtOPF1_ = CreateEdit(new QLineEdit(files), "txtOPF1", QRect(138, 52, 404, 22));
   BindEdit(*txtIPF1_, &WindowValues::txtIPF1, &OnInputPathChanged);
@@ -319,14 +384,12 @@ QWidget* FrmBill::CreateTaxilPage() {
           [this] { Browse(*txtIPF1_, kTaxilInputFilter); });
 
   QGroupBox* report = CreateReportFrame(page, "FrameReport1", QRect(6, 238, 552, 56));
-  lblRpt1_ = CreateReportLabel(report, "lblRpt1", QRect(10, 24, 534, 22));
+  lblRpt1_ = CreateReportLabel(report, "lblRpt1", QRect(10, 24, 534, 22), Qt::ElideRight);
 
-  QPushButton* cmdGO1 = CreateButton(page, "cmdGO1", "Generate Report", QRect(8, 308, 124, 30));
-  cmdVRF1_ = CreateButton(page, "cmdVRF1", "View Report File", QRect(140, 308, 124, 30));
-  QPushButton* cmdNO1 = CreateButton(page, "cmdNO1", "Cancel", QRect(272, 308, 124, 30));
-  connect(cmdGO1, &QPushButton::clicked, this, [this] {
-    Run([](RunState& state) { static_cast<void>(ModTaxil::RunTaxilReport(state)); });
-  });
+  QPushButton* cmdGO1 = CreateButton(page, "cmdGO1", "&Generate Report", QRect(8, 308, 124, 30));
+  cmdVRF1_ = CreateButton(page, "cmdVRF1", "&View Report File", QRect(140, 308, 124, 30));
+  QPushButton* cmdNO1 = CreateButton(page, "cmdNO1", "&Cancel", QRect(272, 308, 124, 30));
+  connect(cmdGO1, &QPushButton::clicked, this, &FrmBill::GenerateReport);
   connect(cmdVRF1_, &QPushButton::clicked, this, [this] { Run(&ModTaxil::ViewReportFile); });
   connect(cmdNO1, &QPushButton::clicked, this, &FrmBill::EndNow);
   return page;
@@ -369,9 +432,8 @@ QWidget* FrmBill::CreateAboutPage() {
   return page;
 }
 
-std::vector<QWidget*> FrmBill::ShowValues() {
+void FrmBill::ShowValues() {
   const WindowValues& window = state_.window;
-  std::vector<QWidget*> changed;
   showing_ = true;
 
   setWindowTitle(Text(window.caption));
@@ -415,30 +477,154 @@ std::vector<QWidget*> FrmBill::ShowValues() {
   }
   cmdVRF1_->setEnabled(window.cmdVRF1Enabled);
 
-  const std::array<std::pair<QLabel*, const std::string*>, 6> labels = {{
-      {lbldir_, &window.lbldir},
-      {lblRpt_, &window.lblRpt},
-      {lblrcd_, &window.lblrcd},
-      {lblProgress_, &window.lblProgress},
-      {lblRpt1_, &window.lblRpt1},
-      {lblVer_, &window.lblVer},
-  }};
-  for (const auto& [label, text] : labels) {
-    const QString shown = Text(*text);
-    if (label->text() == shown)
-      continue;
-    label->setText(shown);
-    changed.push_back(label);
-  }
+  // A label given its own text again is not redrawn.
+  lbldir_->SetWholeText(Text(window.lbldir));
+  lblRpt_->SetWholeText(Text(window.lblRpt));
+  lblrcd_->SetWholeText(Text(window.lblrcd));
+  lblRpt1_->SetWholeText(Text(window.lblRpt1));
+  LayOutStatusRow();
+  lblProgress_->setText(Text(window.lblProgress));
+  lblVer_->setText(Text(window.lblVer));
 
   port_.SetPointer(window.pointer);
   showing_ = false;
-  return changed;
 }
 
 void FrmBill::RepaintNow() {
-  for (QWidget* label : ShowValues())
-    label->repaint();
+  ShowValues();
+  // The whole window: during a run the window system's requests to redraw what a closed dialog
+  // or a message box covered are not taken, and a desktop that does not composite would keep
+  // their picture on the window until the run returns.
+  repaint();
+}
+
+void FrmBill::LayOutStatusRow() {
+  const int row = kRowRight - kRowLeft - kRowGap;
+  const int statusWidth = std::clamp(lblRpt_->NeededWidth(), kStatusLineWidth,
+                                     row - std::min(lblrcd_->NeededWidth(), kBlockLabelRoom));
+  lblRpt_->setGeometry(kRowLeft, kRowTop, statusWidth, kRowHeight);
+  lblrcd_->setGeometry(kRowLeft + statusWidth + kRowGap, kRowTop, row - statusWidth, kRowHeight);
+  lblRpt_->RefreshToolTip();
+  lblrcd_->RefreshToolTip();
+}
+
+void FrmBill::OpenFile(const QString& path) {
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const bool taxil = HoldsTaxilLabel(absolute.toStdString());
+  tabs_->setCurrentIndex(taxil ? kTaxilTab : kDetailTab);
+  QLineEdit& box = taxil ? *txtIPF1_ : *txtIPF_;
+  if (box.text() == absolute) {
+    OnInputPathChanged(state_, absolute.toStdString());  // the other box may have been changed last
+  } else {
+    box.setText(absolute);  // its change handler takes the path, as after a pick
+  }
+}
+
+void FrmBill::dragEnterEvent(QDragEnterEvent* event) {
+  if (!running_ && !FirstLocalFile(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+}
+
+void FrmBill::dropEvent(QDropEvent* event) {
+  const QString file = FirstLocalFile(event->mimeData());
+  if (running_ || file.isEmpty())
+    return;
+  event->acceptProposedAction();
+  OpenFile(file);
+}
+
+bool FrmBill::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lbldir_ && event->type() == QEvent::MouseButtonRelease &&
+      !outputFolder_.isEmpty()) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton &&
+        lbldir_->rect().contains(mouse->position().toPoint())) {
+      OpenOutputFolder();
+      return true;
+    }
+  }
+  const bool dragged = event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove;
+  if (dragged || event->type() == QEvent::Drop) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (qobject_cast<QLineEdit*>(watched) != nullptr &&
+        !FirstLocalFile(drop->mimeData()).isEmpty()) {
+      if (!dragged) {
+        dropEvent(drop);
+      } else if (!running_) {
+        drop->acceptProposedAction();
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FrmBill::LinkOutputFolder(const QString& folder) {
+  outputFolder_ = folder;
+  if (folder.isEmpty()) {
+    lbldir_->unsetCursor();
+    lbldir_->SetNote(QString());
+  } else {
+    lbldir_->setCursor(Qt::PointingHandCursor);
+    lbldir_->SetNote("Click to open " + folder + " in the file manager");
+  }
+}
+
+void FrmBill::OpenOutputFolder() {
+  const std::string folder = outputFolder_.toStdString();
+  if (!port_.openFolder(folder)) {
+    port_.ShowMessage(ModTaxil::NoProgramToShowText(folder), "", MessageIcon::Information);
+  }
+}
+
+void FrmBill::CreateShortcuts() {
+  auto* browse = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+  connect(browse, &QShortcut::activated, this, [this] {
+    const int tab = tabs_->currentIndex();
+    if (tab == kDetailTab || tab == kTaxilTab)
+      findChild<QPushButton*>(tab == kDetailTab ? "cmdBrowse" : "cmdBrowse1")->click();
+  });
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &QWidget::close);
+  }
+}
+
+void FrmBill::SetTabOrder() {
+  // Each page top to bottom, its left column before its right one.
+  QStringList detail;
+  for (int index = 1; index <= kFieldCount; ++index)
+    detail << QString("optData%1").arg(index);
+  detail << "txtIPF"
+         << "cmdBrowse"
+         << "txtSingFile"
+         << "rad0"
+         << "rad1"
+         << "rad2"
+         << "rad3"
+         << "Combo1"
+         << "rad6"
+         << "rad7"
+         << "txtCgID"
+         << "txtCdID"
+         << "rad4"
+         << "rad5"
+         << "txtRec"
+         << "cmdGO"
+         << "cmdNO";
+  QStringList taxil;
+  for (const char* box : kTaxilBoxNames)
+    taxil << box;
+  taxil << "txtIPF1"
+        << "cmdBrowse1"
+        << "txtOPF1"
+        << "cmdGO1"
+        << "cmdVRF1"
+        << "cmdNO1";
+  for (const QStringList& names : {detail, taxil}) {
+    for (qsizetype i = 0; i + 1 < names.size(); ++i)
+      setTabOrder(findChild<QWidget*>(names[i]), findChild<QWidget*>(names[i + 1]));
+  }
 }
 
 void FrmBill::OpenBasicInfo() {
@@ -477,11 +663,31 @@ void FrmBill::BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHa
   });
 }
 
-void FrmBill::Run(void (*command)(RunState&)) {
+void FrmBill::Run(const std::function<void(RunState&)>& command) {
+  running_ = true;
   port_.BeginCommand();
   command(state_);
   port_.EndCommand();
+  running_ = false;
   ShowValues();
+}
+
+void FrmBill::Proceed() {
+  // The window shows the outcome through the run's own messages.
+  varnex::Outcome outcome = varnex::Outcome::Stopped;
+  LinkOutputFolder(QString());
+  Run([&outcome](RunState& state) { outcome = Modmain::RunExtraction(state); });
+  if (!varnex::RanToItsEnd(outcome))
+    return;
+  // The folder the run wrote into: the output directory, or the single file's folder.
+  LinkOutputFolder(state_.options.multiFile ? Text(state_.outputDir)
+                                            : QFileInfo(AbsolutePathOf(state_.outputPath)).path());
+}
+
+void FrmBill::GenerateReport() {
+  varnex::Outcome outcome = varnex::Outcome::Stopped;
+  Run([&outcome](RunState& state) { outcome = ModTaxil::RunTaxilReport(state); });
+  lblRpt1_->SetNote(varnex::RanToItsEnd(outcome) ? AbsolutePathOf(state_.reportPath) : QString());
 }
 
 void FrmBill::Browse(QLineEdit& box, std::string_view filterList) {

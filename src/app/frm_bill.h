@@ -2,12 +2,20 @@
 // window values and call the core's change handlers; a click of an option button selects it
 // through the core's enabling rules; a command button runs its core command. After every
 // command, and when the run asks for a repaint (at most once per kRepaintInterval while a
-// command runs, the last request always), the window shows the window values again.
+// command runs, the last request always), the window shows the window values again and is
+// redrawn whole.
+//
+// For the desktop it adds: a file given on the command line or dropped lands in the right
+// tab's input box; the buttons and option buttons have mnemonics, Ctrl+O browses on the
+// current tab, Ctrl+Q and Ctrl+W close; texts that do not fit their control show whole as a
+// tooltip; after an extraction the output location line opens its folder in the file manager.
 // The window owns the one RunState of the program, the Qt UI port and the clock.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +26,8 @@
 #include "core/run_state.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -27,11 +37,16 @@ class QTabWidget;
 
 namespace varnex::app {
 
+class FittedLabel;
 class FrmInfo;
 
 // The inner size of the main window, in pixels.
 inline constexpr int kClientWidth = 587;
 inline constexpr int kClientHeight = 505;
+
+// The pages of the tab control SSTab1.
+inline constexpr int kDetailTab = 0;
+inline constexpr int kTaxilTab = 1;
 
 class FrmBill final : public QWidget {
   Q_OBJECT
@@ -48,17 +63,27 @@ class FrmBill final : public QWidget {
   // The file-open dialog of both "Browse" buttons; replaceable for tests.
   FilePicker filePicker = &PickFileWithDialog;
 
-  // The window values on the controls; returns the labels whose text changed.
-  std::vector<QWidget*> ShowValues();
-  // Shows the window values and paints what changed at once, without taking any input.
+  // The window values on the controls.
+  void ShowValues();
+  // Shows the window values and paints the whole window at once, without taking any input.
   void RepaintNow();
   // The Basic Information dialog, as the UI port is asked for it.
   void OpenBasicInfo();
   void RaiseBasicInfo();
   void CloseBasicInfo();
 
+  // A file named on the command line or dropped on the window: its path, made absolute, goes
+  // into the input box of the tab its label belongs to (TAXIL REPORT for a TAXIL label at
+  // offset 928, else DETAIL BILLING), and that tab is shown. Nothing runs.
+  void OpenFile(const QString& path);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The first local file of a drop is opened as OpenFile does; nothing is taken during a run.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // The click on the output location line.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QWidget* CreateDetailPage();
@@ -70,12 +95,21 @@ class FrmBill final : public QWidget {
   QWidget* CreateAboutPage();
   QRadioButton* CreateOptionPair(QWidget* frame, int firstIndex, const char* firstCaption,
                                  const char* secondCaption, int y);
+  void CreateShortcuts();
+  void SetTabOrder();
 
   using TextHandler = void (*)(RunState&, const std::string&);
   // A user's edit of `edit` goes into the window value `value`, then to its change handler.
   void BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHandler onChange = nullptr);
   // Runs one command of the core, then shows what it left.
-  void Run(void (*command)(RunState&));
+  void Run(const std::function<void(RunState&)>& command);
+  void Proceed();
+  void GenerateReport();
+  // The status line and the block label share the second row of the Report frame.
+  void LayOutStatusRow();
+  // The output location line links to the folder of the last extraction, or to nothing.
+  void LinkOutputFolder(const QString& folder);
+  void OpenOutputFolder();
   void Browse(QLineEdit& box, std::string_view filterList);
   void OnRecordsEdited(const QString& text);
   // Cancel: ends the program at once with every file closed.
@@ -87,6 +121,10 @@ class FrmBill final : public QWidget {
   // True while ShowValues puts the window values on the controls: their change signals are
   // the program's own then, not the user's edits.
   bool showing_ = false;
+  // True while a command runs.
+  bool running_ = false;
+  // The folder the output location line opens; empty before an extraction.
+  QString outputFolder_;
 
   QTabWidget* tabs_ = nullptr;
   std::array<QRadioButton*, kRadCount> rad_{};
@@ -103,13 +141,13 @@ class FrmBill final : public QWidget {
   QLineEdit* txtCdID_ = nullptr;
   QLabel* lblRec_ = nullptr;
   QLineEdit* txtRec_ = nullptr;
-  QLabel* lbldir_ = nullptr;
-  QLabel* lblRpt_ = nullptr;
-  QLabel* lblrcd_ = nullptr;
+  FittedLabel* lbldir_ = nullptr;
+  FittedLabel* lblRpt_ = nullptr;
+  FittedLabel* lblrcd_ = nullptr;
   QLabel* lblProgress_ = nullptr;
   QLineEdit* txtIPF1_ = nullptr;
   QLineEdit* txtOPF1_ = nullptr;
-  QLabel* lblRpt1_ = nullptr;
+  FittedLabel* lblRpt1_ = nullptr;
   QPushButton* cmdVRF1_ = nullptr;
   QLabel* lblVer_ = nullptr;
   FrmInfo* frmInfo_ = nullptr;

@@ -37,11 +37,11 @@ FrmInfo::FrmInfo(QWidget* parent)
     lblBasInfo_[row] = value;
   }
 
-  auto* proceed = new QPushButton("Proceed", this);
+  auto* proceed = new QPushButton("&Proceed", this);
   proceed->setObjectName("Command1");
   proceed->setGeometry(48, 152, 96, 28);
   proceed->setAutoDefault(false);
-  auto* abort = new QPushButton("Abort", this);
+  auto* abort = new QPushButton("&Abort", this);
   abort->setObjectName("Command2");
   abort->setGeometry(167, 152, 96, 28);
   abort->setAutoDefault(false);

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -47,12 +48,16 @@ void Click(QWidget& window, const char* button) {
   window.findChild<QPushButton*>(button)->click();
 }
 
-int TakeScreenshots(FrmBill& window, const QString& folderPath) {
+int TakeScreenshots(FrmBill& window, const QString& folderPath, bool fileGiven) {
   const QDir folder(folderPath);
   if (!folder.exists() && !QDir().mkpath(folderPath))
     return 1;
   auto* tabs = window.findChild<QTabWidget*>("SSTab1");
   bool saved = true;
+  // The window as the file manager opens it, with the file of the command line in its tab.
+  if (fileGiven)
+    saved = Save(window, folder, "opened-file.png");
+  tabs->setCurrentIndex(kDetailTab);
   bool detailSaved = false;
   // Nothing may wait for an answer: the messages go to standard error. The detail page is
   // taken while the summary of its run is up, with the percentage still showing.
@@ -102,12 +107,25 @@ int RunMainWindow(QApplication& application) {
   QApplication::setApplicationVersion(kVersionText);
   QApplication::setFont(StandardFont());
   QApplication::setWindowIcon(AppIcon());
+
+  QCommandLineParser arguments;
+  arguments.setApplicationDescription(
+      "Turns OCB-283 detail-billing and TAXIL files into text files. FILE opens in the tab of "
+      "its kind; nothing runs until a button is pressed.");
+  arguments.addHelpOption();
+  arguments.addVersionOption();
+  arguments.addPositionalArgument("FILE", "a detail-billing or TAXIL file", "[FILE]");
+  arguments.process(application);
+  const QStringList files = arguments.positionalArguments();
+
   FrmBill window;
+  if (!files.isEmpty())
+    window.OpenFile(files.first());
   CentreOnScreen(window);
   window.show();
   const QString screenshots = qEnvironmentVariable("VARNEX_SCREENSHOTS");
   if (!screenshots.isEmpty())
-    return TakeScreenshots(window, screenshots);
+    return TakeScreenshots(window, screenshots, !files.isEmpty());
   return application.exec();
 }
 

@@ -4,9 +4,9 @@
 #include <QCursor>
 #include <QMessageBox>
 
+#include "app/desktop_open.h"
 #include "app/frm_bill.h"
 #include "core/app_info.h"
-#include "core/text_viewer.h"
 
 namespace varnex::app {
 namespace {
@@ -45,6 +45,7 @@ QtUiPort::QtUiPort(FrmBill& window)
     : presentMessage([&window](const std::string& text, const std::string& title,
                                MessageIcon icon) { ShowMessageBox(&window, text, title, icon); }),
       openViewer(&OpenInTextViewer),
+      openFolder(&OpenFolder),
       endProgram(&QCoreApplication::quit),
       monotonicNow(&std::chrono::steady_clock::now),
       window_(window) {}
@@ -55,8 +56,13 @@ QtUiPort::~QtUiPort() {
 }
 
 void QtUiPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
-  // The box is shown over the window as the run left it, the "100%" of a finished run included.
-  Flush();
+  // The box is shown over the window as the command left it: the "100%" of a finished run, and
+  // every caption set without a repaint request, such as the status line emptied by Extract Data.
+  if (behind_) {
+    PaintNow(monotonicNow());
+  } else {
+    window_.RepaintNow();
+  }
   presentMessage(text, title, icon);
 }
 

@@ -5,9 +5,9 @@
 //
 // A run asks for a repaint after every block, which on a large file is far more often than a
 // display can show. The port paints at most once per kRepaintInterval and lets the requests in
-// between only mark the window as behind; whatever is behind is painted before a message box
-// opens and when the command returns, so the latest captions and the final state are always
-// shown.
+// between only mark the window as behind; whatever is behind is painted when the command
+// returns, and before a message box opens the window shows every caption the command set, so
+// the latest captions and the final state are always shown.
 #pragma once
 
 #include <chrono>
@@ -53,8 +53,10 @@ class QtUiPort final : public UiPort {
 
   // ShowMessageBox over the main window, unless replaced.
   MessagePresenter presentMessage;
-  // OpenInTextViewer, unless replaced.
+  // The desktop's programs for a report and for a folder (app/desktop_open.h), unless replaced:
+  // each returns false when nothing could be started.
   std::function<bool(const std::string& path)> openViewer;
+  std::function<bool(const std::string& path)> openFolder;
   // Quits the application's event loop, unless replaced.
   std::function<void()> endProgram;
   // The clock that spaces the repaints: steady_clock, unless replaced.
@@ -67,7 +69,7 @@ class QtUiPort final : public UiPort {
   void EndCommand();
   // Paints what the repaint requests since the last paint left behind, if any.
   void Flush();
-  // How many times the window was really repainted.
+  // How many times repaint requests were really painted.
   std::int64_t paintCount() const { return paintCount_; }
 
  private:

@@ -166,7 +166,13 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
 }
 
 void ViewReportFile(varnex::RunState& state) {
-  static_cast<void>(state.ui.OpenInViewer(state.reportPath));
+  if (!state.ui.OpenInViewer(state.reportPath)) {
+    state.ui.ShowMessage(NoProgramToShowText(state.reportPath), "", MessageIcon::Information);
+  }
+}
+
+std::string NoProgramToShowText(const std::string& path) {
+  return "No program to show " + path + " was found";
 }
 
 }  // namespace ModTaxil

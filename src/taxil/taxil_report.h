@@ -3,6 +3,8 @@
 // status line, and writes the header block and the record body. Also View Report File.
 #pragma once
 
+#include <string>
+
 #include "core/outcome.h"
 #include "core/run_state.h"
 #include "core/status.h"
@@ -22,7 +24,9 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state);
 // is not decimal; lblRpt1 then keeps its text.
 varnex::Status CheckTaxilLabel(varnex::RunState& state);
 // The Click of cmdVRF1 "View Report File": opens reportPath, as it is at the click, in the
-// viewer for plain text. Nothing is shown when no viewer starts.
+// viewer for plain text. When no viewer starts, an information message says so.
 void ViewReportFile(varnex::RunState& state);
+// The text of that message for `path`; the window's link to the output folder says the same.
+std::string NoProgramToShowText(const std::string& path);
 
 }  // namespace ModTaxil

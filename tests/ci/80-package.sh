@@ -42,11 +42,14 @@ dpkg-deb -x "$deb" "$stage"
 for file in usr/bin/varnex usr/bin/varnex-cli usr/share/man/man1/varnex-cli.1.gz \
   usr/share/man/man1/varnex.1.gz usr/share/applications/varnex.desktop \
   usr/share/icons/hicolor/32x32/apps/varnex.png usr/share/icons/hicolor/256x256/apps/varnex.png \
+  usr/share/mime/packages/varnex.xml \
   usr/share/doc/varnex/copyright usr/share/doc/varnex/changelog.gz \
   usr/share/bash-completion/completions/varnex-cli; do
   [ -f "$stage/$file" ] || fail "the package lacks /$file"
 done
-grep -qx 'Exec=varnex' "$stage/usr/share/applications/varnex.desktop" || fail "desktop entry Exec"
+grep -qx 'Exec=varnex %f' "$stage/usr/share/applications/varnex.desktop" || fail "desktop entry Exec"
+grep -qx 'MimeType=application/x-ocb283-detail-billing;application/x-ocb283-taxil;' \
+  "$stage/usr/share/applications/varnex.desktop" || fail "desktop entry MimeType"
 grep -qx 'Icon=varnex' "$stage/usr/share/applications/varnex.desktop" || fail "desktop entry Icon"
 zcat "$stage/usr/share/man/man1/varnex-cli.1.gz" | grep -q -- '\\-\\-report\\-dir' ||
   fail "the manual page lacks --report-dir"

@@ -28,6 +28,7 @@
 #include "app/frm_bill.h"
 #include "app/frm_info.h"
 #include "core/window_values.h"
+#include "gui/frm_bill_fixture.h"
 #include "gui/qt_environment.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
@@ -36,131 +37,10 @@
 namespace varnex::app {
 namespace {
 
-using varnex::testing::Message;
-using varnex::testing::TempDir;
-
 [[maybe_unused]] ::testing::Environment* const kQt =
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 constexpr const char* kCaption = "Call Data Record Extractor for OCB-283  ( 3.7.5 )";
-
-// Five calls over two days from three numbers, then the end of the data.
-std::string DetailFileBytes() {
-  std::vector<varnex::testing::CallRecordSpec> calls(5);
-  calls[1].callingNumber = "2999999FFF";
-  calls[2].dayOfYear = "0124";
-  calls[2].duration = "0120";
-  calls[3].callingNumber = "2345678FFF";
-  calls[3].dayOfYear = "0124";
-  calls[4].callingNumber = "3111111FFF";
-  calls[4].dialledDigits = "0112233FFFFFFFFFFF";
-  calls.push_back(varnex::testing::CallRecordSpec::EndOfData());
-  return varnex::testing::BuildDetailFile({}, calls);
-}
-
-std::string TaxilFileBytes() {
-  std::vector<varnex::testing::TaxilRecordSpec> records(3);
-  records[1].counter1 = "000777";
-  records[2].circuit = "4321FFFFFF";
-  return varnex::testing::BuildTaxilFile({}, records);
-}
-
-// Every file under `folder` but the input, by its path inside the folder, with its bytes; an
-// output folder's manifest, which names the input's own path, as "(manifest)".
-std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folder,
-                                              const std::string& inputName) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file())
-      continue;
-    const std::string name = entry.path().lexically_relative(folder).string();
-    if (entry.path().filename() == "varnex-manifest.json")
-      files[name] = "(manifest)";
-    else if (name != inputName)
-      files[name] = varnex::testing::ReadFileBytes(entry.path().string());
-  }
-  return files;
-}
-
-// Runs varnex-cli with `arguments`; its exit status.
-int RunCli(const QStringList& arguments) {
-  QProcess cli;
-  cli.setProcessChannelMode(QProcess::MergedChannels);
-  cli.start(VARNEX_CLI_PATH, arguments);
-  if (!cli.waitForFinished(120000))
-    return -1;
-  return cli.exitStatus() == QProcess::NormalExit ? cli.exitCode() : -1;
-}
-
-class FrmBillTest : public ::testing::Test {
- public:
-  FrmBillTest() {
-    window->port().presentMessage = [this](const std::string& text, const std::string& title,
-                                           MessageIcon icon) {
-      messages.push_back({text, title, icon});
-    };
-    window->port().endProgram = [this] { ++ends; };
-    window->port().openViewer = [this](const std::string& path) {
-      viewed.push_back(path);
-      return true;
-    };
-    window->filePicker = [this](QWidget*, const QString& filter, const QString&) {
-      filters.push_back(filter);
-      return nextPick;
-    };
-    window->show();
-  }
-
-  template <typename Widget>
-  Widget& Find(const QString& name) {
-    auto* widget = window->findChild<Widget*>(name);
-    if (widget == nullptr) {
-      ADD_FAILURE() << "no control " << name.toStdString();
-      throw std::runtime_error("missing control");
-    }
-    return *widget;
-  }
-  QRadioButton& Rad(int index) { return Find<QRadioButton>(QString("rad%1").arg(index)); }
-  QLineEdit& Edit(const char* name) { return Find<QLineEdit>(name); }
-  std::string TextOf(const char* name) { return Edit(name).text().toStdString(); }
-  void Click(const char* name) { Find<QPushButton>(name).click(); }
-  void Type(const char* box, const std::string& text) {
-    Edit(box).setText(QString::fromStdString(text));
-  }
-  // One key typed into a control.
-  void Key(QWidget& widget, int key, const QString& text,
-           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(&widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QApplication::sendEvent(&widget, &release);
-  }
-  // The records box, enabled by "No of Records", with `clipboard` ready to be pasted.
-  QLineEdit& RecordsBox(const QString& clipboard) {
-    Rad(kRadByCount).click();
-    QApplication::clipboard()->setText(clipboard);
-    return Edit("txtRec");
-  }
-  std::vector<std::string> BasicInfoShown() {
-    std::vector<std::string> rows;
-    for (int row = 0; row < kBasicInfoRows; ++row) {
-      rows.push_back(window->basicInfoDialog()
-                         .findChild<QLabel*>(QString("lblBasInfo%1").arg(row))
-                         ->text()
-                         .toStdString());
-    }
-    return rows;
-  }
-  bool DialogOpen() { return window->basicInfoDialog().isVisible(); }
-
-  std::vector<Message> messages;
-  int ends = 0;
-  std::vector<std::string> viewed;
-  std::vector<QString> filters;
-  std::optional<QString> nextPick;
-  TempDir temp;
-  std::unique_ptr<FrmBill> window = std::make_unique<FrmBill>();
-};
 
 TEST_F(FrmBillTest, LoadStepSetsCaptionVersionAndTheFixedWindow) {
   EXPECT_EQ(window->windowTitle().toStdString(), kCaption);
@@ -349,6 +229,18 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{"Letters", "12ab", "65000"}, PasteCase{"Negative", "-5", "65000"},
                       PasteCase{"Decimal", "1.5", "65000"}, PasteCase{"Blanks", " 12", "65000"}),
     [](const ::testing::TestParamInfo<PasteCase>& info) { return info.param.name; });
+
+// What is typed into the delimiter box stays as typed when the box is left or Enter is pressed:
+// no completion, no change of case.
+TEST_F(FrmBillTest, DelimiterBoxKeepsItsTextExactlyAsTyped) {
+  Rad(kRadDelimited).click();
+  auto& box = Find<QComboBox>("Combo1");
+  for (const char* typed : {"tab", "ta", "comma", "SPACE", "Se", "Tab"}) {
+    TypeIntoDelimiter(typed);
+    EXPECT_EQ(box.currentText().toStdString(), typed);
+    EXPECT_EQ(window->state().window.combo1, typed);
+  }
+}
 
 TEST(FileFilterTest, BothListsGiveTheSameThreeEntriesInQtForm) {
   const QString expected =
@@ -601,6 +493,14 @@ INSTANTIATE_TEST_SUITE_P(
                                        return QStringList{"--records",   "2",         "--delimited",
                                                           "--delimiter", "Semicolon", "--calling",
                                                           "2345678"};
+                                     }},
+                      ExtractionCase{"TypedLowerCaseTabIsTheThreeLetters",
+                                     [](ExtractionByClicksTest& self, const std::string&) {
+                                       self.Rad(kRadDelimited).click();
+                                       self.TypeIntoDelimiter("tab");
+                                     },
+                                     [](const std::string&) {
+                                       return QStringList{"--delimited", "--delimiter", "tab"};
                                      }},
                       ExtractionCase{"SingleFileTypedDelimiterOtherFieldsCalledFilter",
                                      [](ExtractionByClicksTest& self, const std::string& folder) {

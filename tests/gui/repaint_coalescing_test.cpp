@@ -159,10 +159,24 @@ TEST_F(RepaintCoalescingTest, ManyBlocksInLessThanAnIntervalPaintTheStatusLineAn
   const std::int64_t before = window->port().paintCount();
   Proceed();
   ASSERT_EQ(messages.size(), 2u);
-  // The status line at once, then what the blocks and the "100%" left, before the summary.
+  // The status line at once, then what the blocks and the "100%" left, before the summary;
+  // the warning after it shows the window as the summary left it.
   EXPECT_EQ(window->port().paintCount() - before, 2);
   EXPECT_GE(blockLabel.paints, 1);
-  EXPECT_LE(blockLabel.paints, 2);
+  EXPECT_LE(blockLabel.paints, 3);
+}
+
+// The run closes the Basic Information dialog; a desktop that does not composite keeps its
+// picture on the window unless the run's repaint draws the whole window, not only its labels.
+TEST_F(RepaintCoalescingTest, RunRedrawsTheWholeWindowNotOnlyTheLabels) {
+  ASSERT_NO_FATAL_FAILURE(Prepare());
+  QWidget& farFromTheLabels = *window->findChild<QWidget*>("FrameDataOptions");
+  PaintCounter frame(farFromTheLabels);
+  PaintCounter button(*window->findChild<QWidget*>("cmdGO"));
+  Proceed();  // no event is taken in between: every paint is the run's own
+  ASSERT_EQ(messages.size(), 2u);  // the summary, and the warning: no end-of-data record
+  EXPECT_GE(frame.paints, 1);
+  EXPECT_GE(button.paints, 1);
 }
 
 TEST_F(RepaintCoalescingTest, RequestsComingSlowlyAreEachPainted) {
