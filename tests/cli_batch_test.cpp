@@ -36,6 +36,7 @@ using testing::BuildTaxilFile;
 using testing::CallRecordSpec;
 using testing::DetailFileSpec;
 using testing::ExpectedFile;
+using testing::FilesIn;
 using testing::FiveCallsFile;
 using testing::kFiveCalls;
 using testing::ProgramResult;
@@ -60,14 +61,6 @@ const std::string kTaxilStatus = testing::kTaxilStatusLine + "\n";
 
 std::string FolderLine(const std::string& folder) {
   return "Report Files Available in  " + folder + "  Directory\n";
-}
-
-std::set<std::string> FilesIn(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    names.insert(entry.path().filename().string());
-  return names;
 }
 
 ProgramResult Cli(const std::vector<std::string>& arguments) {

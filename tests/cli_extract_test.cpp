@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* kManifest = varnex::kManifestName;
 using testing::ExpectedFile;
+using testing::FilesIn;
 using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
@@ -33,15 +34,6 @@ using testing::WriteFileBytes;
 
 const std::string& kRows = testing::kDefaultBasicInfoRows;
 const std::string& kStatusLine = testing::kDefaultStatusLine;
-
-std::set<std::string> FilesIn(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
 
 class CliExtractTest : public ::testing::Test {
  protected:

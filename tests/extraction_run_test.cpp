@@ -41,6 +41,7 @@ using varnex::testing::DetailFileSpec;
 using varnex::testing::ExpectedColumnNames;
 using varnex::testing::ExpectedFile;
 using varnex::testing::ExpectedHeaderBlock;
+using varnex::testing::FilesIn;
 using varnex::testing::Message;
 using varnex::testing::NoEndOfDataWarning;
 using varnex::testing::ReadFileBytes;
@@ -80,15 +81,6 @@ Message Summary(std::int64_t total, std::int64_t seconds = 0) {
   return {"Successfully Done.   Total " + std::to_string(total) +
               "   Records have been Written in " + std::to_string(seconds) + " Secs",
           "Data Extraction Completed", MessageIcon::Information};
-}
-
-std::set<std::string> FilesIn(const std::string& folder) {
-  std::set<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
 }
 
 enum class Mode { Single, ByCount, ByDate };

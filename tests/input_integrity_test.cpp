@@ -234,7 +234,7 @@ TEST(InputIntegrity, InputCutWhileTheRunReadsItIsAReadFailure) {
   const std::string input = Sample(dir, "file0001.dat", {"detail", "--mib", "6"});
   const std::string pipe = dir.File("out.pipe");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
 
   testing::RunningProgram run(VARNEX_CLI_PATH, {"extract", "--delimited", "--single", pipe, input});

@@ -166,7 +166,9 @@ int main(int argc, char** argv) {
       return RunExtract(extract, port);
     return RunTaxil(taxil, port);
   } catch (const std::bad_alloc&) {
-    port.PrintLine("ERROR: out of memory");
+    // Written without making a string: there may be no memory for one.
+    port.EndProgress();
+    std::cout << "ERROR: out of memory\n" << std::flush;
     return 1;
   }
 }

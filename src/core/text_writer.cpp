@@ -140,18 +140,18 @@ void TextWriter::Flush() {
   std::size_t done = 0;
   while (done < used_ && error_.ok()) {
     const ssize_t n = writeCall(file_.handle(), buffer_.get() + done, used_ - done);
-    if (n < 0) {
-      // A write that waits (a full pipe) is broken off by a request to stop, not taken again.
-      if (errno == EINTR && StopRequested()) {
-        error_ = Status::Failure(Status::Kind::Interrupted, path_);
-        break;
-      }
-      if (errno == EINTR)
-        continue;
+    if (n < 0 && errno != EINTR) {
       error_ = Status::FromErrno(path_, errno);
       break;
     }
-    done += static_cast<std::size_t>(n);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    // A write that waits (a full pipe) comes back short or interrupted when a signal asks the
+    // run to stop: it is broken off then, not taken up again.
+    if (done < used_ && StopRequested()) {
+      error_ = Status::Failure(Status::Kind::Interrupted, path_);
+      break;
+    }
   }
   bytes_ += static_cast<std::int64_t>(done);
   // The record lines whose ends did not reach the file are lost; the lines of the header

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Injected I/O faults: varnex-cli runs under strace, which fails one system call on one file
-# (-P keeps every other file's calls out of the count): EIO on the Nth read of the input, or
-# ENOSPC on the Nth write of an output, N swept over the first calls and the later ones of a
-# run without a fault. Every fault must end the command with the message naming the file at
+# (-P keeps every other file's calls out of the count): EIO on the Nth read of the input,
+# ENOSPC on the Nth write of an output, or EIO on its Nth fsync, N swept over the first calls
+# and the later ones of a run without a fault. Every fault must end the command with the message naming the file at
 # fault and exit status 1, never with the success summary ("Successfully Done", "DONE"); a
 # read fault is never taken for the end of the file.
 set -euo pipefail
@@ -95,10 +95,39 @@ check write $write_calls ENOSPC "$outdir/Det_05-5-2.txt" \
   "$outdir/Det_05-5-2.txt could not be written: No space left on device" "$summary" \
   "${extract[@]}"
 
+# Putting the files on the disk is part of writing them: a failed fsync is a write failure, and
+# so is a failed write of the folder's manifest.
+check sync fsync EIO "$work/out/single.txt" \
+  "$work/out/single.txt could not be written: Input/output error" "$summary" \
+  "${extract[@]}" --single "$work/out/single.txt"
+check sync fsync EIO "$outdir/Det_05-5-1.txt" \
+  "$outdir/Det_05-5-1.txt could not be written: Input/output error" "$summary" "${extract[@]}"
+check write $write_calls ENOSPC "$outdir/varnex-manifest.json.new" \
+  "$outdir/varnex-manifest.json.new could not be written: No space left on device" "$summary" \
+  "${extract[@]}"
+
+# Done means on the disk: every output file is synced before the summary is printed.
+for run in "--single $work/out/single.txt" "" "--records 30000"; do
+  rm -rf "$outdir" "$work/out"
+  mkdir -p "$work/out"
+  # shellcheck disable=SC2086
+  strace -f -qq -o "$work/trace" -e trace=fsync,syncfs,write "${extract[@]}" $run >/dev/null 2>&1
+  summary_at=$(grep -n 'write(1, "Data Extraction Completed' "$work/trace" | head -1 | cut -d: -f1)
+  last_sync=$(grep -nE '(fsync|syncfs)\(' "$work/trace" | tail -1 | cut -d: -f1)
+  runs=$((runs + 1))
+  if [ -z "$summary_at" ] || [ -z "$last_sync" ] || [ "$last_sync" -gt "$summary_at" ]; then
+    fail "the files of extract $run are not synced before the summary"
+  else
+    echo "ok   synced before the summary: extract $run"
+  fi
+done
+
 taxil_run=("$cli" taxil "$taxil" "$work/out/report.txt")
 check read $read_calls EIO "$taxil" "$taxil is not Accessible" "DONE:" "${taxil_run[@]}"
 check write $write_calls ENOSPC "$work/out/report.txt" "$work/out/report.txt is not Accessible" \
   "DONE:" "${taxil_run[@]}"
+check sync fsync EIO "$work/out/report.txt" "$work/out/report.txt is not Accessible" "DONE:" \
+  "${taxil_run[@]}"
 
 echo "$runs injected faults, $failures failures"
 [ "$failures" -eq 0 ]

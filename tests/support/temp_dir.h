@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace varnex::testing {
@@ -19,6 +20,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names in a folder (not its subfolders'); none when it cannot be read.
+std::set<std::string> FilesIn(const std::string& folder);
 
 // The whole content of a file as bytes in a string; empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);

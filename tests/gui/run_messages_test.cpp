@@ -1,0 +1,127 @@
+// The messages of the window's runs that end short of plain success: the warning after a run
+// that did not meet the end of its data (the summary or DONE first, then the exclamation box
+// naming the input), and the refusals of an output that would destroy or double billing records
+// (a folder holding another input's output, a switch file as the single output file), after
+// which nothing is written.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frm_bill.h"
+#include "app/frm_info.h"
+#include "gui/qt_environment.h"
+#include "support/recording_port.h"
+#include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace varnex::app {
+namespace {
+
+using varnex::testing::Message;
+using varnex::testing::ReadFileBytes;
+using varnex::testing::WriteFileBytes;
+
+[[maybe_unused]] ::testing::Environment* const kQt =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string CallsFile(int calls) {
+  std::vector<varnex::testing::CallRecordSpec> records(static_cast<std::size_t>(calls));
+  records.push_back(varnex::testing::CallRecordSpec::EndOfData());
+  return varnex::testing::BuildDetailFile({}, records);
+}
+
+class RunMessagesTest : public ::testing::Test {
+ protected:
+  RunMessagesTest() {
+    window->port().presentMessage = [this](const std::string& text, const std::string& title,
+                                           MessageIcon icon) {
+      messages.push_back({text, title, icon});
+    };
+    window->port().endProgram = [] {};
+  }
+  ~RunMessagesTest() override { CloseAllFiles(window->state()); }
+
+  void Extract(const std::string& input) {
+    messages.clear();
+    Type("txtIPF", input);
+    window->findChild<QPushButton*>("cmdGO")->click();
+    window->basicInfoDialog().findChild<QPushButton*>("Command1")->click();
+  }
+
+  void Type(const char* box, const std::string& text) {
+    window->findChild<QLineEdit*>(box)->setText(QString::fromStdString(text));
+  }
+
+  varnex::testing::TempDir dir;
+  std::unique_ptr<FrmBill> window = std::make_unique<FrmBill>();
+  std::vector<Message> messages;
+};
+
+TEST_F(RunMessagesTest, FolderOfAnotherInputIsRefused) {
+  const std::string first = dir.File("file0001.dat");
+  const std::string second = dir.File("file0002.dat");
+  WriteFileBytes(first, CallsFile(3));
+  WriteFileBytes(second, CallsFile(1));
+  Extract(first);
+  ASSERT_EQ(messages.size(), 1u);
+  const std::string dateFile = dir.File("3-5-05_FDTIL/Det_05-5-3.txt");
+  const std::string kept = ReadFileBytes(dateFile);
+  Extract(second);
+  EXPECT_EQ(messages, (std::vector<Message>{{dir.File("3-5-05_FDTIL") + " holds the output of " +
+                                                 first + "; move it away first",
+                                             "ERROR", MessageIcon::Critical}}));
+  EXPECT_EQ(ReadFileBytes(dateFile), kept);
+}
+
+TEST_F(RunMessagesTest, SwitchFileAsTheSingleFileIsRefused) {
+  const std::string input = dir.File("file0001.dat");
+  const std::string other = dir.File("file0002.dat");
+  WriteFileBytes(input, CallsFile(3));
+  WriteFileBytes(other, CallsFile(1));
+  window->findChild<QRadioButton*>("rad1")->click();  // Single File
+  window->findChild<QLineEdit*>("txtSingFile")->setText(QString::fromStdString(other));
+  Extract(input);
+  EXPECT_EQ(messages,
+            (std::vector<Message>{{other + " is a switch file; choose another output file", "ERROR",
+                                   MessageIcon::Critical}}));
+  EXPECT_EQ(ReadFileBytes(other), CallsFile(1));
+}
+
+TEST_F(RunMessagesTest, CutDetailFileShowsTheSummaryThenTheWarning) {
+  const std::string input = dir.File("file0001.dat");
+  std::vector<varnex::testing::CallRecordSpec> calls(60);
+  calls.push_back(varnex::testing::CallRecordSpec::EndOfData());
+  varnex::testing::WriteFileBytes(input,
+                                  varnex::testing::BuildDetailFile({}, calls).substr(0, 3400));
+  Extract(input);
+  ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+  EXPECT_EQ(messages[0].title, "Data Extraction Completed");
+  EXPECT_EQ(messages[1], (Message{input + " has no end-of-data record: the file may be incomplete",
+                                  "WARNING", MessageIcon::Exclamation}));
+}
+
+TEST_F(RunMessagesTest, TaxilReportWithoutItsEndMarkerShowsDoneThenTheWarning) {
+  const std::string input = dir.File("taxil0001.dat");
+  varnex::testing::TaxilFileSpec spec;
+  spec.endMarker = false;
+  varnex::testing::WriteFileBytes(
+      input, varnex::testing::BuildTaxilFile(spec, {varnex::testing::TaxilRecordSpec{}})
+                 .substr(0, 960 + 32));
+  Type("txtIPF1", input);
+  Type("txtOPF1", dir.File("report.txt"));
+  window->findChild<QPushButton*>("cmdGO1")->click();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0],
+            (Message{"1    Records Have Been Written", "DONE", MessageIcon::Information}));
+  EXPECT_EQ(messages[1], (Message{input + " has no end marker: the file may be incomplete",
+                                  "WARNING", MessageIcon::Exclamation}));
+}
+
+}  // namespace
+}  // namespace varnex::app
