@@ -64,11 +64,17 @@ Json OptionsJson(const ManifestOptions& options) {
 }  // namespace
 
 ManifestFile* RunManifest::Find(const std::string& name) {
-  for (ManifestFile& file : files) {
-    if (file.name == name)
-      return &file;
-  }
-  return nullptr;
+  const auto found = index_.find(name);
+  return found == index_.end() ? nullptr : &files_[found->second];
+}
+
+bool RunManifest::Add(const std::string& name) {
+  if (!index_.emplace(name, files_.size()).second)
+    return false;
+  ManifestFile file;
+  file.name = name;
+  files_.push_back(std::move(file));
+  return true;
 }
 
 std::string RunManifest::Text() const {
@@ -76,27 +82,31 @@ std::string RunManifest::Text() const {
   for (const ManifestInput& input : inputs)
     inputList.push_back(InputJson(input));
   Json fileList = Json::array();
-  for (const ManifestFile& file : files) {
+  fileList.get_ref<Json::array_t&>().reserve(files_.size());
+  for (const ManifestFile& file : files_) {
     if (completed && !file.made)
       continue;
-    fileList.push_back({{"name", file.name}, {"lines", file.lines}, {"bytes", file.bytes}});
+    Json entry = Json::object();
+    entry["name"] = file.name;
+    entry["lines"] = file.lines;
+    entry["bytes"] = file.bytes;
+    fileList.push_back(std::move(entry));
   }
-  const Json json = {
-      {"program", kAppTitle},
-      {"version", kVersionText},
-      {"inputs", inputList},
-      {"options", OptionsJson(options)},
-      {"files", fileList},
-      {"counts",
-       {{"blocks", counts.blocks},
-        {"recordsRead", counts.recordsRead},
-        {"linesWritten", counts.linesWritten},
-        {"notSelected", counts.notSelected},
-        {"blank", counts.blank},
-        {"endOfDataRecordMet", counts.endOfDataMet}}},
-      {"warnings", warnings},
-      {"completed", completed},
-  };
+  // Built in place: the lists are moved into the document, not copied.
+  Json json = Json::object();
+  json["program"] = kAppTitle;
+  json["version"] = kVersionText;
+  json["inputs"] = std::move(inputList);
+  json["options"] = OptionsJson(options);
+  json["files"] = std::move(fileList);
+  json["counts"] = {{"blocks", counts.blocks},
+                    {"recordsRead", counts.recordsRead},
+                    {"linesWritten", counts.linesWritten},
+                    {"notSelected", counts.notSelected},
+                    {"blank", counts.blank},
+                    {"endOfDataRecordMet", counts.endOfDataMet}};
+  json["warnings"] = warnings;
+  json["completed"] = completed;
   // Names are bytes, not always UTF-8: a byte that is not is written as U+FFFD.
   return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

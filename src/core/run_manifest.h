@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace varnex {
@@ -58,15 +59,21 @@ struct ManifestCounts {
 struct RunManifest {
   std::vector<ManifestInput> inputs;
   ManifestOptions options;
-  std::vector<ManifestFile> files;
   ManifestCounts counts;
   std::vector<std::string> warnings;
   bool completed = false;
 
+  const std::vector<ManifestFile>& files() const { return files_; }
   // The entry of `name`, or nullptr.
   ManifestFile* Find(const std::string& name);
+  // Lists `name` after the files listed before; false when it was listed already.
+  bool Add(const std::string& name);
   // The manifest as JSON text. A completed manifest lists only the files that were made.
   std::string Text() const;
+
+ private:
+  std::vector<ManifestFile> files_;
+  std::unordered_map<std::string, std::size_t> index_;  // the place of each name in files_
 };
 
 // What a rerun reads of an earlier manifest: the absolute paths of its inputs and the names of

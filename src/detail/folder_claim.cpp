@@ -183,18 +183,10 @@ Status StartManifest(RunState& state) {
 Status ListBeforeMaking(RunState& state, const std::string& name,
                         const std::vector<std::string>& ahead) {
   varnex::RunManifest& manifest = state.manifest;
-  if (manifest.Find(name) != nullptr)
+  if (!manifest.Add(name))
     return Status::Ok();
-  const auto list = [&manifest](const std::string& listed) {
-    varnex::ManifestFile file;
-    file.name = listed;
-    manifest.files.push_back(file);
-  };
-  list(name);
-  for (const std::string& next : ahead) {
-    if (manifest.Find(next) == nullptr)
-      list(next);
-  }
+  for (const std::string& next : ahead)
+    manifest.Add(next);
   return KeepManifest(state, false);
 }
 
