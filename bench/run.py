@@ -89,6 +89,28 @@ def floor_seconds(input_path, output_bytes, work, runs):
     return statistics.median(reads) + statistics.median(copies)
 
 
+def measured_cases(cli, work, detail, detail_records, taxil, taxil_records):
+    """Every mode measured: (name, argv, input path, records of the input)."""
+    cases = []
+    for mode, mode_args in (("single", ["--single", os.path.join(work, "out.txt")]),
+                            ("records", ["--records", "1000000"]),
+                            ("datewise", [])):
+        for form, form_args in (("fixed", []), ("delimited", ["--delimited"])):
+            for fields_name, fields in (("start-up fields", None), ("all 18 fields", ALL_FIELDS)):
+                argv = [cli, "extract", detail] + mode_args + form_args
+                if fields:
+                    argv += ["--fields", fields]
+                cases.append((f"extract {mode} {form}, {fields_name}", argv, detail, detail_records))
+    cases.append(("taxil, all columns",
+                  [cli, "taxil", taxil, os.path.join(work, "out-report.txt"), "--columns",
+                   ALL_COLUMNS], taxil, taxil_records))
+    return cases
+
+
+def records_of(path, record_size, per_block):
+    return (os.path.getsize(path) - 928) // 2052 * per_block
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build",
@@ -116,22 +138,10 @@ def main():
     taxil = os.path.join(work, "taxil.dat")
     subprocess.check_call([mksample, "detail", detail, "--mib", str(args.detail_mib), "--days", "3"])
     subprocess.check_call([mksample, "taxil", taxil, "--mib", str(args.taxil_mib)])
-    detail_records = (os.path.getsize(detail) - 928) // 2052 * 48
-    taxil_records = (os.path.getsize(taxil) - 928) // 2052 * 63
+    detail_records = records_of(detail, 42, 48)
+    taxil_records = records_of(taxil, 32, 63)
 
-    cases = []
-    for mode, mode_args in (("single", ["--single", os.path.join(work, "out.txt")]),
-                            ("records", ["--records", "1000000"]),
-                            ("datewise", [])):
-        for form, form_args in (("fixed", []), ("delimited", ["--delimited"])):
-            for fields_name, fields in (("start-up fields", None), ("all 18 fields", ALL_FIELDS)):
-                argv = [cli, "extract", detail] + mode_args + form_args
-                if fields:
-                    argv += ["--fields", fields]
-                cases.append((f"extract {mode} {form}, {fields_name}", argv, detail, detail_records))
-    cases.append(("taxil, all columns",
-                  [cli, "taxil", taxil, os.path.join(work, "out-report.txt"), "--columns",
-                   ALL_COLUMNS], taxil, taxil_records))
+    cases = measured_cases(cli, work, detail, detail_records, taxil, taxil_records)
 
     print(f"detail file {os.path.getsize(detail) / 1048576:.0f} MiB ({detail_records} records), "
           f"TAXIL file {os.path.getsize(taxil) / 1048576:.0f} MiB ({taxil_records} records), "
