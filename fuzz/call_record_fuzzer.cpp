@@ -2,9 +2,9 @@
 // first bytes choose fixed-width or delimited lines, all or selected records, whether the
 // records lie in the last block, the header's year and day of the year, the calling and called
 // filters, the ticked fields and the delimiter; every 42 bytes after them are one call record
-// (the last one padded with zero bytes), decoded in turn into one run state and written as a
-// record line; the same line put straight from the record bytes, as the walk puts it, must be
-// the same characters.
+// (the last one padded with zero bytes), decoded in turn into one run state, and the line of a
+// selected record put straight from its bytes, as the walk puts it, must be the characters
+// PrintItem gives its decoded fields one by one.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -14,7 +14,9 @@
 #include "core/field_codecs.h"
 #include "detail/call_record.h"
 #include "detail/output_layout.h"
+#include "detail/record_fields.h"
 #include "fuzz_target.h"
+#include "support/detail_expectations.h"
 #include "support/recording_port.h"
 #include "support/temp_dir.h"
 
@@ -69,6 +71,7 @@ void CheckDecoded(const varnex::RunState& state, std::int64_t countBefore) {
             "only zero dialled digits in the last block end the data");
   FuzzCheck(state.recordCount == countBefore + (state.recordSelected ? 1 : 0),
             "every selected record is counted once");
+  FuzzCheck(f[4].size() <= varnex::FieldText::kCapacity, "the call date fits its field");
 }
 
 // The lines of both ways, in two files of one folder kept for the whole fuzzing run.
@@ -90,30 +93,29 @@ VARNEX_FUZZ_TARGET(FuzzCallRecord) {
   FuzzCheck(state.outputFileNo.Open(fromFields, varnex::TextWriter::Mode::Output).ok() &&
                 bytesOut.Open(fromBytes, varnex::TextWriter::Mode::Output).ok(),
             "the line files open");
-  Modmain::ChooseDecodedFields(state);
+  const Modmain::RecordLineForm form = Modmain::LineFormOf(state);
+  Modmain::CallDates dates(state.takenYear, state.takenDayOfYear);
 
   std::string_view rest = input.Rest();
-  std::uint8_t record[Modmain::kRecordSize + 16];  // read past by the walk's way
+  std::uint8_t record[Modmain::kRecordSize + Modmain::kRecordReadPast];
   do {
     const std::size_t length = std::min<std::size_t>(rest.size(), Modmain::kRecordSize);
     std::memset(record, 0, sizeof record);
     std::memcpy(record, rest.data(), length);
     rest.remove_prefix(length);
-    state.recordHex.clear();
-    varnex::AppendHex(state.recordHex, record, Modmain::kRecordSize);
     state.endOfData = false;
-    state.recordBytes = nullptr;
-    state.fieldsDecoded = ~std::uint32_t{0};
     const std::int64_t countBefore = state.recordCount;
-    Modmain::DecodeCallRecord(state);
-    Modmain::WriteRecordLine(state);
+    Modmain::DecodeCallRecord(state, record);
+    FuzzCheck(state.recordSelected == Modmain::IsSelected(state, record),
+              "the walk selects as the decoder does");
+    if (state.recordSelected) {
+      varnex::testing::PrintDecodedFields(state);
+      std::swap(state.outputFileNo, bytesOut);
+      Modmain::WriteCallRecordLine(state, form, record, dates);
+      std::swap(state.outputFileNo, bytesOut);
+    }
     CheckDecoded(state, countBefore);
-    std::swap(state.outputFileNo, bytesOut);
-    state.recordBytes = record;
-    Modmain::WriteCallRecordLine(state);
-    std::swap(state.outputFileNo, bytesOut);
   } while (!rest.empty());
-  state.recordBytes = nullptr;
   FuzzCheck(state.outputFileNo.Close().ok() && bytesOut.Close().ok(),
             "the line files take every line");
   FuzzCheck(varnex::testing::ReadFileBytes(fromFields) == varnex::testing::ReadFileBytes(fromBytes),

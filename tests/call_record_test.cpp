@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 
+#include "detail/record_fields.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
 
@@ -53,8 +54,9 @@ struct Decoder {
     state.blockIndex = 0;
   }
   void Decode(const CallRecordSpec& record) {
-    state.recordHex = record.Hex();
-    Modmain::DecodeCallRecord(state);
+    std::string bytes = record.Bytes();
+    bytes.resize(bytes.size() + Modmain::kRecordReadPast);
+    Modmain::DecodeCallRecord(state, reinterpret_cast<const std::uint8_t*>(bytes.data()));
   }
 };
 
@@ -164,6 +166,22 @@ TEST(CallRecord, RecordDateStepsBackAYearForLaterDays) {
     d.Decode(record);
     EXPECT_EQ(d.state.fields[4], c.expected) << c.digits;
   }
+}
+
+// The walk keeps the date of the day bytes it last met: a date comes back right after other
+// dates, and one of another length takes nothing of the date before it.
+TEST(CallRecord, CallDatesFollowTheDayBytes) {
+  Modmain::CallDates dates(2004, 282);
+  const struct {
+    std::uint8_t day[2];
+    const char* date;
+  } steps[] = {
+      {{0x02, 0x82}, "2004-10-8"},  {{0x02, 0x82}, "2004-10-8"}, {{0x02, 0x99}, "2003-10-26"},
+      {{0x00, 0x28}, "2004-1-28"},  {{0x02, 0x82}, "2004-10-8"}, {{0xA1, 0x23}, "2004-1-0"},
+      {{0x03, 0x66}, "2003-13-32"}, {{0x00, 0x01}, "2004-1-1"},
+  };
+  for (const auto& step : steps)
+    EXPECT_EQ(dates.Of(step.day), step.date) << int{step.day[0]} << " " << int{step.day[1]};
 }
 
 // The record: calling number 2345678FFF (digits 17-26), incoming trunk 1234FFFFFF (27-36),

@@ -457,10 +457,12 @@ TEST_F(ExtractionRunTest, RecordPositionsReachPastTwoGiB) {
   ASSERT_TRUE(state.inputFileNo.Open(run.input).ok());
   state.headerOffset = 928;
   state.blockExtra = 4;
-  ASSERT_TRUE(Modmain::ReadRecord(state, block * 2048, 42 * 5, block));
-  EXPECT_EQ(state.recordHex, record.Hex());
-  EXPECT_FALSE(Modmain::ReadRecord(state, block * 2048, 42 * 6, block));
-  EXPECT_EQ(state.recordHex, "");
+  state.blockCount = block + 1;
+  Modmain::RecordWalk walk(state);
+  const std::uint8_t* const read = Modmain::ReadRecord(state, walk, block, 5);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(read), 42), record.Bytes());
+  EXPECT_EQ(Modmain::ReadRecord(state, walk, block, 6), nullptr);  // past the end of the file
 }
 
 TEST_F(ExtractionRunTest, StatusLineOnlyWhenTheFileIsNotDetailBilling) {

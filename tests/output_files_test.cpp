@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <string>
 
+#include "detail/record_fields.h"
 #include "support/recording_port.h"
+#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -80,27 +82,26 @@ TEST(SwitchDateFileTest, NamesAndAppendsByDateFile) {
   ASSERT_TRUE(state.outputFolder.Open(state.outputDir).ok());
   const struct {
     const char* key;
-    const char* date;
     const char* file;
     bool append;
   } steps[] = {
-      {"0365", "2009-12-31", "Det_09-12-31.txt", false},
-      {"0365", "2009-12-31", "Det_09-12-31.txt", false},
-      {"0001", "2010-1-1", "Det_10-1-1.txt", false},
-      {"0365", "2009-12-31", "Det_09-12-31.txt", true},
-      {"0002", "2010-1-2", "Det_10-1-2.txt", false},
-      {"0001", "2010-1-1", "Det_10-1-1.txt", true},
+      {"0365", "Det_09-12-31.txt", false}, {"0365", "Det_09-12-31.txt", false},
+      {"0001", "Det_10-1-1.txt", false},   {"0365", "Det_09-12-31.txt", true},
+      {"0002", "Det_10-1-2.txt", false},   {"0001", "Det_10-1-1.txt", true},
   };
+  Modmain::CallDates dates(2010, 5);
   for (const auto& step : steps) {
-    state.recordHex = std::string(6, '1') + step.key + std::string(74, '1');
-    state.fields[4] = step.date;
-    ASSERT_TRUE(Modmain::SwitchDateFile(state).ok());
+    std::string bytes =
+        varnex::testing::BytesOfHex(std::string(6, '1') + step.key + std::string(74, '1'));
+    bytes.resize(bytes.size() + Modmain::kRecordReadPast);
+    ASSERT_TRUE(
+        Modmain::SwitchDateFile(state, reinterpret_cast<const std::uint8_t*>(bytes.data()), dates)
+            .ok());
     EXPECT_EQ(state.outputPath, dir.File(step.file)) << step.key;
     EXPECT_EQ(state.appendMode, step.append) << step.key;
     EXPECT_TRUE(state.outputFileNo.is_open());
   }
-  EXPECT_EQ(state.curDateKey, "0001");
-  EXPECT_EQ(state.openDateKey, "0002");
+  EXPECT_EQ(state.curDateKey, 0x0001);
 }
 
 }  // namespace

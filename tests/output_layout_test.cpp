@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "detail/call_record.h"
+#include "detail/record_fields.h"
+#include "support/detail_expectations.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
@@ -170,6 +175,21 @@ CallRecordSpec WorkedRecord() {
   return r;
 }
 
+// The record's bytes as the walk hands them on, with the bytes a decoder may read past them.
+std::string RecordBytes(const CallRecordSpec& record) {
+  std::string bytes = record.Bytes();
+  bytes.resize(bytes.size() + Modmain::kRecordReadPast);
+  return bytes;
+}
+
+const std::uint8_t* BytesOf(const std::string& bytes) {
+  return reinterpret_cast<const std::uint8_t*>(bytes.data());
+}
+
+void Decode(varnex::RunState& state, const CallRecordSpec& record) {
+  Modmain::DecodeCallRecord(state, BytesOf(RecordBytes(record)));
+}
+
 const std::string kWorkedFixedLine =
     "2005-10-9     14:05:07      2345678       0442345678                  120           3"
     "             0012          1234      ";
@@ -184,12 +204,16 @@ TEST(RecordLine, WorkedRecordDecodedAndWrittenInBothForms) {
     out.state.takenDayOfYear = 282;
     out.state.blockCount = 1;
     Modmain::BuildFieldList(out.state);  // the start-up boxes
-    out.state.recordHex = WorkedRecord().Hex();
-    Modmain::DecodeCallRecord(out.state);
+    Decode(out.state, WorkedRecord());
     Modmain::WriteRecordLine(out.state);
-    EXPECT_EQ(out.state.recordCount, 1);
-    EXPECT_EQ(out.Written(), delimited ? "2005-10-9,14:05:07,2345678,0442345678,120,3,0012,1234\r\n"
-                                       : kWorkedFixedLine + "\r\n");
+    // The walk's way, straight from the bytes, gives the same line.
+    const std::string bytes = RecordBytes(WorkedRecord());
+    Modmain::CallDates dates(out.state.takenYear, out.state.takenDayOfYear);
+    Modmain::WriteCallRecordLine(out.state, Modmain::LineFormOf(out.state), BytesOf(bytes), dates);
+    EXPECT_EQ(out.state.recordCount, 2);
+    const std::string line = delimited ? "2005-10-9,14:05:07,2345678,0442345678,120,3,0012,1234\r\n"
+                                       : kWorkedFixedLine + "\r\n";
+    EXPECT_EQ(out.Written(), line + line);
   }
 }
 
@@ -250,8 +274,7 @@ TEST(RecordLine, FieldListsAndFieldTexts) {
     out.state.delimiter = c.delimiter;
     out.state.takenYear = 2005;
     out.state.takenDayOfYear = 282;
-    out.state.recordHex = WorkedRecord().Hex();
-    Modmain::DecodeCallRecord(out.state);
+    Decode(out.state, WorkedRecord());
     c.setFields(out.state);
     out.Check({});
     out.state.window.optData.fill(CheckState::Unchecked);
@@ -266,11 +289,10 @@ TEST(RecordLine, FieldListsAndFieldTexts) {
 
 TEST(RecordLine, UnselectedRecordWritesAndCountsNothing) {
   Output out;
-  out.state.recordHex = WorkedRecord().Hex();
   out.state.options.selectedOnly = true;
   out.state.callingFilter = "7777";
   Modmain::BuildFieldList(out.state);
-  Modmain::DecodeCallRecord(out.state);
+  Decode(out.state, WorkedRecord());
   ASSERT_FALSE(out.state.recordSelected);
   out.state.recordCount = 41;
   Modmain::WriteRecordLine(out.state);
@@ -284,8 +306,7 @@ TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
   out.state.takenDayOfYear = 282;
   out.Check({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
   Modmain::WriteColumnNames(out.state);
-  out.state.recordHex = WorkedRecord().Hex();
-  Modmain::DecodeCallRecord(out.state);
+  Decode(out.state, WorkedRecord());
   Modmain::WriteRecordLine(out.state);
   const std::string text = out.Written();
   const std::size_t namesEnd = text.find("\r\n");
@@ -302,6 +323,82 @@ TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
     column += value.size() < 14 && name.size() < 14 ? 14 : 28;
   }
   EXPECT_EQ(record.size(), column - 14 + out.state.fields[18].size());
+}
+
+// The walk puts each line's fields straight from the record bytes; the same record decoded into
+// its fields and printed item by item gives the same line, whatever the bytes (sound digits,
+// filler, damaged nibbles, swapped function types), the fields, the line form and the delimiter
+// (one too long to compose in one go included).
+TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
+  TempDir dir;
+  TestBench bench;
+  varnex::RunState& state = bench.state;
+  state.takenYear = 2005;
+  state.takenDayOfYear = 250;
+  state.blockCount = 2;  // block 0: no end of data
+  varnex::TextWriter fromBytes;
+  ASSERT_TRUE(fromBytes.Open(dir.File("bytes.txt"), varnex::TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(
+      state.outputFileNo.Open(dir.File("fields.txt"), varnex::TextWriter::Mode::Output).ok());
+
+  std::mt19937 random(7);
+  const auto nibble = [&random](int kind) {
+    const int digits[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 15};
+    if (kind == 0)
+      return static_cast<int>(random() % 16);
+    if (kind == 1)
+      return digits[random() % 12];
+    return static_cast<int>(10 + random() % 6);
+  };
+  std::vector<std::string> records;
+  for (int n = 0; n < 300; ++n) {
+    std::string bytes(Modmain::kRecordSize + Modmain::kRecordReadPast, '\xEE');
+    const int kind = n % 3;
+    for (int i = 0; i < Modmain::kRecordSize; ++i)
+      bytes[static_cast<std::size_t>(i)] = static_cast<char>(nibble(kind) << 4 | nibble(kind));
+    if (n % 4 == 0)
+      bytes[0] = n % 8 == 0 ? '\x30' : '\x10';  // calling number and trunk swapped
+    if (n % 5 == 0) {
+      bytes[3] = static_cast<char>(random() % 4);  // a day of the year in 0000-0399
+      bytes[4] = static_cast<char>((random() % 10) << 4 | random() % 10);
+    }
+    records.push_back(bytes);
+  }
+  std::vector<std::vector<int>> fieldSets = {
+      {},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+      {4, 5, 6, 8, 12, 13, 14, 15}};
+  for (int field = 1; field <= varnex::kFieldCount; ++field)
+    fieldSets.push_back({field});
+  for (const bool delimited : {false, true}) {
+    for (const std::string& delimiter :
+         {std::string(","), std::string(), std::string("ab"), std::string(70, '|')}) {
+      if (!delimited && delimiter != ",")
+        continue;
+      state.options.delimited = delimited;
+      state.delimiter = delimiter;
+      for (const std::vector<int>& fields : fieldSets) {
+        state.window.optData.fill(CheckState::Unchecked);
+        for (const int field : fields)
+          state.window.optData[field] = CheckState::Checked;
+        Modmain::BuildFieldList(state);
+        const Modmain::RecordLineForm form = Modmain::LineFormOf(state);
+        Modmain::CallDates dates(state.takenYear, state.takenDayOfYear);
+        for (const std::string& bytes : records) {
+          Modmain::DecodeCallRecord(state, BytesOf(bytes));
+          varnex::testing::PrintDecodedFields(state);
+          std::swap(state.outputFileNo, fromBytes);
+          Modmain::WriteCallRecordLine(state, form, BytesOf(bytes), dates);
+          std::swap(state.outputFileNo, fromBytes);
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(state.outputFileNo.Close().ok());
+  ASSERT_TRUE(fromBytes.Close().ok());
+  const std::string expected = ReadFileBytes(dir.File("fields.txt"));
+  EXPECT_GT(expected.size(), 500000u);
+  EXPECT_EQ(ReadFileBytes(dir.File("bytes.txt")), expected);
 }
 
 }  // namespace

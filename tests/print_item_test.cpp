@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "core/field_text.h"
 
 #include "support/temp_dir.h"
 
@@ -177,6 +181,68 @@ TEST(PrintItem, OpenOfAFileInAMissingFolderFails) {
   EXPECT_FALSE(opened.ok());
   EXPECT_EQ(opened.path(), path);
   EXPECT_FALSE(out.is_open());
+}
+
+// A line composed in place by LineText gives the file that the same items printed one by one
+// give: from any column, with items of every field length, numbers, one-character and longer
+// texts, puts that store past their end, enough lines to cross the buffer's end many times, and
+// a line longer than the whole buffer.
+TEST(LineText, ComposedLinesAreTheItemsPrintedOneByOne) {
+  TempDir dir;
+  TextWriter byItems;
+  TextWriter composed;
+  ASSERT_TRUE(byItems.Open(dir.File("items.txt"), TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(composed.Open(dir.File("line.txt"), TextWriter::Mode::Output).ok());
+
+  std::vector<std::string> fields;
+  for (std::size_t size = 0; size <= varnex::FieldText::kCapacity; ++size)
+    fields.emplace_back(size, static_cast<char>('a' + size % 26));
+  // Each text put with rubbish after it, as the digit writers leave it.
+  const auto putOf = [](const std::string& text) {
+    return [&text](char* at) {
+      std::memcpy(at, text.data(), text.size());
+      std::memset(at + text.size(), '?', TextWriter::kLineSlack);
+      return at + text.size();
+    };
+  };
+  const std::string longest(TextWriter::kBufferSize + 5000, 'L');
+  const std::string leads[] = {"", "abc", Spaces(14), std::string(27, 'y')};
+  for (int n = 0; n < 400; ++n) {
+    const std::string& lead = leads[n % 4];
+    PrintItem(byItems, lead, Ending::Nothing);
+    PrintItem(composed, lead, Ending::Nothing);
+    const bool veryLong = n == 397;
+    varnex::LineText line(composed, 2000 + (veryLong ? 2 * longest.size() : 0));
+    for (std::size_t k = static_cast<std::size_t>(n) % 3; k < fields.size(); k += 3) {
+      PrintItem(byItems, fields[k], Ending::ZoneAdvance);
+      line.Zoned(putOf(fields[k]));
+      PrintItem(byItems, fields[k], Ending::Nothing);
+      line.Plain(putOf(fields[k]));
+      PrintItem(byItems, ";", Ending::Nothing);
+      line.Char(';');
+      PrintItem(byItems, "--", Ending::Nothing);
+      line.Text("--");
+    }
+    for (const std::int64_t number : {std::int64_t{0}, std::int64_t{-7}, std::int64_t{16777215},
+                                      std::numeric_limits<std::int64_t>::min()}) {
+      PrintItem(byItems, number, Ending::ZoneAdvance);
+      line.Zoned([number](char* at) { return varnex::PutNumberItem(number, at); });
+    }
+    if (veryLong) {
+      PrintItem(byItems, longest, Ending::ZoneAdvance);
+      line.Zoned(putOf(longest));
+      PrintItem(byItems, longest, Ending::Nothing);
+      line.Text(longest);
+    }
+    PrintItem(byItems, "", Ending::EndOfLine);
+    line.End();
+    EXPECT_EQ(composed.column(), 1);
+  }
+  ASSERT_TRUE(byItems.Close().ok());
+  ASSERT_TRUE(composed.Close().ok());
+  const std::string expected = ReadFileBytes(dir.File("items.txt"));
+  EXPECT_GT(expected.size(), 3 * TextWriter::kBufferSize);
+  EXPECT_EQ(ReadFileBytes(dir.File("line.txt")), expected);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "app/records_edit.h"
 #include "core/input_reader.h"
 #include "core/outcome.h"
+#include "core/taxil_record_layout.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
 #include "detail/output_layout.h"
@@ -41,18 +42,6 @@ namespace {
 constexpr std::array<const char*, kTaxilColumnCount> kTaxilBoxNames = {
     "chkHFT1",  "chkHET1",  "chkCD1",   "chkCT1",   "chkID1",
     "chkCntr1", "chkCntr2", "chkCntr3", "chkCntr4", "chkADInfo",
-};
-constexpr std::array<const char*, kTaxilColumnCount> kTaxilBoxCaptions = {
-    "Header Function Type",
-    "Header Entity Type",
-    "Date",
-    "Time",
-    "Circuit Identification",
-    "Counter 1",
-    "Counter 2",
-    "Counter 3",
-    "Counter 4",
-    "Additional Information",
 };
 
 // The rows of the "About" page: caption and value.
@@ -362,7 +351,7 @@ QWidget* FrmBill::CreateTaxilPage() {
   for (int c = 0; c < kTaxilColumnCount; ++c) {
     const int column = c / 5;
     const int row = c % 5;
-    auto* box = new QCheckBox(kTaxilBoxCaptions[c], options);
+    auto* box = new QCheckBox(kTaxilRecordLayout[static_cast<std::size_t>(c)].caption, options);
     box->setObjectName(kTaxilBoxNames[c]);
     box->setGeometry(20 + column * 270, 22 + row * 22, 250, 20);
     taxilColumns_[c] = box;

@@ -5,9 +5,11 @@
 #include "cli/batch.h"
 #include "cli/box_list.h"
 #include "cli/exit_status.h"
+#include "core/call_record_layout.h"
 #include "core/run_state.h"
 #include "core/same_file.h"
 #include "core/stop_request.h"
+#include "core/taxil_record_layout.h"
 #include "core/window_values.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
@@ -19,9 +21,26 @@
 namespace varnex::cli {
 namespace {
 
-constexpr const char* kDefaultFields = "4,5,6,8,12,13,14,15";
-constexpr const char* kDefaultColumns =
-    "DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,COUNTER_4,EXTRA_INFO";
+// The boxes ticked when the window opens, as comma-separated lists for the help and the
+// defaults: the field numbers, and the column names.
+std::string TickedAtStart(bool taxil) {
+  std::string list;
+  const auto add = [&list](const std::string& item) { list += (list.empty() ? "" : ",") + item; };
+  if (taxil) {
+    for (const TaxilColumnRule& rule : kTaxilRecordLayout) {
+      if (rule.tickedAtStart)
+        add(rule.column);
+    }
+  } else {
+    for (int field = 1; field <= kCallFieldCount; ++field) {
+      if (CallFieldRule(field).tickedAtStart)
+        add(std::to_string(field));
+    }
+  }
+  return list;
+}
+const std::string kDefaultFields = TickedAtStart(false);
+const std::string kDefaultColumns = TickedAtStart(true);
 
 // "HEAD_FN, HEAD_ENTY, ...": the names of the boxes for a help text.
 std::string NamesText(const BoxNames& boxes) {

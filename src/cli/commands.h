@@ -1,6 +1,6 @@
 // The three commands of varnex-cli: their arguments, how they set the window values, and the
-// exit status of each run (0 ran to its end, 1 stopped on an error or warning). `extract` and
-// `taxil` take several inputs and run each in turn, as a batch (cli/batch.h).
+// exit status of each run, from how it ended (cli/exit_status.h). `extract` and `taxil` take
+// several inputs and run each in turn, as a batch (cli/batch.h).
 #pragma once
 
 #include <CLI/CLI.hpp>

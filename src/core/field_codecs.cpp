@@ -1,5 +1,6 @@
 #include "core/field_codecs.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -7,53 +8,20 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace varnex {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-// The two hex digits of every byte value, so that a byte costs one table load.
-constexpr std::array<std::array<char, 2>, 256> MakeHexTable() {
-  std::array<std::array<char, 2>, 256> table{};
-  for (int b = 0; b < 256; ++b)
-    table[b] = {kHexDigits[b >> 4], kHexDigits[b & 15]};
-  return table;
+int HexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
 }
-constexpr auto kHexTable = MakeHexTable();
-
-constexpr std::array<std::int8_t, 256> MakeHexValueTable() {
-  std::array<std::int8_t, 256> table{};
-  for (auto& value : table)
-    value = -1;
-  for (int d = 0; d < 10; ++d)
-    table['0' + d] = static_cast<std::int8_t>(d);
-  for (int d = 0; d < 6; ++d) {
-    table['A' + d] = static_cast<std::int8_t>(10 + d);
-    table['a' + d] = static_cast<std::int8_t>(10 + d);
-  }
-  return table;
-}
-
-constexpr std::array<char, 200> MakeDecimalPairs() {
-  std::array<char, 200> pairs{};
-  for (int v = 0; v < 100; ++v) {
-    pairs[2 * v] = static_cast<char>('0' + v / 10);
-    pairs[2 * v + 1] = static_cast<char>('0' + v % 10);
-  }
-  return pairs;
-}
-
-#if defined(__SSE2__)
-void WriteHex16(char* out, const std::uint8_t* bytes) {
-  const HexOf16 hex = HexDigitsOf16(bytes);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), hex.low);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), hex.high);
-}
-#endif
 
 bool IsDecimal(char c) {
   return c >= '0' && c <= '9';
@@ -81,39 +49,29 @@ constexpr DatesOfDays kDatesOfDays = MakeDatesOfDays();
 
 }  // namespace
 
-constexpr std::array<std::int8_t, 256> kHexDigitValues = MakeHexValueTable();
-constexpr std::array<char, 200> kDecimalPairs = MakeDecimalPairs();
-constexpr std::array<std::array<char, 2>, 256> kHexDigitPairs = kHexTable;
-
 std::string HexOfByte(std::uint8_t byte) {
-  return {kHexTable[byte][0], kHexTable[byte][1]};
-}
-
-void WriteHex(char* out, const std::uint8_t* bytes, std::size_t count) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  for (; i + 16 <= count; i += 16)
-    WriteHex16(out + 2 * i, bytes + i);
-  // A tail of a longer run is done again with the sixteen bytes that end it.
-  if (i < count && count >= 16) {
-    WriteHex16(out + 2 * (count - 16), bytes + count - 16);
-    return;
-  }
-#endif
-  for (; i < count; ++i)
-    std::memcpy(out + 2 * i, kHexTable[bytes[i]].data(), 2);
+  return {kHexDigits[byte >> 4], kHexDigits[byte & 15]};
 }
 
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
-  const std::size_t start = out.size();
-  out.resize(start + 2 * count);
-  WriteHex(out.data() + start, bytes, count);
+  out.reserve(out.size() + 2 * count);
+  for (std::size_t i = 0; i < count; ++i) {
+    out += kHexDigits[bytes[i] >> 4];
+    out += kHexDigits[bytes[i] & 15];
+  }
 }
 
-void AssignHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
-  if (out.size() != 2 * count)
-    out.resize(2 * count);
-  WriteHex(out.data(), bytes, count);
+std::optional<std::int64_t> HexToNumber(std::string_view hex) {
+  if (hex.empty() || hex.size() > 8)
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : hex) {
+    const int digit = HexValue(c);
+    if (digit < 0)
+      return std::nullopt;
+    value = value * 16 + digit;
+  }
+  return value;
 }
 
 std::optional<double> BcdToNumber(std::string_view bcd) {
@@ -161,22 +119,12 @@ std::int64_t WholeNumber(double value) {
 }
 
 std::string_view CutAtFiller(std::string_view digits) {
-  std::size_t i = 0;
-  // Eight digits at a time while none of them is a filler.
-  for (; i + 8 <= digits.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, digits.data() + i, 8);
-    if (FillerToSpaceWord(word) != word)
-      break;
-  }
-  while (i < digits.size() && digits[i] != 'F')
-    ++i;
-  return digits.substr(0, i);
+  return digits.substr(0, std::min(digits.find('F'), digits.size()));
 }
 
 std::string FillerToSpace(std::string_view digits) {
-  std::string text(digits.size(), ' ');
-  CopyFillerToSpace(digits.data(), digits.size(), text.data());
+  std::string text(digits);
+  std::replace(text.begin(), text.end(), 'F', ' ');
   return text;
 }
 
@@ -229,13 +177,8 @@ bool SplitBcdTime(std::string_view hhmmss, int& hour, int& minute, int& second) 
   return true;
 }
 
-std::string_view DecimalDigits(std::uint64_t value, char* room) {
-  return {room, static_cast<std::size_t>(PutDecimalDigits(value, room) - room)};
-}
-
 std::string DecimalText(std::int64_t value) {
-  char room[24];
-  return std::string(room, PutDecimal(value, room));
+  return std::to_string(value);
 }
 
 }  // namespace varnex

@@ -39,6 +39,9 @@ inline constexpr const char* kReportDetailBilling = "Detail Billing";
 inline constexpr const char* kReportTaxil = "Taxil";
 inline constexpr const char* kReportUndefined = "Un Defined";
 
+// No date key: no record has opened a date file in this run yet.
+inline constexpr std::int32_t kNoDateKey = -1;
+
 struct RunState {
   RunState(UiPort& ui, const Clock& clock) : ui(ui), clock(clock) {}
   RunState(const RunState&) = delete;
@@ -86,14 +89,9 @@ struct RunState {
   // Run progress.
   std::int64_t blockCount = 0;
   std::int64_t blockIndex = 0;
-  std::int64_t blockBase = 0;
   std::int64_t progressStep = 0;
   std::int64_t recordCount = 0;
   bool endOfData = false;
-  int startMinute = 0;
-  int startSecond = 0;
-  int endMinute = 0;
-  int endSecond = 0;
   std::chrono::steady_clock::time_point runStarted{};
   std::int64_t recordsRead = 0;         // call records read by the walk of this run
   std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
@@ -104,24 +102,10 @@ struct RunState {
   std::int64_t taxilRecordsBlank = 0;  // records of all 00 or all FF, read but not written
   bool taxilEndMarkerMet = false;
 
-  // Current record.
-  std::string recordHex;
-  // The same record's bytes while it is current, as the walk read them (nullptr when it
-  // read none), followed by at least 16 readable bytes.
-  const std::uint8_t* recordBytes = nullptr;
-  std::array<std::uint8_t, 64> recordCopy{};  // where they are when not read ahead in place
-  // Whether ReadRecord makes recordHex of a record read whole. A run that does not select
-  // reads the hex text only for the end-of-data test of the last block; its fields and lines
-  // are put from recordBytes.
-  bool recordHexWanted = true;
+  // Current record: the fields DecodeCallRecord gave it, and whether it is selected. The walk
+  // keeps its own scratch (detail/extraction_run.h).
   std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
-  FieldMemo recordDateMemo;  // the call date of the last decoded record and its digits
   bool recordSelected = false;
-  // Bit i set: DecodeCallRecord decodes field i into fields. All by default; a run narrows it
-  // to the field it names files by, since it puts the fields of its lines straight from the
-  // record into the line (fieldsInLine, bit i for field i of fieldList).
-  std::uint32_t fieldsDecoded = ~std::uint32_t{0};
-  std::uint32_t fieldsInLine = 0;
 
   // Output-policy state.
   std::string outputDir;
@@ -134,9 +118,7 @@ struct RunState {
   std::vector<port::FileIdentity> writtenFiles;
   std::int64_t fileSequence = 0;
   std::int64_t lastSplitCount = 0;
-  std::string curDateKey;
-  std::string prevDateKey;
-  std::string openDateKey;
+  std::int32_t curDateKey = kNoDateKey;  // the two day bytes of the current record's date
   bool appendMode = false;
   std::set<std::string> dateFilesOpened;  // date files this run has opened, by name
 };

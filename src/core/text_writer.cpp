@@ -43,6 +43,8 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
     column_ = std::exchange(other.column_, 1);
     buffer_ = std::move(other.buffer_);
     used_ = std::exchange(other.used_, 0);
+    aside_ = std::move(other.aside_);
+    asideSize_ = std::exchange(other.asideSize_, 0);
     error_ = std::exchange(other.error_, Status::Ok());
   }
   return *this;
@@ -192,23 +194,24 @@ void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {
   PrintEnding(out, ending);
 }
 
-void LineText::EndAside() {
-  PrintItem(out_, std::string_view(text_, size_), Ending::EndOfLine);
-  StartAtColumn(out_.column());
+char* TextWriter::RoomForLineSlow(std::size_t size) {
+  const std::size_t room = size + 2 + kLineSlack;
+  if (used_ > 0 && file_.is_open() && error_.ok())
+    Flush();
+  if (room <= kBufferSize - used_ && buffer_)
+    return buffer_.get() + used_;
+  // Longer than the buffer, or no buffer: composed aside and written through Append.
+  if (asideSize_ < room) {
+    aside_ = std::make_unique<char[]>(room);
+    asideSize_ = room;
+  }
+  return aside_.get();
 }
 
-void LineText::Send() {
-  if (inPlace_ != nullptr)
-    out_.TakeInPlace(size_);
-  else
-    PrintItem(out_, std::string_view(text_, size_), Ending::Nothing);
-  StartAtColumn(out_.column());
-}
-
-void LineText::Direct(std::string_view text, Ending ending) {
-  Send();
-  PrintItem(out_, text, ending);
-  StartAtColumn(out_.column());
+void TextWriter::TakeLineSlow(const char* room, std::size_t size) {
+  Append(room, size);
+  Append("\r\n", 2);
+  column_ = 1;
 }
 
 }  // namespace varnex

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/field_codecs.h"
-#include "core/field_text.h"
+#include "core/always_inline.h"
+#include "core/digits.h"
 #include "core/status.h"
 #include "port/file.h"
 
@@ -83,40 +83,6 @@ class TextWriter {
     column_ += static_cast<int>(text.size());
     Append(text.data(), text.size());
   }
-  // A text and the spaces up to the next zone start after it: one item with a zone advance.
-  void WriteZoned(std::string_view text) {
-    const std::size_t size = text.size();
-    const int spaces = kZoneWidth - static_cast<int>((column_ - 1 + size) % kZoneWidth);
-    if (size + kZoneWidth <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
-      char* at = buffer_.get() + used_;
-      if (size > 0)
-        std::memcpy(at, text.data(), size);
-      std::memcpy(at + size, kZoneOfSpaces, kZoneWidth);
-      used_ += size + static_cast<std::size_t>(spaces);
-      column_ += static_cast<int>(size) + spaces;
-      return;
-    }
-    Write(text);
-    WriteSpaces(spaces);
-  }
-
-  // The same for a field text: its whole buffer is copied in one fixed-size move, and the part
-  // beyond the text is then covered by the spaces and the items that follow.
-  void WriteZoned(const FieldText& text) {
-    const std::size_t size = text.size();
-    const int spaces = kZoneWidth - static_cast<int>((column_ - 1 + size) % kZoneWidth);
-    if (FieldText::kCapacity + kZoneWidth <= kBufferSize - used_ && file_.is_open() &&
-        error_.ok()) {
-      char* at = buffer_.get() + used_;
-      std::memcpy(at, text.data(), FieldText::kCapacity);
-      std::memcpy(at + size, kZoneOfSpaces, kZoneWidth);
-      used_ += size + static_cast<std::size_t>(spaces);
-      column_ += static_cast<int>(size) + spaces;
-      return;
-    }
-    WriteZoned(text.view());
-  }
-
   void WriteSpaces(int count) {
     if (count <= 0)
       return;
@@ -129,39 +95,28 @@ class TextWriter {
     Append("\r\n", 2);
     column_ = 1;
   }
-  // A text and CR LF, in one move when the buffer has the room.
-  void WriteLine(std::string_view text) {
-    const std::size_t size = text.size();
-    if (size + 2 <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
-      char* at = buffer_.get() + used_;
-      if (size > 0)
-        std::memcpy(at, text.data(), size);
-      at[size] = '\r';
-      at[size + 1] = '\n';
+
+  // For LineText: room for a line of up to `size` characters, its CR LF and kLineSlack bytes
+  // more, where the line is composed in place: the free end of the buffer (sent first when it has
+  // not the room), or the writer's own room aside for a line longer than the buffer. Then the
+  // taking of the `size` characters composed there, with the CR LF after them.
+  char* RoomForLine(std::size_t size) {
+    if (size + 2 + kLineSlack <= kBufferSize - used_ && buffer_)
+      return buffer_.get() + used_;
+    return RoomForLineSlow(size);
+  }
+  void TakeLine(const char* room, std::size_t size) {
+    if (buffer_ && room == buffer_.get() + used_ && file_.is_open() && error_.ok()) {
+      char* const end = buffer_.get() + used_ + size;
+      end[0] = '\r';  // the room made for the line holds its CR LF
+      end[1] = '\n';
       used_ += size + 2;
       column_ = 1;
       return;
     }
-    Write(text);
-    EndLine();
+    TakeLineSlow(room, size);
   }
-
-  // For LineText: the free end of the buffer when it has room for `size` characters and the
-  // writer takes text, nullptr otherwise; and the taking of `size` characters composed there,
-  // as Write would take them.
-  char* RoomInPlace(std::size_t size) {
-    return size <= kBufferSize - used_ && file_.is_open() && error_.ok() ? buffer_.get() + used_
-                                                                         : nullptr;
-  }
-  void TakeInPlace(std::size_t size) {
-    column_ += static_cast<int>(size);
-    used_ += size;
-  }
-  // The same for a whole line that ends with its CR LF.
-  void TakeLineInPlace(std::size_t size) {
-    column_ = 1;
-    used_ += size;
-  }
+  static constexpr std::size_t kLineSlack = 64;
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
@@ -179,9 +134,10 @@ class TextWriter {
   }
   void AppendSlow(const char* data, std::size_t size);
   void WriteSpacesSlow(int count);
+  char* RoomForLineSlow(std::size_t size);
+  void TakeLineSlow(const char* room, std::size_t size);
   void Flush();
   void NotOpen();
-
   Status OpenedAs(port::Opened opened, const std::string& path, Mode mode, bool truncate);
 
   port::File file_;
@@ -193,6 +149,8 @@ class TextWriter {
   int column_ = 1;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
+  std::unique_ptr<char[]> aside_;  // a line too long for the buffer
+  std::size_t asideSize_ = 0;
   Status error_ = Status::Ok();
 };
 
@@ -213,22 +171,12 @@ inline void PrintEnding(TextWriter& out, Ending ending) {
 
 // A text item: its characters as they are, then the ending.
 inline void PrintItem(TextWriter& out, std::string_view text, Ending ending) {
-  if (ending == Ending::ZoneAdvance)
-    return out.WriteZoned(text);
-  if (ending == Ending::EndOfLine)
-    return out.WriteLine(text);
   out.Write(text);
   PrintEnding(out, ending);
 }
 // A number item: a sign position (space, or "-" for a negative value), the decimal digits,
 // one space, then the ending.
 void PrintItem(TextWriter& out, std::int64_t number, Ending ending);
-// Avoids a string literal being taken for a number.
-inline void PrintItem(TextWriter& out, const FieldText& text, Ending ending) {
-  if (ending == Ending::ZoneAdvance)
-    return out.WriteZoned(text);
-  PrintItem(out, text.view(), ending);
-}
 inline void PrintItem(TextWriter& out, const char* text, Ending ending) {
   PrintItem(out, std::string_view(text), ending);
 }
@@ -240,212 +188,74 @@ inline void PrintItem(TextWriter& out, int number, Ending ending) {
 }
 
 // The characters of a number item before its ending: the sign position (a space, or "-" for
-// a negative value), the decimal digits, one space. At most kNumberItemSize of them.
+// a negative value), the decimal digits, one space. Writes at most kNumberItemSize of them and
+// nothing past.
 inline constexpr std::size_t kNumberItemSize = 22;
 inline char* PutNumberItem(std::int64_t number, char* at) {
   *at++ = number < 0 ? '-' : ' ';
-  at = PutDecimalDigits(
+  at = PutDecimal(
       number < 0 ? -static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number), at);
   *at++ = ' ';
   return at;
 }
 
-// A line composed from items and written as one text when it ends, for the record lines
-// written millions of times a run. The items and their endings give exactly the characters
-// PrintItem would give them one by one, from the writer's column on. The line is composed
-// straight in the writer's buffer when that has room for a whole line, and otherwise on the
-// side and handed to PrintItem. An item that does not fit any more sends what is composed
-// first.
+// LineText: one line composed item by item straight where the writer takes it, for the record
+// lines written millions of times a run, then taken whole with its CR LF. Its items and their
+// endings give exactly the characters PrintItem would give them one by one from the writer's
+// column on. The caller names the most characters the line can take: the room for them is made
+// before the first item, so no item looks for room.
+//
+// Every item is put by a function put(at) that writes its characters at `at` and returns their
+// end; it may store up to TextWriter::kLineSlack bytes past that end, which the next item covers.
 class LineText {
  public:
-  explicit LineText(TextWriter& out) : out_(out) { StartAtColumn(out.column()); }
+  LineText(TextWriter& out, std::size_t longest)
+      : out_(out), base_(out.RoomForLine(longest)), at_(base_) {
+    const int column = out.column();
+    zoneStart_ = column == 1 ? 0 : -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth);
+  }
   LineText(const LineText&) = delete;
   LineText& operator=(const LineText&) = delete;
 
-  // A field text and the spaces up to the next zone start.
-  void Zoned(const FieldText& text) {
-    if (!HasRoom(FieldText::kCapacity + kZoneWidth))
-      Send();
-    std::memcpy(text_ + size_, text.data(), FieldText::kCapacity);
-    size_ += text.size();
-    AddZoneSpaces();
+  // An item and the spaces up to the next zone start after it (1 to 14).
+  template <class Put>
+  VARNEX_ALWAYS_INLINE void Zoned(Put put) {
+    char* const end = put(at_);
+    std::memcpy(end, kZoneOfSpaces, kZoneWidth);
+    at_ = end + ZoneRest(static_cast<std::size_t>(end - base_ - zoneStart_));
+    zoneStart_ = at_ - base_;
   }
-  void Zoned(std::string_view text) {
-    if (!HasRoom(text.size() + kZoneWidth))
-      return Direct(text, Ending::ZoneAdvance);
-    CopyShort(text_ + size_, text.data(), text.size());
-    size_ += text.size();
-    AddZoneSpaces();
+  // An item as it stands.
+  template <class Put>
+  VARNEX_ALWAYS_INLINE void Plain(Put put) {
+    at_ = put(at_);
   }
-  // A text as it stands.
-  void Plain(std::string_view text) {
-    if (!HasRoom(text.size()))
-      return Direct(text, Ending::Nothing);
-    CopyShort(text_ + size_, text.data(), text.size());
-    size_ += text.size();
+  void Text(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
-  void Plain(const FieldText& text) {
-    if (!HasRoom(FieldText::kCapacity))
-      Send();
-    std::memcpy(text_ + size_, text.data(), FieldText::kCapacity);
-    size_ += text.size();
-  }
-  // The fields named by indices[0..count-1], each with a zone advance.
-  template <std::size_t N>
-  void ZonedFields(const std::array<FieldText, N>& fields, const int* indices, int count) {
-    // Kept in locals: the stores of characters could otherwise change them for the compiler.
-    std::size_t size = size_;
-    std::ptrdiff_t zoneStart = zoneStart_;
-    for (int k = 0; k < count; ++k) {
-      if (FieldText::kCapacity + kZoneWidth > kCapacity - size) {
-        size_ = size;
-        Send();
-        size = size_;
-        zoneStart = zoneStart_;
-      }
-      const FieldText& text = fields[static_cast<std::size_t>(indices[k])];
-      std::memcpy(text_ + size, text.data(), FieldText::kCapacity);
-      size += text.size();
-      std::memcpy(text_ + size, kZoneOfSpaces, kZoneWidth);
-      size += ZoneRest(size - static_cast<std::size_t>(zoneStart));
-      zoneStart = static_cast<std::ptrdiff_t>(size);
-    }
-    size_ = size;
-    zoneStart_ = zoneStart;
-  }
-  // The fields named by indices[0..count-1] joined by the delimiter, as they stand.
-  template <std::size_t N>
-  void JoinedFields(const std::array<FieldText, N>& fields, const int* indices, int count,
-                    std::string_view delimiter) {
-    if (delimiter.size() != 1) {
-      for (int k = 0; k < count; ++k) {
-        if (k > 0)
-          Plain(delimiter);
-        Plain(fields[static_cast<std::size_t>(indices[k])]);
-      }
-      return;
-    }
-    // One delimiter character, the usual case: stored as it is, in a loop over a local size.
-    const char separator = delimiter[0];
-    std::size_t size = size_;
-    for (int k = 0; k < count; ++k) {
-      if (FieldText::kCapacity + 1 > kCapacity - size) {
-        size_ = size;
-        Send();
-        size = size_;
-      }
-      if (k > 0)
-        text_[size++] = separator;
-      const FieldText& text = fields[static_cast<std::size_t>(indices[k])];
-      std::memcpy(text_ + size, text.data(), FieldText::kCapacity);
-      size += text.size();
-    }
-    size_ = size;
-  }
-  // A line known to fit, composed with its place kept in registers: Begin gives a cursor at
-  // the end of what is composed, Finish takes it back. The caller makes sure first, with
-  // MakeRoom, that the items fit.
-  class Cursor {
-   public:
-    // An item put in place by put(at), which writes at most FieldText::kCapacity characters at
-    // `at` and returns their end, and the spaces up to the next zone start.
-    template <class Put>
-    [[gnu::always_inline]] void Zoned(Put put) {
-      char* const end = put(at_);
-      std::memcpy(end, kZoneOfSpaces, kZoneWidth);
-      at_ = end + ZoneRest(static_cast<std::size_t>(end - base_ - zoneStart_));
-      zoneStart_ = at_ - base_;
-    }
-    // The same item as it stands.
-    template <class Put>
-    [[gnu::always_inline]] void Plain(Put put) {
-      at_ = put(at_);
-    }
-    void Plain(std::string_view text) {
-      CopyShort(at_, text.data(), text.size());
-      at_ += text.size();
-    }
-    void Plain(char c) { *at_++ = c; }
-
-   private:
-    friend class LineText;
-    Cursor(char* base, char* at, std::ptrdiff_t zoneStart)
-        : base_(base), at_(at), zoneStart_(zoneStart) {}
-    char* base_;
-    char* at_;
-    std::ptrdiff_t zoneStart_;
-  };
-  // Whether `size` more characters fit, after sending what is composed when they would not.
-  bool MakeRoom(std::size_t size) {
-    if (!HasRoom(size))
-      Send();
-    return HasRoom(size);
-  }
-  Cursor Begin() { return Cursor(text_, text_ + size_, zoneStart_); }
-  void Finish(const Cursor& cursor) {
-    size_ = static_cast<std::size_t>(cursor.at_ - text_);
-    zoneStart_ = cursor.zoneStart_;
-  }
-
-  // A number item with a zone advance: sign position, digits, one space, then the spaces.
-  void ZonedNumber(std::int64_t number) {
-    if (!HasRoom(kNumberItemSize + kZoneWidth))
-      Send();
-    size_ = static_cast<std::size_t>(PutNumberItem(number, text_ + size_) - text_);
-    AddZoneSpaces();
-  }
-  // The composed text and CR LF.
-  void End() {
-    if (inPlace_ == nullptr)
-      return EndAside();
-    text_[size_] = '\r';  // the room taken for the line holds its CR LF
-    text_[size_ + 1] = '\n';
-    out_.TakeLineInPlace(size_ + 2);
-    StartAtColumn(1);
-  }
+  void Char(char c) { *at_++ = c; }
+  // The CR LF; the line goes to the writer.
+  void End() { out_.TakeLine(base_, static_cast<std::size_t>(at_ - base_)); }
 
  private:
-  static constexpr std::size_t kCapacity = 1024;
-
-  bool HasRoom(std::size_t size) const { return size <= kCapacity - size_; }
-  void StartAtColumn(int column) {
-    size_ = 0;
-    // Room for the line and its CR LF.
-    inPlace_ = out_.RoomInPlace(kCapacity + 2);
-    text_ = inPlace_ != nullptr ? inPlace_ : aside_;
-    zoneStart_ = column == 1 ? 0 : -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth);
-  }
-  // The spaces after the characters of the current zone, from a table for the short items.
-  void AddZoneSpaces() {
-    const auto inZone = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(size_) - zoneStart_);
-    std::memcpy(text_ + size_, kZoneOfSpaces, kZoneWidth);
-    size_ += ZoneRest(inZone);
-    zoneStart_ = static_cast<std::ptrdiff_t>(size_);
-  }
+  // The spaces from n characters of a zone to the next zone start (1 to 14).
   static std::size_t ZoneRest(std::size_t inZone) {
     return inZone < kZoneRests.size() ? kZoneRests[inZone] : kZoneWidth - inZone % kZoneWidth;
   }
-  // The spaces from n characters of zones to the next zone start (1 to 14).
   static constexpr std::array<std::uint8_t, 64> kZoneRests = [] {
     std::array<std::uint8_t, 64> rests{};
     for (std::size_t n = 0; n < rests.size(); ++n)
       rests[n] = static_cast<std::uint8_t>(kZoneWidth - n % kZoneWidth);
     return rests;
   }();
-  void EndAside();
-  // Writes the composed text and goes on from the writer's column.
-  void Send();
-  void Direct(std::string_view text, Ending ending);
 
   TextWriter& out_;
-  std::size_t size_ = 0;
-  // Where the zone of the next character starts in text_: at or before 0 for the writer's
+  char* base_;
+  char* at_;
+  // Where the zone of the next character starts, from base_: at or before 0 for the writer's
   // column when the line began, at the end of the last zoned item after it.
   std::ptrdiff_t zoneStart_ = 0;
-  // Where the line is composed: the writer's buffer (inPlace_) or aside_.
-  char* inPlace_ = nullptr;
-  char* text_ = nullptr;
-  char aside_[kCapacity];
 };
 
 // The system call that every TextWriter writes with. Tests put in one that fails (a full disk,

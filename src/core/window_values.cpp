@@ -24,10 +24,12 @@ WindowValues::WindowValues() {
   rad[kRadDelimited] = true;
   rad[kRadByDate] = true;
   rad[kRadAllRecords] = true;
-  for (const int checked : {4, 5, 6, 8, 12, 13, 14, 15})
-    optData[checked] = CheckState::Checked;
-  for (int c = kChkCD1; c < kTaxilColumnCount; ++c)
-    taxilColumns[c] = CheckState::Checked;
+  for (const CallField& rule : kCallRecordLayout)
+    optData[static_cast<std::size_t>(rule.field)] =
+        rule.tickedAtStart ? CheckState::Checked : CheckState::Unchecked;
+  for (std::size_t c = 0; c < kTaxilRecordLayout.size(); ++c)
+    taxilColumns[c] =
+        kTaxilRecordLayout[c].tickedAtStart ? CheckState::Checked : CheckState::Unchecked;
   const std::string report = DefaultReportPath();
   txtSingFile = report;
   txtOPF1 = report;

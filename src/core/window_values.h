@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+#include "core/call_record_layout.h"
+#include "core/taxil_record_layout.h"
 #include "core/ui_port.h"
 
 namespace varnex {
@@ -39,9 +41,10 @@ enum TaxilColumn : int {
   kChkCntr4,     // "COUNTER_4"
   kChkADInfo,    // "EXTRA_INFO"
 };
-inline constexpr int kTaxilColumnCount = 10;
+inline constexpr int kTaxilColumnCount = static_cast<int>(kTaxilRecordLayout.size());
 
-inline constexpr int kFieldCount = 18;  // call record fields and optData boxes, 1-based
+inline constexpr int kFieldCount =
+    kCallFieldCount;  // call record fields and optData boxes, 1-based
 
 // The rows of the Basic Information dialog (lblBasInfo 0 to 5).
 inline constexpr int kBasicInfoRows = 6;

@@ -103,10 +103,6 @@ bool MayBeBlank(std::optional<double> number) {
 
 }  // namespace
 
-std::int64_t BlockOffset(int headerOffset, int blockExtra, std::int64_t block) {
-  return headerOffset + block * (varnex::kBlockSize + blockExtra);
-}
-
 std::optional<double> BlockSequenceNumber(varnex::InputReader& input, int headerOffset,
                                           int blockExtra, std::int64_t block) {
   std::uint8_t bytes[kSequenceBytes] = {};

@@ -11,11 +11,9 @@
 #include "core/input_reader.h"
 #include "core/run_state.h"
 #include "core/status.h"
+#include "detail/block_layout.h"
 
 namespace Modmain {
-
-// The 0-based file offset of block k: blocks lie 2048 + blockExtra bytes apart from headerOffset.
-std::int64_t BlockOffset(int headerOffset, int blockExtra, std::int64_t block);
 
 // The sequence number of block k: bytes 2..4 of the block as six BCD digits. nullopt when the
 // digits do not convert.

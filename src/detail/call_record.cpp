@@ -1,155 +1,113 @@
 #include "detail/call_record.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "core/field_codecs.h"
-#include "detail/call_record_fields.h"
+#include "detail/record_fields.h"
 
 namespace Modmain {
 namespace {
 
-using record_fields::Digits;
+using varnex::CallFieldRule;
 
-constexpr std::string_view kEndOfDataDigits = "000000000000000000";
-constexpr std::size_t kRecordDigits = 2 * kRecordSize;
-
-// Whether the record digits from position `first` on are exactly `filter`. A slice that runs
-// past the record's end is shorter than the filter and does not match.
-bool Matches(std::string_view hex, std::size_t first, std::string_view filter) {
-  return Digits(hex, first, filter.size()) == filter;
+// Whether the record's hex digits from the first digit of the bytes at `offset` on are exactly
+// `filter`, compared character by character. A filter that runs past the record's 84 digits does
+// not match.
+bool DigitsMatch(const std::uint8_t* record, int offset, std::string_view filter) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const std::size_t first = 2 * static_cast<std::size_t>(offset);
+  if (first + filter.size() > 2 * static_cast<std::size_t>(kRecordSize))
+    return false;
+  for (std::size_t i = 0; i < filter.size(); ++i) {
+    const std::size_t digit = first + i;
+    const std::uint8_t byte = record[digit / 2];
+    if (kHex[digit % 2 == 0 ? byte >> 4 : byte & 15] != filter[i])
+      return false;
+  }
+  return true;
 }
 
-// The calling filter looks at the calling number and the incoming trunk digits (either may
-// hold the caller, by function type), the called filter at the dialled digits; both raw.
-bool PassesFilters(const varnex::RunState& state) {
-  std::string_view hex = state.recordHex;
+// The sink that puts each field into its place in state.fields.
+auto IntoFields(varnex::RunState& state) {
+  return [&fields = state.fields](int field, auto put) {
+    varnex::FieldText& text = fields[static_cast<std::size_t>(field)];
+    char room[kFieldTextMax + kFieldWritePast];
+    text.assign(room, static_cast<std::size_t>(put(room) - room));
+  };
+}
+
+}  // namespace
+
+bool IsSelected(const varnex::RunState& state, const std::uint8_t* record) {
+  if (!state.options.selectedOnly)
+    return true;
+  // Both filters on the raw digits, before the filler rule and whatever the function type swaps.
   const std::string_view calling = state.callingFilter;
   const std::string_view called = state.calledFilter;
   const bool callingMatches =
-      !calling.empty() && (Matches(hex, 17, calling) || Matches(hex, 27, calling));
-  const bool calledMatches = !called.empty() && Matches(hex, 37, called);
+      !calling.empty() &&
+      (DigitsMatch(record, CallFieldRule(varnex::kCallingNumberField).offset, calling) ||
+       DigitsMatch(record, CallFieldRule(varnex::kIncomingTrunkField).offset, calling));
+  const bool calledMatches =
+      !called.empty() &&
+      DigitsMatch(record, CallFieldRule(varnex::kCalledNumberField).offset, called);
   if (!calling.empty() && !called.empty())
     return callingMatches && calledMatches;
   return callingMatches || calledMatches;
 }
 
-// The sink that puts each field into its place in state.fields.
-auto IntoFields(varnex::RunState& state) {
-  return [&f = state.fields](int field, auto put) __attribute__((always_inline)) {
-    varnex::FieldText& text = f[static_cast<std::size_t>(field)];
-    text.Resize(static_cast<std::size_t>(put(text.Room()) - text.Room()));
-  };
+bool HasEndOfDataDigits(const std::uint8_t* record) {
+  constexpr varnex::CallField kCalled = CallFieldRule(varnex::kCalledNumberField);
+  const std::uint8_t* const digits = record + kCalled.offset;
+  return std::all_of(digits, digits + kCalled.length, [](std::uint8_t b) { return b == 0; });
 }
 
-// The fields of `wanted` into state.fields, from the record text.
-template <bool kWhole>
-void PutIntoFields(varnex::RunState& state, std::uint32_t wanted, bool selected) {
-  record_fields::PutRecordFields<kWhole>(state, state.recordHex, wanted, selected,
-                                         IntoFields(state));
+bool IsFillerRecord(const std::uint8_t* record) {
+  return std::all_of(record, record + kRecordSize, [](std::uint8_t b) { return b == 0xFF; });
 }
 
-// The dialled digits of the end-of-data record, from the record's bytes when the walk has them.
-bool HasEndOfDataDigits(const varnex::RunState& state) {
-  if (const std::uint8_t* bytes = state.recordBytes) {
-    constexpr std::size_t kDialledOffset = 18;
-    constexpr std::size_t kDialledBytes = 9;
-    return std::all_of(bytes + kDialledOffset, bytes + kDialledOffset + kDialledBytes,
-                       [](std::uint8_t b) { return b == 0; });
-  }
-  return Digits(state.recordHex, 37, 18) == kEndOfDataDigits;
-}
-
-// The fields every record gets, selected or not: 1 to 6, 8 and 15.
-constexpr std::uint32_t kFieldsOfEveryRecord = 0x7E | 1u << 8 | 1u << 15;
-
-template <bool kWhole>
-void DecodeFields(varnex::RunState& state) {
-  state.recordSelected = !state.options.selectedOnly || PassesFilters(state);
-  if (state.recordBytes != nullptr) {
-    // The walk's record: the same fields from its bytes.
-    const std::uint32_t wanted =
-        state.fieldsDecoded & (state.recordSelected ? ~std::uint32_t{0} : kFieldsOfEveryRecord);
-    record_fields::PutLineFieldsFromBytes(state, state.recordBytes, wanted, IntoFields(state));
-  } else {
-    PutIntoFields<kWhole>(state, state.fieldsDecoded, state.recordSelected);
-  }
-  // Eighteen zero dialled digits end the data, but only in the last block, and whether or not
-  // the filters select the record. Zeros hold no filler, so the raw digits and the cleaned
-  // field 8 agree on it.
-  if (state.blockIndex == state.blockCount - 1 && HasEndOfDataDigits(state))
+void DecodeCallRecord(varnex::RunState& state, const std::uint8_t* record) {
+  state.recordSelected = IsSelected(state, record);
+  const std::uint32_t wanted =
+      state.recordSelected ? ~std::uint32_t{0} : varnex::kFieldsOfEveryRecord;
+  CallDates dates(state.takenYear, state.takenDayOfYear);
+  if (state.options.delimited)
+    PutFields<varnex::Filler::Cut>(record, wanted, dates, IntoFields(state));
+  else
+    PutFields<varnex::Filler::ToSpace>(record, wanted, dates, IntoFields(state));
+  if (state.blockIndex == state.blockCount - 1 && HasEndOfDataDigits(record))
     state.endOfData = true;
-}
-
-}  // namespace
-
-void DecodeCallRecord(varnex::RunState& state) {
-  if (state.recordHex.size() == kRecordDigits)
-    DecodeFields<true>(state);
-  else
-    DecodeFields<false>(state);
-}
-
-void DecodeFieldsOfLine(varnex::RunState& state) {
-  if (state.recordHex.size() == kRecordDigits)
-    PutIntoFields<true>(state, state.fieldsInLine, true);
-  else
-    PutIntoFields<false>(state, state.fieldsInLine, true);
-}
-
-bool IsFillerRecord(const std::uint8_t* bytes) {
-  return std::all_of(bytes, bytes + kRecordSize, [](std::uint8_t b) { return b == 0xFF; });
-}
-
-void ChooseDecodedFields(varnex::RunState& state) {
-  std::uint32_t inLine = 0;
-  for (int k = 1; k <= state.fieldCount; ++k)
-    inLine |= std::uint32_t{1} << state.fieldList[k];
-  state.fieldsInLine = inLine;
-  // The datewise walk names its files by the record date.
-  const bool datewise = state.options.multiFile && !state.options.byCount;
-  state.fieldsDecoded = datewise ? std::uint32_t{1} << 4 : 0;
-  state.recordHexWanted = state.options.selectedOnly;
 }
 
 std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear) {
   varnex::FieldText text;
-  record_fields::AssignRecordDate(text, dayDigits, takenYear, takenDayOfYear);
+  AssignCallDate(text, dayDigits, takenYear, takenDayOfYear);
   return text.str();
 }
 
-namespace record_fields {
-
-void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
-                      int takenDayOfYear) {
+void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
+                    int takenDayOfYear) {
   // A day later in the year than the day the file was taken belongs to the year before.
-  std::int64_t day = 0;
-  bool later = false;
-  const auto isDecimal = [](char c) __attribute__((always_inline)) {
-    return c >= '0' && c <= '9';
-  };
-  if (dayDigits.size() == 4 && isDecimal(dayDigits[0]) && isDecimal(dayDigits[1]) &&
-      isDecimal(dayDigits[2]) && isDecimal(dayDigits[3])) {
-    day = (dayDigits[0] - '0') * 1000 + (dayDigits[1] - '0') * 100 + (dayDigits[2] - '0') * 10 +
-          (dayDigits[3] - '0');
-    later = day > takenDayOfYear;
-  } else {
-    const double value = varnex::BcdToNumber(dayDigits).value_or(0);
-    day = varnex::WholeNumber(value);
-    later = value > takenDayOfYear;
-  }
-  const std::int64_t year = later ? takenYear - 1 : takenYear;
+  const double value = varnex::BcdToNumber(dayDigits).value_or(0);
+  const std::int64_t day = varnex::WholeNumber(value);
+  const std::int64_t year = value > takenDayOfYear ? takenYear - 1 : takenYear;
   const varnex::MonthAndDay date = varnex::DayOfYearToDate(day, year);
-  char* const room = out.Room();
-  char* end = varnex::PutDecimal(year, room);
+  char room[kFieldTextMax + kFieldWritePast];
+  char* end = varnex::PutSignedDecimal(year, room);
   *end++ = '-';
-  end = varnex::PutDecimal(date.month, end);
+  end = varnex::PutSignedDecimal(date.month, end);
   *end++ = '-';
-  end = varnex::PutDecimal(date.day, end);
-  out.Resize(static_cast<std::size_t>(end - room));
+  end = varnex::PutSignedDecimal(date.day, end);
+  out.assign(room, static_cast<std::size_t>(end - room));
 }
 
-}  // namespace record_fields
+void CallDates::Make(std::uint16_t bytes) {
+  char digits[4];
+  varnex::PutHexPair(static_cast<std::uint8_t>(bytes >> 8), digits);
+  varnex::PutHexPair(static_cast<std::uint8_t>(bytes & 0xFF), digits + 2);
+  AssignCallDate(text_, std::string_view(digits, 4), year_, dayOfYear_);
+  bytes_ = bytes;
+  made_ = true;
+}
 
 }  // namespace Modmain

@@ -1,32 +1,34 @@
-// Call record decoding and selection: splits the 84 hex digits of a 42-byte call record into
-// the 18 text fields, tests the calling- and called-number filters, and recognises the
-// end-of-data record. The record layout is described in docs/formats.md, "Call record".
+// Call record decoding and selection: the 18 text fields of a 42-byte call record, the calling-
+// and called-number filters, and the records that are no calls (the end-of-data record, filler).
+// The fields are made by the rows of the layout (core/call_record_layout.h) through the one set
+// of field putters (detail/record_fields.h); docs/formats.md, "Call record", describes them.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "core/call_record_layout.h"
 #include "core/run_state.h"
 
 namespace Modmain {
 
-inline constexpr int kRecordSize = 42;
-inline constexpr int kRecordsPerBlock = 48;
+inline constexpr int kRecordSize = varnex::kCallRecordSize;
 
-// Decodes state.recordHex (its fields from recordBytes when the walk has them) into
-// state.fields, sets recordSelected, and sets endOfData for the end-of-data record of the last
-// block, selected or not: the data ends there whatever the filters pick.
-void DecodeCallRecord(varnex::RunState& state);
+// Decodes the record's 42 bytes into state.fields, sets recordSelected, and sets endOfData for
+// the end-of-data record of the last block, selected or not: the data ends there whatever the
+// filters pick. A record the filters leave out gets only the fields of every record; its other
+// fields stay as the last selected record left them. `record` is followed by
+// kRecordReadPast readable bytes.
+void DecodeCallRecord(varnex::RunState& state, const std::uint8_t* record);
 
+// Whether the record passes the selection of the run: always, unless "Selected" was on; then by
+// the number filters on the raw digits (a calling filter at the calling number or the incoming
+// trunk, a called filter at the called number, both when both are given).
+bool IsSelected(const varnex::RunState& state, const std::uint8_t* record);
+// A record whose called number is eighteen zeros: in the last block, the end of the data.
+bool HasEndOfDataDigits(const std::uint8_t* record);
 // A record whose 42 bytes are all FF: the filler of the unused places of a block, no call.
-bool IsFillerRecord(const std::uint8_t* bytes);
-
-// Decodes the fields of fieldsInLine into state.fields, as for a selected record.
-void DecodeFieldsOfLine(varnex::RunState& state);
-
-// Sets fieldsInLine to the fields of fieldList, and narrows fieldsDecoded to the date of a
-// datewise walk (nothing for the other walks).
-void ChooseDecodedFields(varnex::RunState& state);
+bool IsFillerRecord(const std::uint8_t* record);
 
 // The record date of a call, "Y-M-D" without padding, from the day-of-year digits and the
 // header's year and day of year (a later day than the header's belongs to the year before).

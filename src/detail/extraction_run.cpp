@@ -10,7 +10,6 @@
 #include "core/stop_request.h"
 #include "detail/block_probe.h"
 #include "detail/call_record.h"
-#include "detail/call_record_fields.h"
 #include "detail/extraction_request.h"
 #include "detail/folder_claim.h"
 #include "detail/output_files.h"
@@ -33,7 +32,7 @@ void SetPointer(RunState& state, MousePointer pointer) {
 }
 
 // "Type  : Detail Billing >-< Date : 9-10-2005 >-< Time : 14:5 >-< Disk  : A1 >"
-std::string StatusLine(const RunState& state) {
+std::string DetailStatusLine(const RunState& state) {
   const auto text = [&state](std::int64_t value) { return varnex::HeaderNumberText(state, value); };
   return "Type  : " + state.reportType + " >-< Date : " + text(state.takenDay) + "-" +
          text(state.takenMonth) + "-" + text(state.takenYear) +
@@ -106,11 +105,6 @@ bool BlockIsBlank(RunState& state, std::int64_t block) {
 // lies whole in the file. Filler records are counted and skipped: they open no file and are no
 // line.
 Status Walk(RunState& state, WalkKind kind) {
-  // The bytes of the last record lie in the input's buffer: nothing may use them after the walk.
-  struct ForgetRecordBytes {
-    RunState& state;
-    ~ForgetRecordBytes() { state.recordBytes = nullptr; }
-  } forget{state};
   StartRun(state);
   if (Status started = StartManifest(state); !started.ok())
     return started;
@@ -119,6 +113,7 @@ Status Walk(RunState& state, WalkKind kind) {
     if (!opened.ok())
       return opened;
   }
+  RecordWalk walk(state);
   const std::int64_t blocks = state.blockCount;
   for (std::int64_t block = 0; block < blocks; ++block) {
     if (BlockIsBlank(state, state.blockIndex)) {
@@ -126,17 +121,18 @@ Status Walk(RunState& state, WalkKind kind) {
         return ReadFailure(state);
       return FinishRun(state);
     }
-    state.blockBase = state.blockIndex * varnex::kBlockSize;
+    const bool lastBlock = state.blockIndex == blocks - 1;
     for (int r = 0; r < kRecordsPerBlock; ++r) {
       if (varnex::StopRequested())
         return Status::Failure(Status::Kind::Interrupted, state.inputPath);
-      if (!ReadRecord(state, state.blockBase, kRecordSize * r, state.blockIndex)) {
+      const std::uint8_t* const record = ReadRecord(state, walk, state.blockIndex, r);
+      if (record == nullptr) {
         if (!state.inputFileNo.error().ok())
           return ReadFailure(state);
         return FinishRun(state);
       }
       ++state.recordsRead;
-      if (IsFillerRecord(state.recordBytes)) {
+      if (IsFillerRecord(record)) {
         ++state.recordsBlank;
         continue;
       }
@@ -145,19 +141,24 @@ Status Walk(RunState& state, WalkKind kind) {
         if (!checked.ok())
           return checked;
       }
-      DecodeCallRecord(state);
-      if (state.endOfData)
+      // The end-of-data record of the last block ends the data, selected or not.
+      if (lastBlock && HasEndOfDataDigits(record)) {
+        state.endOfData = true;
         return FinishRun(state);
+      }
+      state.recordSelected = IsSelected(state, record);
       if (!state.recordSelected)
         ++state.recordsNotSelected;
       if (kind == WalkKind::ByDate) {
-        Status switched = SwitchDateFile(state);
+        Status switched = SwitchDateFile(state, record, walk.dates);
         if (!switched.ok())
           return switched;
       }
-      WriteCallRecordLine(state);
-      if (!state.outputFileNo.error().ok())
-        return state.outputFileNo.error();
+      if (state.recordSelected) {
+        WriteCallRecordLine(state, walk.form, record, walk.dates);
+        if (!state.outputFileNo.error().ok())
+          return state.outputFileNo.error();
+      }
     }
     ++state.blockIndex;
     ShowProgress(state, state.blockIndex);
@@ -176,7 +177,7 @@ varnex::Outcome RunExtraction(RunState& state) {
   CloseBasicInformation(state);
   state.callingFilter = state.window.txtCgID;
   state.calledFilter = state.window.txtCdID;
-  state.window.lblRpt = StatusLine(state);
+  state.window.lblRpt = DetailStatusLine(state);
   state.ui.Repaint();
 
   std::optional<RunError> error;
@@ -267,17 +268,12 @@ Status RunWalk(RunState& state) {
 }
 
 void StartRun(RunState& state) {
-  const varnex::TimeOfDay now = state.clock.Now();
-  state.startMinute = now.minute;
-  state.startSecond = now.second;
   state.runStarted = state.clock.Monotonic();
   SetPointer(state, MousePointer::Hourglass);
   state.blockIndex = 0;
   state.fileSequence = 0;
   state.lastSplitCount = -1;
-  state.curDateKey.clear();
-  state.prevDateKey.clear();
-  state.openDateKey.clear();
+  state.curDateKey = varnex::kNoDateKey;
   state.appendMode = false;
   state.dateFilesOpened.clear();
   state.delimiter = DelimiterOf(state.window.combo1);
@@ -286,7 +282,6 @@ void StartRun(RunState& state) {
   state.recordsNotSelected = 0;
   state.recordsBlank = 0;
   BuildFieldList(state);
-  ChooseDecodedFields(state);
 }
 
 Status WalkSingleFile(RunState& state) {
@@ -299,34 +294,17 @@ Status WalkByDate(RunState& state) {
   return Walk(state, WalkKind::ByDate);
 }
 
-bool ReadRecord(RunState& state, std::int64_t blockBase, int recordOffset,
-                std::int64_t blockIndex) {
-  const std::int64_t position = blockBase + state.headerOffset + varnex::kBlockHeaderSize +
-                                recordOffset + 1 + blockIndex * state.blockExtra;
-  state.recordBytes = nullptr;
-  if (!state.inputFileNo.Holds(position, kRecordSize)) {
-    state.recordHex.clear();
-    return false;
-  }
-  // A record inside the piece read ahead is used where it lies; its fields may be taken
-  // sixteen bytes at a time from there or from the copy.
-  static_assert(varnex::InputReader::kPeekReadPast >= record_fields::kBytesReadPast);
-  static_assert(std::tuple_size_v<decltype(state.recordCopy)> >=
-                kRecordSize + record_fields::kBytesReadPast);
-  const std::uint8_t* bytes = state.inputFileNo.Peek(position, kRecordSize);
-  bool read = true;
-  if (bytes == nullptr) {
-    read = state.inputFileNo.Read(position, state.recordCopy.data(), kRecordSize);
-    bytes = state.recordCopy.data();
-  }
-  if (!read) {
-    varnex::AssignHex(state.recordHex, bytes, kRecordSize);
-    return false;
-  }
-  state.recordBytes = bytes;
-  if (state.recordHexWanted)
-    varnex::AssignHex(state.recordHex, bytes, kRecordSize);
-  return true;
+const std::uint8_t* ReadRecord(RunState& state, RecordWalk& walk, std::int64_t block, int r) {
+  const std::int64_t position = RecordOffset(state.headerOffset, state.blockExtra, block, r) + 1;
+  varnex::InputReader& input = state.inputFileNo;
+  if (!input.Holds(position, kRecordSize))
+    return nullptr;
+  // A record inside the piece read ahead is used where it lies, the bytes a field reads past it
+  // being there too; one across the piece's end is copied.
+  static_assert(varnex::InputReader::kPeekReadPast >= kRecordReadPast);
+  if (const std::uint8_t* bytes = input.Peek(position, kRecordSize))
+    return bytes;
+  return input.Read(position, walk.copy.data(), kRecordSize) ? walk.copy.data() : nullptr;
 }
 
 void ShowProgress(RunState& state, std::int64_t blocksDone) {
@@ -365,11 +343,6 @@ Status FinishRun(RunState& state) {
     if (Status synced = state.outputFolder.SyncFiles({}); !synced.ok())
       return synced;
   }
-  const varnex::TimeOfDay now = state.clock.Now();
-  state.endMinute = now.minute;
-  state.endSecond = now.second;
-  if (state.endMinute < state.startMinute)
-    state.endMinute += 60;
   const auto elapsed = state.clock.Monotonic() - state.runStarted;
   const std::int64_t seconds =
       elapsed.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();

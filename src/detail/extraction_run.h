@@ -8,12 +8,16 @@
 // names the file and the system's reason. A failed run never shows the summary.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/outcome.h"
 #include "core/run_state.h"
 #include "core/status.h"
+#include "detail/call_record.h"
+#include "detail/output_layout.h"
+#include "detail/record_fields.h"
 
 namespace Modmain {
 
@@ -29,10 +33,23 @@ varnex::Status WalkSingleFile(varnex::RunState& state);
 varnex::Status WalkByCount(varnex::RunState& state);
 varnex::Status WalkByDate(varnex::RunState& state);
 
-// Reads record `recordOffset / 42` of block `blockIndex` into recordHex. Returns false when the
-// record does not lie whole inside the file (the walk ends there) or the input failed.
-bool ReadRecord(varnex::RunState& state, std::int64_t blockBase, int recordOffset,
-                std::int64_t blockIndex);
+// The scratch of one walk, owned by it: the form of its lines, the call dates it keeps from
+// record to record, and the copy of a record that does not lie whole in the input's piece read
+// ahead.
+struct RecordWalk {
+  explicit RecordWalk(const varnex::RunState& state)
+      : form(LineFormOf(state)), dates(state.takenYear, state.takenDayOfYear) {}
+  RecordLineForm form;
+  CallDates dates;
+  std::array<std::uint8_t, kRecordSize + kRecordReadPast> copy{};
+};
+
+// The bytes of record r (0-47) of block `block`, where they lie in the input's piece read ahead
+// or in walk.copy, followed by kRecordReadPast readable bytes; they stay valid until the next
+// read. nullptr when the record does not lie whole in the file (the walk ends there) or the
+// input failed.
+const std::uint8_t* ReadRecord(varnex::RunState& state, RecordWalk& walk, std::int64_t block,
+                               int r);
 void ShowProgress(varnex::RunState& state, std::int64_t blocksDone);
 void ShowBlockLabel(varnex::RunState& state);
 // Closes the output file and checks it (a failure there fails the walk, without summary); then

@@ -11,6 +11,7 @@
 #include "core/text_writer.h"
 #include "detail/folder_claim.h"
 #include "detail/output_layout.h"
+#include "detail/record_fields.h"
 
 namespace Modmain {
 namespace {
@@ -20,9 +21,6 @@ using varnex::Status;
 using varnex::TextWriter;
 
 constexpr const char* kSeparator = "/";
-// Hex digits 7 to 10 of a record: the day of the year of the call.
-constexpr std::size_t kDateKeyStart = 6;
-constexpr std::size_t kDateKeyLength = 4;
 
 // The header block and column-name line of a file opened for output, unless the run is
 // delimited.
@@ -154,70 +152,23 @@ Status CheckSplitByCount(RunState& state) {
   return Status::Ok();
 }
 
-namespace {
-
-// Hex digits 7 to 10 of the current record, from its bytes when the walk has them.
-std::string_view DateKeyDigits(const RunState& state, char (&room)[kDateKeyLength]) {
-  if (const std::uint8_t* bytes = state.recordBytes) {
-    varnex::PutHexOfByte(bytes[kDateKeyStart / 2], room);
-    varnex::PutHexOfByte(bytes[kDateKeyStart / 2 + 1], room + 2);
-    return {room, kDateKeyLength};
-  }
-  return std::string_view(state.recordHex).substr(kDateKeyStart, kDateKeyLength);
-}
-
-// Whether the walk's record has the key of the record before, told from its bytes without
-// making its digits.
-bool SameDateAsBefore(const RunState& state) {
-  const std::uint8_t* bytes = state.recordBytes;
-  if (bytes == nullptr || state.curDateKey.size() != kDateKeyLength)
-    return false;
-  const std::uint32_t key = varnex::HexPairWord(bytes[kDateKeyStart / 2]) |
-                            std::uint32_t{varnex::HexPairWord(bytes[kDateKeyStart / 2 + 1])} << 16;
-  std::uint32_t current;
-  std::memcpy(&current, state.curDateKey.data(), kDateKeyLength);
-  return key == current;
-}
-
-// Key texts compared four characters at once, as they almost always are.
-bool SameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  if (a.size() == kDateKeyLength)
-    return std::memcmp(a.data(), b.data(), kDateKeyLength) == 0;
-  return a == b;
-}
-
-}  // namespace
-
-Status SwitchDateFile(RunState& state) {
+Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& dates) {
   state.appendMode = false;
-  if (SameDateAsBefore(state)) {
-    // The date of the record before: its file stays open.
-    if (!SameKey(state.prevDateKey, state.curDateKey))
-      state.prevDateKey = state.curDateKey;
-    return Status::Ok();
-  }
-  char room[kDateKeyLength];
-  const std::string_view key = DateKeyDigits(state, room);
-  if (SameKey(key, state.curDateKey)) {
-    // The date of the record before: its file stays open.
-    if (!SameKey(state.prevDateKey, state.curDateKey))
-      state.prevDateKey = state.curDateKey;
-    return Status::Ok();
-  }
-  state.prevDateKey.swap(state.curDateKey);
-  state.curDateKey.assign(key);
+  // The key is the record's two day bytes, as the file names are made from them.
+  const std::uint8_t* const day = record + varnex::CallFieldRule(varnex::kDateField).offset;
+  const std::int32_t key = day[0] << 8 | day[1];
+  if (key == state.curDateKey)
+    return Status::Ok();  // the date of the record before: its file stays open
+  state.curDateKey = key;
 
-  // The record date of field 4 without the first two digits of its year.
-  const std::string_view date = state.fields[4];
+  // The record date of the call without the first two digits of its year.
+  const std::string_view date = dates.Of(day);
   std::string name = "Det_";
   name += date.substr(date.size() < 2 ? date.size() : 2);
   name += ".txt";
   state.appendMode = state.dateFilesOpened.count(name) != 0;
   Status opened = OpenFolderFile(
       state, name, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);
-  state.openDateKey = state.prevDateKey;
   if (!opened.ok())
     return opened;
   state.dateFilesOpened.insert(name);

@@ -10,6 +10,7 @@
 // input file itself is never opened: that failure is of the kind OutputIsInput.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -18,6 +19,8 @@
 #include "core/status.h"
 
 namespace Modmain {
+
+class CallDates;
 
 // The output directory's name: the folder of the file named in txtIPF (the current folder when
 // it names none), then D-M-YY_FDTIL of the header date; absolute and lexically normalised, no
@@ -48,10 +51,12 @@ varnex::Status CloseOutputFile(varnex::RunState& state);
 // next numbered file at the first record read after recordCount reached a further multiple of
 // recordsPerFile (which must be at least 1).
 varnex::Status CheckSplitByCount(varnex::RunState& state);
-// Before each record line of the Datewise mode: when the record's date key differs from the
-// record before, closes the open date file and opens that of the record's date. A date file
+// Before each record line of the Datewise mode, for every record but filler and the end of the
+// data: when the record's date key (its two day bytes) differs from the record before, closes
+// the open date file and opens that of the record's date (its name from `dates`). A date file
 // this run has already opened is reopened for append without a second head, so a date that
 // comes back after other dates loses none of its lines; one first met is opened for output.
-varnex::Status SwitchDateFile(varnex::RunState& state);
+varnex::Status SwitchDateFile(varnex::RunState& state, const std::uint8_t* record,
+                              CallDates& dates);
 
 }  // namespace Modmain

@@ -1,39 +1,33 @@
 #include "detail/output_layout.h"
 
+#include <cstring>
+
+#include "core/always_inline.h"
 #include "core/field_codecs.h"
 #include "core/text_writer.h"
 #include "detail/call_record.h"
-#include "detail/call_record_fields.h"
+#include "detail/record_fields.h"
 
 namespace Modmain {
 
-const std::array<const char*, varnex::kFieldCount + 1> kColumnNames = {
-    "",          "HEAD_FN",        "HEAD_ENTY", "CALLING_CAT", "DATE",     "TIME",     "CALLIN_ID",
-    "NO_ACC_AF", "DIALLED_DIGITS", "TRAF_TYP",  "SRV_TYP",     "BR_CAPAC", "DURATION", "UNITS",
-    "OTGP_ID",   "ITGP_ID",        "RESERV",    "OPTR_ID",     "OPTR_CLS",
-};
+namespace {
 
-const std::array<const char*, varnex::kFieldCount + 1> kFieldCaptions = {
-    "",
-    "Header Function Type",
-    "Header Entity Type",
-    "Calling Party Category",
-    "Date Of Call",
-    "Time Of Call",
-    "Calling Number ID",
-    "No of Access to Acc Fields",
-    "Called Number",
-    "Type Of Traffic",
-    "Type Of Service",
-    "Bearer Capacity",
-    "Chargable Duration",
-    "Number Of Charged Units",
-    "O/G TGP Identification",
-    "I/C TGP Identification",
-    "Reserved Bit Information",
-    "Operator Identification",
-    "Operator Service Class",
-};
+// Column names or captions of the fields 1..18, from the layout.
+constexpr std::array<const char*, varnex::kFieldCount + 1> ByField(
+    const char* varnex::CallField::*text) {
+  std::array<const char*, varnex::kFieldCount + 1> texts{};
+  texts[0] = "";
+  for (const varnex::CallField& rule : varnex::kCallRecordLayout)
+    texts[static_cast<std::size_t>(rule.field)] = rule.*text;
+  return texts;
+}
+
+}  // namespace
+
+const std::array<const char*, varnex::kFieldCount + 1> kColumnNames =
+    ByField(&varnex::CallField::column);
+const std::array<const char*, varnex::kFieldCount + 1> kFieldCaptions =
+    ByField(&varnex::CallField::caption);
 
 void WriteReportHeader(varnex::RunState& state) {
   using varnex::DecimalText;
@@ -84,100 +78,131 @@ void WriteColumnNames(varnex::RunState& state) {
   varnex::PrintItem(out, "", Ending::EndOfLine);
 }
 
-// Fixed width: each field from a zone start, nothing after the last. Delimited: the fields
-// joined by the delimiter. An empty field list gives an empty line. The line is composed in
-// place and written as one text.
-void WriteRecordLine(varnex::RunState& state) {
-  if (!state.recordSelected)
-    return;
-  varnex::LineText line(state.outputFileNo);
-  const int count = state.fieldCount;
-  const int* const list = &state.fieldList[1];
-  if (state.options.delimited) {
-    line.JoinedFields(state.fields, list, count, state.delimiter);
-  } else if (count > 0) {
-    line.ZonedFields(state.fields, list, count - 1);
-    line.Plain(state.fields[state.fieldList[count]]);
-  }
-  line.End();
-  state.outputFileNo.CountLine();
-  ++state.recordCount;
-}
-
 namespace {
 
-// The most characters a record line of the run can take while it is composed: every field at
-// its longest, with its zone spaces or its delimiter.
-std::size_t LongestRecordLine(const varnex::RunState& state) {
-  const auto count = static_cast<std::size_t>(state.fieldCount);
-  const std::size_t delimiters = count > 0 ? (count - 1) * state.delimiter.size() : 0;
-  return count * (varnex::FieldText::kCapacity + varnex::kZoneWidth) + delimiters;
-}
+// How each field of a record line goes into the line: fixed width (kForm Fixed), each field
+// from a zone start with nothing after the last; delimited, the fields joined by the delimiter,
+// one character (the usual case, stored as it is) or a text.
+enum class LineForm { Fixed, OneCharacter, Delimited };
 
-// The fields of the line from the record bytes (kBytes) or from any record text.
-template <bool kBytes, bool kWhole, class Sink>
-[[gnu::always_inline]] inline void PutLineFields(varnex::RunState& state, Sink&& sink) {
-  if constexpr (kBytes) {
-    record_fields::PutLineFieldsFromBytes(state, state.recordBytes, state.fieldsInLine, sink);
-  } else {
-    record_fields::PutRecordFields<kWhole>(state, state.recordHex, state.fieldsInLine, true, sink);
-  }
-}
+template <LineForm kForm>
+class RecordLineSink {
+ public:
+  RecordLineSink(varnex::LineText& line, const RecordLineForm& form)
+      : line_(line), form_(form), character_(form.delimiter.empty() ? '\0' : form.delimiter[0]) {}
 
-template <bool kBytes, bool kWhole>
-void ComposeRecordLine(varnex::RunState& state, varnex::LineText::Cursor& line) {
-  if (state.options.delimited) {
-    const std::string_view delimiter = state.delimiter;
-    const bool oneCharacter = delimiter.size() == 1;
-    bool first = true;
-    PutLineFields<kBytes, kWhole>(
-        state,
-        [&line, &first, delimiter, oneCharacter ](int, auto put) __attribute__((always_inline)) {
-          if (!first) {
-            if (oneCharacter)
-              line.Plain(delimiter[0]);
-            else
-              line.Plain(delimiter);
-          }
-          first = false;
-          line.Plain(put);
-        });
-    return;
-  }
-  // Fixed width: nothing after the last field.
-  const int last = state.fieldCount > 0 ? state.fieldList[state.fieldCount] : 0;
-  PutLineFields<kBytes, kWhole>(
-      state, [&line, last ](int field, auto put) __attribute__((always_inline)) {
-        if (field == last)
-          line.Plain(put);
+  template <class Put>
+  VARNEX_ALWAYS_INLINE void operator()(int field, Put put) {
+    if constexpr (kForm == LineForm::Fixed) {
+      if (field == form_.lastField)
+        line_.Plain(put);
+      else
+        line_.Zoned(put);
+    } else {
+      if (!first_) {
+        if constexpr (kForm == LineForm::OneCharacter)
+          line_.Char(character_);
         else
-          line.Zoned(put);
-      });
+          line_.Text(form_.delimiter);
+      }
+      first_ = false;
+      line_.Plain(put);
+    }
+  }
+
+ private:
+  varnex::LineText& line_;
+  const RecordLineForm& form_;
+  const char character_;
+  bool first_ = true;
+};
+
+template <LineForm kForm>
+constexpr varnex::Filler kFillerOf =
+    kForm == LineForm::Fixed ? varnex::Filler::ToSpace : varnex::Filler::Cut;
+
+LineForm FormOf(const RecordLineForm& form) {
+  if (!form.delimited)
+    return LineForm::Fixed;
+  return form.delimiter.size() == 1 ? LineForm::OneCharacter : LineForm::Delimited;
+}
+
+// The line of the fields in state.fields, as they stand.
+template <LineForm kForm>
+void ComposeFromFields(varnex::RunState& state, const RecordLineForm& form) {
+  varnex::LineText line(state.outputFileNo, form.longest);
+  RecordLineSink<kForm> sink(line, form);
+  for (int k = 1; k <= state.fieldCount; ++k) {
+    const int field = state.fieldList[static_cast<std::size_t>(k)];
+    const varnex::FieldText& text = state.fields[static_cast<std::size_t>(field)];
+    sink(field, [&text](char* at) {
+      std::memcpy(at, text.data(), text.size());
+      return at + text.size();
+    });
+  }
+  line.End();
+}
+
+// The line of a record's fields, each put straight from its bytes.
+template <LineForm kForm>
+void ComposeFromBytes(varnex::RunState& state, const RecordLineForm& form,
+                      const std::uint8_t* record, CallDates& dates) {
+  varnex::LineText line(state.outputFileNo, form.longest);
+  PutFields<kFillerOf<kForm>>(record, form.fields, dates, RecordLineSink<kForm>(line, form));
+  line.End();
 }
 
 }  // namespace
 
-void WriteCallRecordLine(varnex::RunState& state) {
+RecordLineForm LineFormOf(const varnex::RunState& state) {
+  RecordLineForm form;
+  for (int k = 1; k <= state.fieldCount; ++k)
+    form.fields |= std::uint32_t{1} << state.fieldList[static_cast<std::size_t>(k)];
+  form.lastField =
+      state.fieldCount > 0 ? state.fieldList[static_cast<std::size_t>(state.fieldCount)] : 0;
+  form.delimited = state.options.delimited;
+  form.delimiter = state.delimiter;
+  // Every field at its longest, with its zone spaces or its delimiter.
+  const auto count = static_cast<std::size_t>(state.fieldCount);
+  form.longest = count * (kFieldTextMax + varnex::kZoneWidth) +
+                 (count > 0 ? (count - 1) * form.delimiter.size() : 0);
+  return form;
+}
+
+// Fixed width: each field from a zone start, nothing after the last. Delimited: the fields
+// joined by the delimiter. An empty field list gives an empty line.
+void WriteRecordLine(varnex::RunState& state) {
   if (!state.recordSelected)
     return;
-  varnex::LineText line(state.outputFileNo);
-  if (!line.MakeRoom(LongestRecordLine(state))) {
-    // A delimiter too long for the line to be composed in one go: through the fields, from
-    // the record text.
-    if (state.recordBytes != nullptr)
-      varnex::AssignHex(state.recordHex, state.recordBytes, kRecordSize);
-    DecodeFieldsOfLine(state);
-    return WriteRecordLine(state);
+  const RecordLineForm form = LineFormOf(state);
+  switch (FormOf(form)) {
+    case LineForm::Fixed:
+      ComposeFromFields<LineForm::Fixed>(state, form);
+      break;
+    case LineForm::OneCharacter:
+      ComposeFromFields<LineForm::OneCharacter>(state, form);
+      break;
+    case LineForm::Delimited:
+      ComposeFromFields<LineForm::Delimited>(state, form);
+      break;
   }
-  varnex::LineText::Cursor cursor = line.Begin();
-  if (state.recordBytes != nullptr)
-    ComposeRecordLine<true, true>(state, cursor);
-  else if (state.recordHex.size() == 2 * kRecordSize)
-    ComposeRecordLine<false, true>(state, cursor);
-  else
-    ComposeRecordLine<false, false>(state, cursor);
-  line.Finish(cursor);
-  line.End();
+  state.outputFileNo.CountLine();
+  ++state.recordCount;
+}
+
+void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
+                         const std::uint8_t* record, CallDates& dates) {
+  switch (FormOf(form)) {
+    case LineForm::Fixed:
+      ComposeFromBytes<LineForm::Fixed>(state, form, record, dates);
+      break;
+    case LineForm::OneCharacter:
+      ComposeFromBytes<LineForm::OneCharacter>(state, form, record, dates);
+      break;
+    case LineForm::Delimited:
+      ComposeFromBytes<LineForm::Delimited>(state, form, record, dates);
+      break;
+  }
   state.outputFileNo.CountLine();
   ++state.recordCount;
 }

@@ -1,17 +1,23 @@
-// Output layout: the pieces of an output text file built from PrintItem. The report header
-// block is written by both jobs; the field list, the column-name line and the record line are
-// those of the detail-billing files.
+// Output layout: the pieces of an output text file. The report header block (written by both
+// jobs) and the column-name line are printed item by item (PrintItem); the record lines of the
+// detail-billing files are composed in place (LineText), with the characters PrintItem would
+// give their fields.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <string>
 
+#include "core/call_record_layout.h"
 #include "core/run_state.h"
 
 namespace Modmain {
 
-// The column names of the call record fields 1..18 ([0] unused).
+class CallDates;
+
+// The column names and the captions of the "Data Options" boxes of the call record fields
+// 1..18 ([0] unused), from the layout.
 extern const std::array<const char*, varnex::kFieldCount + 1> kColumnNames;
-// The captions of the "Data Options" boxes 1..18 ([0] unused).
 extern const std::array<const char*, varnex::kFieldCount + 1> kFieldCaptions;
 
 // The six labelled header lines and two empty lines, into state.outputFileNo.
@@ -20,11 +26,25 @@ void WriteReportHeader(varnex::RunState& state);
 void BuildFieldList(varnex::RunState& state);
 // The column-name line of the checked boxes and one empty line.
 void WriteColumnNames(varnex::RunState& state);
-// The line of the current record when it is selected, fixed-width or delimited; counts it.
+
+// The form of a run's record lines, as the run started: its fields, fixed-width or delimited,
+// and the most characters a line can take.
+struct RecordLineForm {
+  std::uint32_t fields = 0;  // bit k for field k of fieldList
+  int lastField = 0;
+  bool delimited = false;
+  std::string delimiter;
+  std::size_t longest = 0;
+};
+RecordLineForm LineFormOf(const varnex::RunState& state);
+
+// The line of the current decoded record (state.fields) when it is selected, fixed-width or
+// delimited; counts it.
 void WriteRecordLine(varnex::RunState& state);
-// The same line with the fields of fieldsInLine put straight from the record (recordBytes when
-// the walk has them, else recordHex), as DecodeCallRecord would decode them for a selected
-// record: the walk's way, which leaves fields as they are.
-void WriteCallRecordLine(varnex::RunState& state);
+// The same line of a selected record with its fields put straight from its bytes, as
+// DecodeCallRecord would decode them: the walk's way. `record` is followed by kRecordReadPast
+// readable bytes; `dates` keeps the call dates of the run.
+void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
+                         const std::uint8_t* record, CallDates& dates);
 
 }  // namespace Modmain

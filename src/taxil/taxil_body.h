@@ -3,22 +3,24 @@
 // described in docs/formats.md, "TAXIL record".
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/run_state.h"
 #include "core/status.h"
+#include "core/taxil_record_layout.h"
 
 namespace ModTaxil {
 
-inline constexpr int kTaxilRecordSize = 32;
+inline constexpr int kTaxilRecordSize = varnex::kTaxilRecordSize;
 inline constexpr int kTaxilRecordsPerBlock = 63;
 // Record 0 of block 0 follows the prefix and the label.
 inline constexpr std::int64_t kTaxilFirstRecordPosition = 961;
 // After the 63 records of a block: the 4 bytes between blocks and the next block's header.
 inline constexpr std::int64_t kTaxilBlockSkip = 36;
 
-// The column names of the ten columns, in column order.
-extern const char* const kTaxilColumnNames[varnex::kTaxilColumnCount];
+// The column names of the ten columns, in column order, from the layout.
+extern const std::array<const char*, varnex::kTaxilColumnCount> kTaxilColumnNames;
 
 // Writes the column-name line of the checked column boxes and one line per record into
 // state.outputFileNo, reading the records from state.inputFileNo and dating them in

@@ -19,7 +19,7 @@ constexpr const char* kNotAccessible = " is not Accessible";
 constexpr const char* kNotTaxil = "File You have Selected is not a Taxil File";
 
 // The status line of lblRpt1 from the decoded header; the seconds are not shown.
-std::string StatusLine(const varnex::RunState& state) {
+std::string TaxilStatusLine(const varnex::RunState& state) {
   using varnex::DecimalText;
   return "Data Type  : " + state.reportType + "       Taken On  :" + DecimalText(state.takenDay) +
          "-" + DecimalText(state.takenMonth) + "-" + DecimalText(state.takenYear) +
@@ -86,7 +86,7 @@ varnex::Status CheckTaxilLabel(varnex::RunState& state) {
     return varnex::Status::Failure(state.inputPath, "the label's time is not decimal");
   }
   state.fromDisk = varnex::LabelDisk(label);
-  state.window.lblRpt1 = StatusLine(state);
+  state.window.lblRpt1 = TaxilStatusLine(state);
   return varnex::Status::Ok();
 }
 

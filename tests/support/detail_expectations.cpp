@@ -1,6 +1,9 @@
 #include "support/detail_expectations.h"
 
 #include <regex>
+#include <string_view>
+
+#include "core/text_writer.h"
 
 namespace varnex::testing {
 namespace {
@@ -100,6 +103,21 @@ std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<Simp
   for (const int i : picked)
     text += calls[static_cast<std::size_t>(i)].Line(delimited);
   return text;
+}
+
+void PrintDecodedFields(RunState& state) {
+  for (int k = 1; k <= state.fieldCount; ++k) {
+    const std::string_view text = state.fields[static_cast<std::size_t>(state.fieldList[k])];
+    const bool last = k == state.fieldCount;
+    if (state.options.delimited) {
+      PrintItem(state.outputFileNo, text, Ending::Nothing);
+      if (!last)
+        PrintItem(state.outputFileNo, state.delimiter, Ending::Nothing);
+    } else {
+      PrintItem(state.outputFileNo, text, last ? Ending::Nothing : Ending::ZoneAdvance);
+    }
+  }
+  PrintItem(state.outputFileNo, "", Ending::EndOfLine);
 }
 
 }  // namespace varnex::testing

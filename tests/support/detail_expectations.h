@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/run_state.h"
 #include "support/switch_file_builder.h"
 
 namespace varnex::testing {
@@ -48,5 +49,11 @@ std::string FiveCallsFile();
 // lines of the calls picked by index.
 std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,
                          const std::vector<int>& picked);
+
+// The record line of the decoded fields of `state` (state.fields, in the order of its field
+// list), item by item through PrintItem into state.outputFileNo: each field a text with a zone
+// advance but the last (fixed width), or the fields joined by the delimiter. The plain form of
+// the line that the walk composes in place from the record bytes.
+void PrintDecodedFields(RunState& state);
 
 }  // namespace varnex::testing

@@ -1,0 +1,168 @@
+// The texts of the fields of a call record, made from its 42 bytes by the rows of the layout
+// (core/call_record_layout.h) and put straight where they go: into the record line being
+// composed, or into the decoder's fields. The layout says where each field lies and what kind of
+// value it holds; here each kind of value is made into its text, once, and the fields are handed
+// on in line order by a fold over the layout's rows made at compile time.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "core/always_inline.h"
+#include "core/call_record_layout.h"
+#include "core/digits.h"
+#include "core/field_codecs.h"
+#include "core/field_text.h"
+
+namespace Modmain {
+
+// The bytes a field may be read past the 42 of its record: digit strings are read eight bytes at
+// a time. A record handed to PutFields has them readable after it (their values do not matter).
+inline constexpr std::size_t kRecordReadPast = [] {
+  int past = 0;
+  for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
+    if (rule.kind == varnex::FieldKind::DigitString) {
+      for (const int offset : {rule.offset, rule.swappedOffset}) {
+        const int lastRead = offset + (rule.length > 8 ? 16 : 8);
+        past =
+            lastRead - varnex::kCallRecordSize > past ? lastRead - varnex::kCallRecordSize : past;
+      }
+    }
+  }
+  return static_cast<std::size_t>(past);
+}();
+
+// The most characters the text of a field takes, and the most a field puts past it.
+inline constexpr std::size_t kFieldTextMax = varnex::FieldText::kCapacity;
+inline constexpr std::size_t kFieldWritePast = varnex::kDigitsWritePast;
+
+// The call date of a call: "Y-M-D" without padding, from the BCD day of the year of its digits
+// in the year of the file's header; a day later in the year than the day the file was taken
+// belongs to the year before.
+void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
+                    int takenDayOfYear);
+
+// The call dates of a run, each made from its two day bytes the first time they are met and
+// kept while they repeat: the calls of a file come in date order.
+class CallDates {
+ public:
+  CallDates(int takenYear, int takenDayOfYear) : year_(takenYear), dayOfYear_(takenDayOfYear) {}
+
+  const varnex::FieldText& Of(const std::uint8_t* dayBytes) {
+    const auto bytes = static_cast<std::uint16_t>(dayBytes[0] << 8 | dayBytes[1]);
+    if (!made_ || bytes != bytes_)
+      Make(bytes);
+    return text_;
+  }
+
+ private:
+  void Make(std::uint16_t bytes);
+
+  int year_;
+  int dayOfYear_;
+  std::uint16_t bytes_ = 0;
+  bool made_ = false;
+  varnex::FieldText text_;
+};
+
+// Whether the function type of a record makes its calling number and incoming trunk trade places.
+inline bool SwapsCallingAndTrunk(const std::uint8_t* record) {
+  const std::uint8_t type = record[varnex::CallFieldRule(varnex::kFunctionTypeField).offset];
+  for (const std::uint8_t swapping : varnex::kSwappingFunctionTypes) {
+    if (type == swapping)
+      return true;
+  }
+  return false;
+}
+
+namespace fields_detail {
+
+// A text made before (the call date): a fixed move for the short ones.
+VARNEX_ALWAYS_INLINE inline char* PutText(char* at, const varnex::FieldText& text) {
+  static_assert(varnex::FieldText::kCapacity >= 16 && kFieldWritePast >= 16);
+  if (text.size() <= 16)
+    std::memcpy(at, text.data(), 16);
+  else
+    std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// The rows of the layout in line order: by field number.
+inline constexpr auto kRowsInLineOrder = [] {
+  std::array<std::size_t, varnex::kCallRecordLayout.size()> rows{};
+  for (std::size_t k = 0; k < rows.size(); ++k)
+    rows[k] = varnex::RowOfField(static_cast<int>(k) + 1);
+  return rows;
+}();
+
+}  // namespace fields_detail
+
+// The text of the field of layout row kRow of `record` at `at`; its end. Writes at most
+// kFieldTextMax characters and stores up to kFieldWritePast bytes past their end; reads up to
+// kRecordReadPast bytes past the record.
+template <varnex::Filler kFiller, std::size_t kRow>
+VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record, bool swapped,
+                                           CallDates& dates) {
+  using varnex::FieldKind;
+  constexpr varnex::CallField kRule = varnex::kCallRecordLayout[kRow];
+  const std::uint8_t* const bytes =
+      record +
+      (kRule.swappedOffset != kRule.offset && swapped ? kRule.swappedOffset : kRule.offset);
+  if constexpr (kRule.kind == FieldKind::Code) {
+    static_assert(kRule.length == 1);
+    return varnex::PutHexPair(bytes[0], at);
+  } else if constexpr (kRule.kind == FieldKind::Number) {
+    if constexpr (kRule.length == 1)
+      return varnex::PutByteDecimal(bytes[0], at);
+    else
+      return varnex::PutDecimal(varnex::BigEndianNumber<kRule.length>(bytes), at);
+  } else if constexpr (kRule.kind == FieldKind::Date) {
+    return fields_detail::PutText(at, dates.Of(bytes));
+  } else if constexpr (kRule.kind == FieldKind::Time) {
+    static_assert(kRule.length == 3);
+    at = varnex::PutHexPair(bytes[0], at);
+    *at++ = ':';
+    at = varnex::PutHexPair(bytes[1], at);
+    *at++ = ':';
+    return varnex::PutHexPair(bytes[2], at);
+  } else if constexpr (kRule.kind == FieldKind::DigitString) {
+    if constexpr (kRule.length <= 8) {
+      return varnex::PutHexDigits<kFiller>(bytes, kRule.length, at);
+    } else {
+      static_assert(kRule.length <= 16);
+      char* const end = varnex::PutHexDigits<kFiller>(bytes, 8, at);
+      if (kFiller == varnex::Filler::Cut && end < at + 16)
+        return end;  // cut before the first filler
+      return varnex::PutHexDigits<kFiller>(bytes + 8, kRule.length - 8, at + 16);
+    }
+  } else {
+    static_assert(kRule.kind == FieldKind::Pair && kRule.length == 2);
+    at = varnex::PutHexPair(bytes[0], at);
+    *at++ = '-';
+    return varnex::PutHexPair(bytes[1], at);
+  }
+}
+
+// Hands the fields of `wanted` (bit k for field k) to sink(field, put) in line order, where
+// put(at) puts the field's text at `at` (as PutField) and returns its end.
+template <varnex::Filler kFiller, class Sink>
+VARNEX_ALWAYS_INLINE inline void PutFields(const std::uint8_t* record, std::uint32_t wanted,
+                                           CallDates& dates, Sink&& sink) {
+  const bool swapped = SwapsCallingAndTrunk(record);
+  [&]<std::size_t... kInLine>(std::index_sequence<kInLine...>) VARNEX_ALWAYS_INLINE {
+    const auto one = [&]<std::size_t kRow>() VARNEX_ALWAYS_INLINE {
+      constexpr int kField = varnex::kCallRecordLayout[kRow].field;
+      if ((wanted >> kField & 1) != 0) {
+        sink(kField, [record, swapped, &dates](char* at) VARNEX_ALWAYS_INLINE {
+          return PutField<kFiller, kRow>(at, record, swapped, dates);
+        });
+      }
+    };
+    (one.template operator()<fields_detail::kRowsInLineOrder[kInLine]>(), ...);
+  }
+  (std::make_index_sequence<varnex::kCallRecordLayout.size()>());
+}
+
+}  // namespace Modmain
