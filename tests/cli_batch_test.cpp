@@ -2,11 +2,14 @@
 // does not stop the others, the refusal of an output folder or report an earlier input took, the
 // totals line, the --summary reconciliation lines against files whose counts are known, and the
 // progress line that only a terminal gets.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -396,6 +399,8 @@ TEST(CliBatchTest, CommandLinesItCannotUseExitWith2) {
   EXPECT_EQ(FilesIn(dir.path().string()), (std::set<std::string>{"a.dat", "b.dat"}));
 }
 
+#ifndef _WIN32
+// A pseudo-terminal and a pipe as standard error: POSIX only.
 // Runs varnex-cli with standard output into a file and standard error into a pipe or a
 // terminal (a pseudo-terminal), and gives back what each received.
 ProgramResult RunWithStandardError(const std::vector<std::string>& arguments, bool terminal) {
@@ -477,6 +482,8 @@ TEST(CliBatchTest, ProgressOnlyOnATerminal) {
   const std::regex progress("(\r" + input + ": [0-9]{1,3}%)+\r\x1b\\[K");
   EXPECT_TRUE(std::regex_match(shown.err, progress)) << shown.err;
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace varnex

@@ -60,7 +60,7 @@ class CliExtractTest : public ::testing::Test {
 
   TempDir dir;
   std::string input = dir.File("file0001.dat");
-  std::string outDir = dir.File("3-5-05_FDTIL");
+  std::string outDir = testing::OutputFolderIn(dir, "3-5-05_FDTIL");
   std::string Out(const std::string& name) const { return outDir + "/" + name; }
   std::string DirectoryLine() const {
     return "Report Files Available in  " + outDir + "  Directory\n";

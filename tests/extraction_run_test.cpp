@@ -4,10 +4,7 @@
 // refused or a walk fails.
 #include "detail/extraction_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +21,7 @@
 #include "detail/extraction_request.h"
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
+#include "support/sparse_file.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 
@@ -136,7 +134,7 @@ class RunFixture {
   TempDir dir;
   std::string input = dir.File("file0001.dat");
   std::string single = dir.File("report.txt");
-  std::string outDir = dir.File("3-5-05_FDTIL");
+  std::string outDir = varnex::testing::OutputFolderIn(dir, "3-5-05_FDTIL");
   std::string Out(const std::string& name) const { return outDir + "/" + name; }
 
  private:
@@ -412,7 +410,7 @@ TEST_F(ExtractionRunTest, TwoHundredFiftyBlocksStepByThree) {
 TEST_F(ExtractionRunTest, NoBlockGivesTheSummaryOfZero) {
   // The label's type code and nothing more: no block sequence number lies in the file.
   WriteFileBytes(run.input, BuildDetailFile({}, Specs(CallsOn("A"))).substr(0, 928 + 4));
-  const std::string outDir = run.dir.File("0-1-00_FDTIL");
+  const std::string outDir = varnex::testing::OutputFolderIn(run.dir, "0-1-00_FDTIL");
   for (const Mode mode : {Mode::Single, Mode::ByDate}) {
     messages.clear();
     run.Choose(mode, false);
@@ -455,13 +453,9 @@ TEST_F(ExtractionRunTest, RecordPositionsReachPastTwoGiB) {
   const std::int64_t offset = block * 2052 + 928 + 32 + 42 * 5;
   CallRecordSpec record;
   record.callingNumber = "7654321FFF";
-  {
-    const int fd = ::open(run.input.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const std::string bytes = record.Bytes();
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), 42);
-    ::close(fd);
-  }
+  if (varnex::testing::WriteSparseFile(run.input, offset + 42, {{offset, record.Bytes()}}) ==
+      varnex::testing::Sparse::NotSupported)
+    GTEST_SKIP() << varnex::testing::kNoSparseFiles;
   ASSERT_TRUE(state.inputFileNo.Open(run.input).ok());
   state.headerOffset = 928;
   state.blockExtra = 4;
@@ -561,12 +555,13 @@ TEST_F(ExtractionRunTest, FullDiskStopsTheWalkBeforeFurtherRecords) {
 
 // A pread that fails once armed; the port arms it at its n-th repaint.
 bool readsFail = false;
-ssize_t FailingPread(int fd, void* buffer, std::size_t count, off_t offset) {
+varnex::port::NativeSize FailingPread(varnex::port::NativeHandle fd, void* buffer,
+                                      std::size_t count, varnex::port::NativeOffset offset) {
   if (readsFail) {
     errno = EIO;
     return -1;
   }
-  return ::pread(fd, buffer, count, offset);
+  return varnex::port::NativePread(fd, buffer, count, offset);
 }
 
 TEST_F(ExtractionRunTest, ReadErrorsOfTheInputEndTheRun) {

@@ -1,9 +1,11 @@
 // Damaged, padded and changing inputs end to end through varnex-cli: what is no data is never
 // written as a call, and a run that did not meet the end of its data says so with exit status 3.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "support/guarded_cli.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
+#include "support/sparse_file.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 
@@ -116,6 +119,11 @@ TEST(InputIntegrity, SparseHundredGibibyteFileGivesOnlyItsRealRecords) {
   const std::string input = Sample(dir, "file0001.dat", {"detail", "--records", "300"});
   const std::string alone = ReadFileBytes(input);
   constexpr std::uintmax_t kSize = std::uintmax_t{100} << 30;
+#ifdef _WIN32
+  // Windows makes a file sparse only when asked to, before it grows.
+  if (testing::WriteSparseFile(input, kSize, {{0, alone}}) == testing::Sparse::NotSupported)
+    GTEST_SKIP() << testing::kNoSparseFiles;
+#else
   std::error_code error;
   fs::resize_file(input, kSize, error);
   struct stat info {};
@@ -123,6 +131,7 @@ TEST(InputIntegrity, SparseHundredGibibyteFileGivesOnlyItsRealRecords) {
       static_cast<std::uintmax_t>(info.st_blocks) * 512 > (std::uintmax_t{1} << 30)) {
     GTEST_SKIP() << "the temporary folder's file system cannot hold a sparse file of 100 GiB";
   }
+#endif
   const ProgramResult result = Cli({"extract", "--summary", "--delimited", input});
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_NE(result.out.find(", end-of-data record met\n"), std::string::npos) << result.out;
@@ -226,6 +235,8 @@ TEST(InputIntegrity, FilteredRunsStopAtTheEndOfTheData) {
   }
 }
 
+#ifndef _WIN32
+// A named pipe holds the run at a known place: Windows has no named pipes in its folders.
 // An input cut while the run reads it: the run has taken its size, so the bytes that are gone are
 // a read failure, never zeros converted into calls. The run is held at a known place by writing
 // into a pipe that is not read until the input was cut.
@@ -267,6 +278,7 @@ TEST(InputIntegrity, InputCutWhileTheRunReadsItIsAReadFailure) {
       << result.out;
   EXPECT_EQ(result.out.find("Successfully Done"), std::string::npos) << result.out;
 }
+#endif  // _WIN32
 
 // An output folder that cannot be made is named, before anything is read, and no output location
 // is shown.

@@ -102,4 +102,12 @@ std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<Simp
   return text;
 }
 
+std::string OutputFolderIn(const TempDir& dir, const std::string& name) {
+#ifdef _WIN32
+  return port::TextOf(dir.path().root_path() / port::PathOf(name));
+#else
+  return dir.File(name);
+#endif
+}
+
 }  // namespace varnex::testing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
 
 namespace varnex::testing {
 
@@ -48,5 +49,9 @@ std::string FiveCallsFile();
 // lines of the calls picked by index.
 std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,
                          const std::vector<int>& picked);
+
+// Where a Multi File run of an input in `dir` makes its output folder `name` (D-M-YY_FDTIL): in
+// `dir` itself, or on Windows at the root of the drive `dir` is on.
+std::string OutputFolderIn(const TempDir& dir, const std::string& name);
 
 }  // namespace varnex::testing
