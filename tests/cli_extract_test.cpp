@@ -120,9 +120,12 @@ TEST_F(CliExtractTest, RelativeInputGivesAnAbsoluteDirectory) {
   fs::current_path(dir.path());
   const ProgramResult result = Extract({"./sub/../file0001.dat"});
   fs::current_path(before);
+  // A path without a drive letter names no drive on Windows either: the folder is the input's.
+  const std::string folder = dir.File("3-5-05_FDTIL");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, kRows + SummaryLine(5) + DirectoryLine() + kStatusLine);
-  EXPECT_EQ(ReadFileBytes(Out("Det_05-5-2.txt")), Expected(false, {2, 4}));
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + "Report Files Available in  " + folder +
+                            "  Directory\n" + kStatusLine);
+  EXPECT_EQ(ReadFileBytes(folder + "/Det_05-5-2.txt"), Expected(false, {2, 4}));
 }
 
 struct StopCase {

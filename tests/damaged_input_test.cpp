@@ -466,6 +466,8 @@ TEST(DamagedInput, EveryCommandEndsWithItsMessageAndStatus) {
     if (c.kind == InputKind::File) {
       EXPECT_EQ(testing::ReadFileBytes(input), c.input) << "the input was changed";
     }
+    // On Windows it lies at the root of the drive, outside dir.
+    fs::remove_all(testing::OutputFolderIn(dir, "3-5-05_FDTIL"));
   }
 }
 

@@ -230,6 +230,7 @@ TEST_F(ExtractionRunTest, SplitFileOpenedAtTheEndOfDataRecordKeepsItsHeadAlone) 
     EXPECT_EQ(ReadFileBytes(fixture.Out("file3.txt")), ExpectedFile(true, delimited, calls, {}));
     EXPECT_FALSE(fs::exists(fixture.Out("file4.txt")));
     EXPECT_EQ(local.port.messages, std::vector<Message>{Summary(6)});
+    fs::remove_all(fixture.outDir);  // on Windows it lies at the root of the drive, outside dir
   }
 }
 
@@ -519,7 +520,10 @@ TEST_P(WalkFailureTest, EndsTheWalkWithOneMessage) {
   if (c.mode == Mode::ByDate)
     varnex::SelectOption(state.window, varnex::kRadSingleFile);
   Modmain::RunExtraction(state);
-  const std::string failed = c.failedFile[0] == '/' ? c.failedFile : run.dir.File(c.failedFile);
+  const std::string failed = c.failedFile[0] == '/' ? c.failedFile
+                             : c.mode == Mode::Single
+                                 ? run.dir.File(c.failedFile)
+                                 : varnex::testing::OutputFolderIn(run.dir, c.failedFile);
   EXPECT_EQ(messages, (std::vector<Message>{{failed + " could not be written: " + c.reason, "ERROR",
                                              MessageIcon::Critical}}));
   EXPECT_EQ(bench.port.pointers.back(), MousePointer::Default);

@@ -59,6 +59,22 @@ std::map<std::string, std::string> FilesOf(const std::string& folder) {
   return files;
 }
 
+// The files of the output folder of a run of an input in `dir`, whatever its header date, as
+// FilesOf gives them; the folder is removed.
+std::map<std::string, std::string> TakeOutputOf(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(testing::OutputFolderIn(dir, ""), error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.size() > 6 && name.substr(name.size() - 6) == "_FDTIL") {
+      files = FilesOf(entry.path().string());
+      fs::remove_all(entry.path());
+      break;
+    }
+  }
+  return files;
+}
+
 std::string Without(std::string text, const std::string& part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at))
     text.erase(at, part.size());
@@ -99,7 +115,9 @@ TEST(InputIntegrity, PaddedFileConvertsLikeTheFileAlone) {
     TempDir padded;
     WriteFileBytes(alone.File("file0001.dat"), file);
     WriteFileBytes(padded.File("file0001.dat"), file + std::string(c.padBytes, c.pad));
+    // Taken away after each run: on Windows both runs write the folder at the root of the drive.
     const ProgramResult expected = Cli({"extract", "--summary", alone.File("file0001.dat")});
+    const std::map<std::string, std::string> expectedFiles = TakeOutputOf(alone);
     const ProgramResult result = Cli({"extract", "--summary", padded.File("file0001.dat")});
     EXPECT_EQ(expected.exitCode, 0);
     EXPECT_EQ(result.exitCode, 0);
@@ -108,7 +126,8 @@ TEST(InputIntegrity, PaddedFileConvertsLikeTheFileAlone) {
     EXPECT_NE(result.out.find("Summary: 5 blocks, 238 records read, 237 lines written"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(FilesOf(padded.File("3-5-05_FDTIL")), FilesOf(alone.File("3-5-05_FDTIL")));
+    EXPECT_FALSE(expectedFiles.empty());
+    EXPECT_EQ(TakeOutputOf(padded), expectedFiles);
   }
 }
 
@@ -136,19 +155,11 @@ TEST(InputIntegrity, SparseHundredGibibyteFileGivesOnlyItsRealRecords) {
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_NE(result.out.find(", end-of-data record met\n"), std::string::npos) << result.out;
 
+  const std::map<std::string, std::string> written = TakeOutputOf(dir);
   TempDir reference;
   WriteFileBytes(reference.File("file0001.dat"), alone);
   Cli({"extract", "--delimited", reference.File("file0001.dat")});
-  std::map<std::string, std::string> written;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    if (entry.is_directory())
-      written = FilesOf(entry.path().string());
-  }
-  std::map<std::string, std::string> expected;
-  for (const auto& entry : fs::directory_iterator(reference.path())) {
-    if (entry.is_directory())
-      expected = FilesOf(entry.path().string());
-  }
+  const std::map<std::string, std::string> expected = TakeOutputOf(reference);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(written, expected);
 }
@@ -289,8 +300,8 @@ TEST(InputIntegrity, OutputFolderThatIsAFileIsNamed) {
   const std::regex taken("Report Taken On: ([0-9]+)/([0-9]+)/[0-9]{2}([0-9]{2})");
   std::smatch date;
   ASSERT_TRUE(std::regex_search(info.out, date, taken)) << info.out;
-  const std::string folder =
-      dir.File(date[1].str() + "-" + date[2].str() + "-" + date[3].str() + "_FDTIL");
+  const std::string folder = testing::OutputFolderIn(
+      dir, date[1].str() + "-" + date[2].str() + "-" + date[3].str() + "_FDTIL");
   WriteFileBytes(folder, "not a folder");
 
   const ProgramResult result = Cli({"extract", input});

@@ -342,6 +342,7 @@ TEST(TruncationThroughCli, CutFilesEndWithTheirWholeRecords) {
                   FirstLines(wholeDetail, kHeadLines + c.records));
       }
     }
+    fs::remove_all(outputDir);  // on Windows it lies at the root of the drive, outside dir
   }
 }
 

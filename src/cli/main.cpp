@@ -123,6 +123,8 @@ int Run(int argc, char** argv) {
   CLI::App app{"Varnex: turns OCB-283 detail-billing and TAXIL files into text files",
                "varnex-cli"};
   app.formatter(std::make_shared<HelpFormatter>());
+  // Options are "--name" everywhere: on Windows a path such as "/data/file0001.dat" stays a path.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", varnex::kVersionText);
   app.set_help_all_flag("--help-all", "Print the help of every command and exit");
   app.add_flag_callback(

@@ -65,6 +65,13 @@ bool StartsWithDriveLetter(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' &&
          ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
 }
+
+// "\\server\share\...": a network path, which the standard library of this compiler takes for a
+// path of the current drive.
+bool IsNetworkPath(const std::string& path) {
+  return path.size() > 2 && (path[0] == '\\' || path[0] == '/') &&
+         (path[1] == '\\' || path[1] == '/');
+}
 #endif
 
 }  // namespace
@@ -78,8 +85,11 @@ std::string OutputDirectoryName(const RunState& state) {
 #ifdef _WIN32
   // On Windows the folder is at the root of the input's drive. A path without a drive letter
   // (a relative or a network path) names no drive: there the folder is the input's folder.
-  if (StartsWithDriveLetter(state.window.txtIPF))
-    return state.window.txtIPF.substr(0, 1) + ":" + kSeparator + name;
+  const std::string& input = state.window.txtIPF;
+  if (StartsWithDriveLetter(input))
+    return input.substr(0, 1) + ":" + kSeparator + name;
+  if (IsNetworkPath(input))
+    return input.substr(0, input.find_last_of("\\/")) + kSeparator + name;
 #endif
   const fs::path folder = varnex::port::PathOf(state.window.txtIPF).parent_path();
   std::error_code error;
