@@ -1,6 +1,5 @@
 #include "fuzz_target.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include "core/input_reader.h"
 #include "core/text_writer.h"
+#include "port/file.h"
 
 namespace varnex::fuzz {
 namespace {
@@ -24,20 +24,22 @@ bool CallFails() {
   return true;
 }
 
-ssize_t FailingPread(int fd, void* buffer, std::size_t count, off_t offset) {
+varnex::port::NativeSize FailingPread(varnex::port::NativeHandle fd, void* buffer,
+                                      std::size_t count, varnex::port::NativeOffset offset) {
   if (CallFails()) {
     errno = EIO;
     return -1;
   }
-  return ::pread(fd, buffer, count, offset);
+  return varnex::port::NativePread(fd, buffer, count, offset);
 }
 
-ssize_t FailingWrite(int fd, const void* data, std::size_t count) {
+varnex::port::NativeSize FailingWrite(varnex::port::NativeHandle fd, const void* data,
+                                      std::size_t count) {
   if (CallFails()) {
     errno = ENOSPC;
     return -1;
   }
-  return ::write(fd, data, count);
+  return varnex::port::NativeWrite(fd, data, count);
 }
 
 }  // namespace

@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "support/recording_port.h"
+#include "support/sparse_file.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 
@@ -139,19 +137,16 @@ TEST(BlockProbe, RunWrappingManyTimesIsCountedInFull) {
     const std::int64_t stride = 2048 + layout.blockExtra;
     TempDir dir;
     const std::string path = dir.File("big.dat");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
     DetailFileSpec spec;
     spec.withPrefix = layout.withPrefix;
     spec.firstSequence = 999998;
     spec.minimumBlocks = 1;
     const std::string head = BuildDetailFile(spec, {});  // block 0 alone
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
     const std::string last = varnex::testing::BytesOfHex("C6C4" + Six(999998 + kBlocks - 1));
     const std::int64_t lastStart = layout.headerOffset + (kBlocks - 1) * stride;
-    ASSERT_EQ(::pwrite(fd, last.data(), last.size(), lastStart), static_cast<ssize_t>(last.size()));
-    ASSERT_EQ(::ftruncate(fd, lastStart + 2048), 0);
-    ::close(fd);
+    if (varnex::testing::WriteSparseFile(path, lastStart + 2048, {{0, head}, {lastStart, last}}) ==
+        varnex::testing::Sparse::NotSupported)
+      GTEST_SKIP() << varnex::testing::kNoSparseFiles;
 
     TestBench bench;
     bench.state.inputPath = path;
@@ -211,10 +206,11 @@ TEST(BlockProbe, SequenceNumberOfABlockReadsItsThreeBcdBytes) {
 // Reads of the probe, counted by a hook of the reader's system call.
 int probeReads = 0;
 std::int64_t probeBytes = 0;
-ssize_t CountingPread(int fd, void* buffer, std::size_t count, off_t offset) {
+varnex::port::NativeSize CountingPread(varnex::port::NativeHandle fd, void* buffer,
+                                       std::size_t count, varnex::port::NativeOffset offset) {
   ++probeReads;
   probeBytes += static_cast<std::int64_t>(count);
-  return ::pread(fd, buffer, count, offset);
+  return varnex::port::NativePread(fd, buffer, count, offset);
 }
 
 // A blank tail (zeros or FF, dense or a hole of a sparse file) is no data: the count is the

@@ -2,11 +2,14 @@
 // does not stop the others, the refusal of an output folder or report an earlier input took, the
 // totals line, the --summary reconciliation lines against files whose counts are known, and the
 // progress line that only a terminal gets.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,6 +61,8 @@ const std::string kWrongKind =
     "File Name (IDFIC): \nReport Type: Un Defined\nReport Taken From: \n"
     "Type  : Un Defined >-< Date : -- >-< Time : : >-< Disk  :  >\n";
 const std::string kTaxilStatus = testing::kTaxilStatusLine + "\n";
+// Between a report folder and the report's name, as the program joins them.
+constexpr const char* kSeparator = port::kPathSeparator;
 
 std::string FolderLine(const std::string& folder) {
   return "Report Files Available in  " + folder + "  Directory\n";
@@ -70,6 +75,9 @@ ProgramResult Cli(const std::vector<std::string>& arguments) {
 }
 
 TEST(CliBatchTest, BadInputInTheMiddleStopsNeitherOfTheOthers) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows both inputs write the one folder at the root of their drive";
+#endif
   TempDir dir;
   fs::create_directories(dir.File("a"));
   fs::create_directories(dir.File("c"));
@@ -116,7 +124,7 @@ TEST(CliBatchTest, SecondInputIntoTheSameOutputFolderIsRefused) {
     WriteFileBytes(first, FiveCallsFile());
     // Other calls, same header: were it converted, its lines would replace the first's.
     WriteFileBytes(second, BuildDetailFile(DetailFileSpec{}, {CallRecordSpec{}}));
-    const std::string folder = dir.File("3-5-05_FDTIL");
+    const std::string folder = testing::OutputFolderIn(dir, "3-5-05_FDTIL");
     std::vector<std::string> arguments = {"extract", first, second};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
 
@@ -136,6 +144,7 @@ TEST(CliBatchTest, SecondInputIntoTheSameOutputFolderIsRefused) {
       EXPECT_EQ(ReadFileBytes(folder + "/Det_05-5-1.txt"),
                 ExpectedFile(true, false, kFiveCalls, {0, 1, 3}));
     }
+    fs::remove_all(folder);  // on Windows it lies at the root of the drive, outside dir
   }
 }
 
@@ -147,7 +156,7 @@ TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   fs::create_directories(dir.File("x"));
   const std::string again = dir.File("./x/../file0001.dat");
   const ProgramResult result = Cli({"extract", input, again, "--summary"});
-  const std::string folder = dir.File("3-5-05_FDTIL");
+  const std::string folder = testing::OutputFolderIn(dir, "3-5-05_FDTIL");
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine +
                             "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, "
@@ -253,6 +262,9 @@ INSTANTIATE_TEST_SUITE_P(
 // numbers run 23450000 to 23459999, so 23450 picks 2 calls in 10; the end-of-data record,
 // from 2345678, is not picked and ends the walk all the same.
 TEST(CliBatchTest, SummaryOfGeneratedFilesWithKnownCounts) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows both inputs write the one folder at the root of their drive";
+#endif
   TempDir dir;
   const std::string whole = Sample(dir, "file0001.dat", {"detail", "--records", "20000"});
   const std::string noEnd =
@@ -334,12 +346,12 @@ TEST(CliBatchTest, TaxilReportTakenOrNamingAnInputIsRefused) {
   const std::string reports = dir.path().string();
   const ProgramResult result = Cli({"taxil", "--report-dir", reports, first, twin, x, xText});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus +
-                            "ERROR: " + reports + "/t.txt is the report of an earlier input; " +
-                            twin + " is not converted\n" + "ERROR: " + reports +
-                            "/x.txt is another input; " + x + " is not converted\n" +
-                            "ERROR: " + reports +
-                            "/x.txt is the input file; choose another output file\n"
+  EXPECT_EQ(result.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus + "ERROR: " +
+                            reports + kSeparator + "t.txt is the report of an earlier input; " +
+                            twin + " is not converted\n" + "ERROR: " + reports + kSeparator +
+                            "x.txt is another input; " + x + " is not converted\n" +
+                            "ERROR: " + reports + kSeparator +
+                            "x.txt is the input file; choose another output file\n"
                             "Totals: 1 inputs converted, 3 failed, 1 record lines written\n");
   EXPECT_EQ(ReadFileBytes(dir.File("t.txt")),
             testing::kTaxilHeaderBlock + testing::kTaxilColumnNames + testing::kTaxilDefaultLine);
@@ -360,8 +372,8 @@ TEST(CliBatchTest, OneTaxilInputWithAReportFolder) {
   WriteFileBytes(dir.File("t"), "a file");
   const ProgramResult blocked = Cli({"taxil", input, "--report-dir", dir.File("t/u")});
   EXPECT_EQ(blocked.exitCode, 1);
-  EXPECT_EQ(blocked.out,
-            "ERROR: " + dir.File("t/u") + "/taxil0001.txt is not Accessible\n" + kTaxilStatus);
+  EXPECT_EQ(blocked.out, "ERROR: " + dir.File("t/u") + kSeparator +
+                             "taxil0001.txt is not Accessible\n" + kTaxilStatus);
   const ProgramResult again = Cli({"taxil", input, "--report-dir", dir.File("r/s")});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_EQ(again.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus);
@@ -389,6 +401,8 @@ TEST(CliBatchTest, CommandLinesItCannotUseExitWith2) {
   EXPECT_EQ(FilesIn(dir.path().string()), (std::set<std::string>{"a.dat", "b.dat"}));
 }
 
+#ifndef _WIN32
+// A pseudo-terminal and a pipe as standard error: POSIX only.
 // Runs varnex-cli with standard output into a file and standard error into a pipe or a
 // terminal (a pseudo-terminal), and gives back what each received.
 ProgramResult RunWithStandardError(const std::vector<std::string>& arguments, bool terminal) {
@@ -470,6 +484,8 @@ TEST(CliBatchTest, ProgressOnlyOnATerminal) {
   const std::regex progress("(\r" + input + ": [0-9]{1,3}%)+\r\x1b\\[K");
   EXPECT_TRUE(std::regex_match(shown.err, progress)) << shown.err;
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace varnex

@@ -52,7 +52,7 @@ class CliExtractTest : public ::testing::Test {
 
   TempDir dir;
   std::string input = dir.File("file0001.dat");
-  std::string outDir = dir.File("3-5-05_FDTIL");
+  std::string outDir = testing::OutputFolderIn(dir, "3-5-05_FDTIL");
   std::string Out(const std::string& name) const { return outDir + "/" + name; }
   std::string DirectoryLine() const {
     return "Report Files Available in  " + outDir + "  Directory\n";
@@ -105,6 +105,32 @@ TEST_F(CliExtractTest, SelectedWithoutFiltersWritesNothing) {
   EXPECT_EQ(ReadFileBytes(report), Expected(false, {}));
 }
 
+// Names in any script, as the command line gives them, reach the files and come back whole in
+// what the program prints: the input in a folder of Cyrillic, Chinese and Greek letters, the
+// single file named in Cyrillic, and the date files of the input's output folder.
+TEST_F(CliExtractTest, NamesInAnyScript) {
+  const std::string folder = dir.File("Данные 数据 δεδομένα");
+  fs::create_directories(port::PathOf(folder));
+  const std::string named = folder + port::kPathSeparator + "файл 0001.dat";
+  WriteFileBytes(named, testing::FiveCallsFile());
+  const std::string report = folder + port::kPathSeparator + "отчёт.txt";
+
+  const ProgramResult single = Extract({named, "--single", report});
+  EXPECT_EQ(single.exitCode, 0) << single.out;
+  EXPECT_EQ(single.out,
+            kRows + SummaryLine(5) + "Report Available in  " + report + "\n" + kStatusLine);
+  EXPECT_EQ(ReadFileBytes(report), Expected(false, {0, 1, 2, 3, 4}));
+
+  const ProgramResult datewise = Extract({named});
+  EXPECT_EQ(datewise.exitCode, 0) << datewise.out;
+#ifdef _WIN32
+  const std::string byDate = outDir;  // at the root of the drive
+#else
+  const std::string byDate = folder + "/3-5-05_FDTIL";
+#endif
+  EXPECT_EQ(ReadFileBytes(byDate + "/Det_05-5-2.txt"), Expected(false, {2, 4}));
+}
+
 // The output directory is absolute and lexically normalised, whatever the input was typed as.
 TEST_F(CliExtractTest, RelativeInputGivesAnAbsoluteDirectory) {
   fs::create_directories(dir.File("sub"));
@@ -112,9 +138,12 @@ TEST_F(CliExtractTest, RelativeInputGivesAnAbsoluteDirectory) {
   fs::current_path(dir.path());
   const ProgramResult result = Extract({"./sub/../file0001.dat"});
   fs::current_path(before);
+  // A path without a drive letter names no drive on Windows either: the folder is the input's.
+  const std::string folder = dir.File("3-5-05_FDTIL");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.out, kRows + SummaryLine(5) + DirectoryLine() + kStatusLine);
-  EXPECT_EQ(ReadFileBytes(Out("Det_05-5-2.txt")), Expected(false, {2, 4}));
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + "Report Files Available in  " + folder +
+                            "  Directory\n" + kStatusLine);
+  EXPECT_EQ(ReadFileBytes(folder + "/Det_05-5-2.txt"), Expected(false, {2, 4}));
 }
 
 struct StopCase {

@@ -230,6 +230,8 @@ TEST(CliHelpTest, ManualPageHoldsTheHelpOfEveryCommand) {
   }
 }
 
+#ifndef _WIN32
+// Windows has neither man nor the manual page.
 // The manual page as man shows it on an 80-column terminal: the help of each command is shown as it
 // is, indented, and must still fit.
 TEST(CliHelpTest, ManualPageFits80Columns) {
@@ -246,6 +248,7 @@ TEST(CliHelpTest, ManualPageFits80Columns) {
   const auto [columns, widest] = WidestLine(result.out);
   EXPECT_LE(columns, 80u) << widest;
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace varnex

@@ -3,7 +3,9 @@
 // folders, unreadable files). Each case gives its exact message lines, its exit status and the
 // output file it leaves, and the command ends by itself within the time limit without a crash
 // or a sanitizer report.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -59,7 +61,8 @@ struct Case {
   const char* name;
   Command command;
   std::string input;
-  std::string out;  // "<in>" stands for the input path, "<dir>" for the test folder
+  // "<in>" stands for the input path, "<out>" for the single file, "<multi>" for the output folder
+  std::string out;
   int exitCode;
   Written written = kUnchecked;
   InputKind kind = InputKind::File;
@@ -83,8 +86,8 @@ const std::string kUndefinedStatus =
     "Type  : Un Defined >-< Date : -- >-< Time : : >-< Disk  :  >\n";
 const std::string kNotTaxil = "WRONG DATA FILE: File You have Selected is not a Taxil File\n";
 const std::string kNotAccessible = "ERROR: <in> is not Accessible\n";
-const std::string kSingleDir = "Report Available in  <dir>/out.txt\n";
-const std::string kMultiDir = "Report Files Available in  <dir>/3-5-05_FDTIL  Directory\n";
+const std::string kSingleDir = "Report Available in  <out>\n";
+const std::string kMultiDir = "Report Files Available in  <multi>  Directory\n";
 // The warnings of a run that ran to its end without the end of its data.
 const std::string kNoEndOfData =
     "WARNING: <in> has no end-of-data record: the file may be incomplete\n";
@@ -389,7 +392,7 @@ std::string OutputPath(Command command, const TempDir& dir) {
     case Command::SingleDelimited:
       return dir.File("out.txt");
     case Command::ByDate:
-      return dir.File("3-5-05_FDTIL/Det_05-5-3.txt");
+      return testing::OutputFolderIn(dir, "3-5-05_FDTIL") + "/Det_05-5-3.txt";
     case Command::Taxil:
       return dir.File("report.txt");
     case Command::Info:
@@ -418,6 +421,11 @@ TEST(DamagedInput, EveryCommandEndsWithItsMessageAndStatus) {
   const bool unprivileged = testing::CanRunUnprivileged();
   for (const Case& c : Cases()) {
     SCOPED_TRACE(std::string(c.name) + ", " + CommandName(c.command));
+#ifdef _WIN32
+    // Windows has no named pipes in its folders and no permission bits that stop a read.
+    if (c.kind == InputKind::NamedPipe || c.kind == InputKind::Unreadable)
+      continue;
+#endif
     if (c.kind == InputKind::Unreadable && !unprivileged) {
       ADD_FAILURE() << "no way to run as an unprivileged user (setpriv is missing)";
       continue;
@@ -427,13 +435,17 @@ TEST(DamagedInput, EveryCommandEndsWithItsMessageAndStatus) {
     const std::string input = dir.File(c.kind == InputKind::Folder ? "folder" : "file0001.dat");
     if (c.kind == InputKind::Folder) {
       fs::create_directory(input);
+#ifndef _WIN32
     } else if (c.kind == InputKind::NamedPipe) {
       ASSERT_EQ(::mkfifo(input.c_str(), 0644), 0);
+#endif
     } else {
       testing::WriteFileBytes(input, c.input);
     }
+#ifndef _WIN32
     if (c.kind == InputKind::Unreadable)
       ::chmod(input.c_str(), 0);
+#endif
 
     const ProgramResult result = testing::RunGuarded(
         VARNEX_CLI_PATH, Arguments(c.command, input, dir), c.kind == InputKind::Unreadable);
@@ -441,7 +453,8 @@ TEST(DamagedInput, EveryCommandEndsWithItsMessageAndStatus) {
     EXPECT_NE(result.exitCode, testing::kTimedOut) << "the command did not end";
     EXPECT_EQ(result.exitCode, c.exitCode);
     EXPECT_EQ(WithoutSeconds(result.out),
-              Replace(Replace(c.out, "<in>", input), "<dir>", dir.path().string()));
+              Replace(Replace(Replace(c.out, "<in>", input), "<out>", dir.File("out.txt")),
+                      "<multi>", testing::OutputFolderIn(dir, "3-5-05_FDTIL")));
     EXPECT_EQ(result.err, "");
     const std::string output = OutputPath(c.command, dir);
     if (c.written.kind == Written::Absent) {
@@ -453,6 +466,8 @@ TEST(DamagedInput, EveryCommandEndsWithItsMessageAndStatus) {
     if (c.kind == InputKind::File) {
       EXPECT_EQ(testing::ReadFileBytes(input), c.input) << "the input was changed";
     }
+    // On Windows it lies at the root of the drive, outside dir.
+    fs::remove_all(testing::OutputFolderIn(dir, "3-5-05_FDTIL"));
   }
 }
 

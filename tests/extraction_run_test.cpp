@@ -4,10 +4,7 @@
 // refused or a walk fails.
 #include "detail/extraction_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +21,7 @@
 #include "detail/extraction_request.h"
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
+#include "support/sparse_file.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 
@@ -128,7 +126,7 @@ class RunFixture {
   TempDir dir;
   std::string input = dir.File("file0001.dat");
   std::string single = dir.File("report.txt");
-  std::string outDir = dir.File("3-5-05_FDTIL");
+  std::string outDir = varnex::testing::OutputFolderIn(dir, "3-5-05_FDTIL");
   std::string Out(const std::string& name) const { return outDir + "/" + name; }
 
  private:
@@ -224,6 +222,7 @@ TEST_F(ExtractionRunTest, SplitFileOpenedAtTheEndOfDataRecordKeepsItsHeadAlone) 
     EXPECT_EQ(ReadFileBytes(fixture.Out("file3.txt")), ExpectedFile(true, delimited, calls, {}));
     EXPECT_FALSE(fs::exists(fixture.Out("file4.txt")));
     EXPECT_EQ(local.port.messages, std::vector<Message>{Summary(6)});
+    fs::remove_all(fixture.outDir);  // on Windows it lies at the root of the drive, outside dir
   }
 }
 
@@ -404,7 +403,7 @@ TEST_F(ExtractionRunTest, TwoHundredFiftyBlocksStepByThree) {
 TEST_F(ExtractionRunTest, NoBlockGivesTheSummaryOfZero) {
   // The label's type code and nothing more: no block sequence number lies in the file.
   WriteFileBytes(run.input, BuildDetailFile({}, Specs(CallsOn("A"))).substr(0, 928 + 4));
-  const std::string outDir = run.dir.File("0-1-00_FDTIL");
+  const std::string outDir = varnex::testing::OutputFolderIn(run.dir, "0-1-00_FDTIL");
   for (const Mode mode : {Mode::Single, Mode::ByDate}) {
     messages.clear();
     run.Choose(mode, false);
@@ -447,13 +446,9 @@ TEST_F(ExtractionRunTest, RecordPositionsReachPastTwoGiB) {
   const std::int64_t offset = block * 2052 + 928 + 32 + 42 * 5;
   CallRecordSpec record;
   record.callingNumber = "7654321FFF";
-  {
-    const int fd = ::open(run.input.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const std::string bytes = record.Bytes();
-    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), offset), 42);
-    ::close(fd);
-  }
+  if (varnex::testing::WriteSparseFile(run.input, offset + 42, {{offset, record.Bytes()}}) ==
+      varnex::testing::Sparse::NotSupported)
+    GTEST_SKIP() << varnex::testing::kNoSparseFiles;
   ASSERT_TRUE(state.inputFileNo.Open(run.input).ok());
   state.headerOffset = 928;
   state.blockExtra = 4;
@@ -519,7 +514,10 @@ TEST_P(WalkFailureTest, EndsTheWalkWithOneMessage) {
   if (c.mode == Mode::ByDate)
     varnex::SelectOption(state.window, varnex::kRadSingleFile);
   Modmain::RunExtraction(state);
-  const std::string failed = c.failedFile[0] == '/' ? c.failedFile : run.dir.File(c.failedFile);
+  const std::string failed = c.failedFile[0] == '/' ? c.failedFile
+                             : c.mode == Mode::Single
+                                 ? run.dir.File(c.failedFile)
+                                 : varnex::testing::OutputFolderIn(run.dir, c.failedFile);
   EXPECT_EQ(messages, (std::vector<Message>{{failed + " could not be written: " + c.reason, "ERROR",
                                              MessageIcon::Critical}}));
   EXPECT_EQ(bench.port.pointers.back(), MousePointer::Default);
@@ -555,12 +553,13 @@ TEST_F(ExtractionRunTest, FullDiskStopsTheWalkBeforeFurtherRecords) {
 
 // A pread that fails once armed; the port arms it at its n-th repaint.
 bool readsFail = false;
-ssize_t FailingPread(int fd, void* buffer, std::size_t count, off_t offset) {
+varnex::port::NativeSize FailingPread(varnex::port::NativeHandle fd, void* buffer,
+                                      std::size_t count, varnex::port::NativeOffset offset) {
   if (readsFail) {
     errno = EIO;
     return -1;
   }
-  return ::pread(fd, buffer, count, offset);
+  return varnex::port::NativePread(fd, buffer, count, offset);
 }
 
 TEST_F(ExtractionRunTest, ReadErrorsOfTheInputEndTheRun) {

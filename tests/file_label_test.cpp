@@ -331,7 +331,8 @@ class ExtractDataLabelTest : public FileLabelTest {
   }
 };
 
-ssize_t FailingPread(int, void*, std::size_t, off_t) {
+varnex::port::NativeSize FailingPread(varnex::port::NativeHandle, void*, std::size_t,
+                                      varnex::port::NativeOffset) {
   errno = EIO;
   return -1;
 }

@@ -1,9 +1,11 @@
 // Damaged, padded and changing inputs end to end through varnex-cli: what is no data is never
 // written as a call, and a run that did not meet the end of its data says so with exit status 3.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "support/guarded_cli.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
+#include "support/sparse_file.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 
@@ -52,6 +55,22 @@ std::map<std::string, std::string> FilesOf(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string name = entry.path().filename().string();
     files[name] = name == kManifestName ? "(manifest)" : ReadFileBytes(entry.path().string());
+  }
+  return files;
+}
+
+// The files of the output folder of a run of an input in `dir`, whatever its header date, as
+// FilesOf gives them; the folder is removed.
+std::map<std::string, std::string> TakeOutputOf(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(testing::OutputFolderIn(dir, ""), error)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.size() > 6 && name.substr(name.size() - 6) == "_FDTIL") {
+      files = FilesOf(entry.path().string());
+      fs::remove_all(entry.path());
+      break;
+    }
   }
   return files;
 }
@@ -96,7 +115,9 @@ TEST(InputIntegrity, PaddedFileConvertsLikeTheFileAlone) {
     TempDir padded;
     WriteFileBytes(alone.File("file0001.dat"), file);
     WriteFileBytes(padded.File("file0001.dat"), file + std::string(c.padBytes, c.pad));
+    // Taken away after each run: on Windows both runs write the folder at the root of the drive.
     const ProgramResult expected = Cli({"extract", "--summary", alone.File("file0001.dat")});
+    const std::map<std::string, std::string> expectedFiles = TakeOutputOf(alone);
     const ProgramResult result = Cli({"extract", "--summary", padded.File("file0001.dat")});
     EXPECT_EQ(expected.exitCode, 0);
     EXPECT_EQ(result.exitCode, 0);
@@ -105,7 +126,8 @@ TEST(InputIntegrity, PaddedFileConvertsLikeTheFileAlone) {
     EXPECT_NE(result.out.find("Summary: 5 blocks, 238 records read, 237 lines written"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(FilesOf(padded.File("3-5-05_FDTIL")), FilesOf(alone.File("3-5-05_FDTIL")));
+    EXPECT_FALSE(expectedFiles.empty());
+    EXPECT_EQ(TakeOutputOf(padded), expectedFiles);
   }
 }
 
@@ -116,6 +138,11 @@ TEST(InputIntegrity, SparseHundredGibibyteFileGivesOnlyItsRealRecords) {
   const std::string input = Sample(dir, "file0001.dat", {"detail", "--records", "300"});
   const std::string alone = ReadFileBytes(input);
   constexpr std::uintmax_t kSize = std::uintmax_t{100} << 30;
+#ifdef _WIN32
+  // Windows makes a file sparse only when asked to, before it grows.
+  if (testing::WriteSparseFile(input, kSize, {{0, alone}}) == testing::Sparse::NotSupported)
+    GTEST_SKIP() << testing::kNoSparseFiles;
+#else
   std::error_code error;
   fs::resize_file(input, kSize, error);
   struct stat info {};
@@ -123,23 +150,16 @@ TEST(InputIntegrity, SparseHundredGibibyteFileGivesOnlyItsRealRecords) {
       static_cast<std::uintmax_t>(info.st_blocks) * 512 > (std::uintmax_t{1} << 30)) {
     GTEST_SKIP() << "the temporary folder's file system cannot hold a sparse file of 100 GiB";
   }
+#endif
   const ProgramResult result = Cli({"extract", "--summary", "--delimited", input});
   EXPECT_EQ(result.exitCode, 0) << result.out;
   EXPECT_NE(result.out.find(", end-of-data record met\n"), std::string::npos) << result.out;
 
+  const std::map<std::string, std::string> written = TakeOutputOf(dir);
   TempDir reference;
   WriteFileBytes(reference.File("file0001.dat"), alone);
   Cli({"extract", "--delimited", reference.File("file0001.dat")});
-  std::map<std::string, std::string> written;
-  for (const auto& entry : fs::directory_iterator(dir.path())) {
-    if (entry.is_directory())
-      written = FilesOf(entry.path().string());
-  }
-  std::map<std::string, std::string> expected;
-  for (const auto& entry : fs::directory_iterator(reference.path())) {
-    if (entry.is_directory())
-      expected = FilesOf(entry.path().string());
-  }
+  const std::map<std::string, std::string> expected = TakeOutputOf(reference);
   EXPECT_FALSE(expected.empty());
   EXPECT_EQ(written, expected);
 }
@@ -226,6 +246,8 @@ TEST(InputIntegrity, FilteredRunsStopAtTheEndOfTheData) {
   }
 }
 
+#ifndef _WIN32
+// A named pipe holds the run at a known place: Windows has no named pipes in its folders.
 // An input cut while the run reads it: the run has taken its size, so the bytes that are gone are
 // a read failure, never zeros converted into calls. The run is held at a known place by writing
 // into a pipe that is not read until the input was cut.
@@ -267,6 +289,7 @@ TEST(InputIntegrity, InputCutWhileTheRunReadsItIsAReadFailure) {
       << result.out;
   EXPECT_EQ(result.out.find("Successfully Done"), std::string::npos) << result.out;
 }
+#endif  // _WIN32
 
 // An output folder that cannot be made is named, before anything is read, and no output location
 // is shown.
@@ -277,8 +300,8 @@ TEST(InputIntegrity, OutputFolderThatIsAFileIsNamed) {
   const std::regex taken("Report Taken On: ([0-9]+)/([0-9]+)/[0-9]{2}([0-9]{2})");
   std::smatch date;
   ASSERT_TRUE(std::regex_search(info.out, date, taken)) << info.out;
-  const std::string folder =
-      dir.File(date[1].str() + "-" + date[2].str() + "-" + date[3].str() + "_FDTIL");
+  const std::string folder = testing::OutputFolderIn(
+      dir, date[1].str() + "-" + date[2].str() + "-" + date[3].str() + "_FDTIL");
   WriteFileBytes(folder, "not a folder");
 
   const ProgramResult result = Cli({"extract", input});

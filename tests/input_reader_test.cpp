@@ -2,10 +2,12 @@
 // positions, what opens and what does not, and read errors that are never taken for the end.
 #include "core/input_reader.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace varnex {
@@ -37,21 +40,24 @@ std::string PatternFile(std::int64_t size) {
 
 // Hooks for the reader's system call; each test that sets one restores the real call.
 int preadCalls = 0;
-ssize_t CountingPread(int fd, void* buffer, std::size_t count, off_t offset) {
+varnex::port::NativeSize CountingPread(varnex::port::NativeHandle fd, void* buffer,
+                                       std::size_t count, varnex::port::NativeOffset offset) {
   ++preadCalls;
-  return ::pread(fd, buffer, count, offset);
+  return varnex::port::NativePread(fd, buffer, count, offset);
 }
-ssize_t FailingPread(int, void*, std::size_t, off_t) {
+varnex::port::NativeSize FailingPread(varnex::port::NativeHandle, void*, std::size_t,
+                                      varnex::port::NativeOffset) {
   errno = EIO;
   return -1;
 }
 // Every call returns at most 1000 bytes, the first one is interrupted.
-ssize_t ShortPread(int fd, void* buffer, std::size_t count, off_t offset) {
+varnex::port::NativeSize ShortPread(varnex::port::NativeHandle fd, void* buffer, std::size_t count,
+                                    varnex::port::NativeOffset offset) {
   if (preadCalls++ == 0) {
     errno = EINTR;
     return -1;
   }
-  return ::pread(fd, buffer, count < 1000 ? count : 1000, offset);
+  return varnex::port::NativePread(fd, buffer, count < 1000 ? count : 1000, offset);
 }
 
 struct PreadHook {
@@ -140,14 +146,8 @@ TEST_F(InputReaderTest, TakesPositionsBeyondFourGibibytes) {
   const std::string path = dir.File("sparse.dat");
   const std::int64_t far = (4LL << 30) + 12345;  // 0-based offset past 2^32
   const std::int64_t size = 5LL << 30;
-  {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const bool made = ::ftruncate(fd, size) == 0 && ::pwrite(fd, "C6C4", 4, far) == 4;
-    ::close(fd);
-    if (!made)
-      GTEST_SKIP() << "this file system cannot hold a sparse file of 5 GiB";
-  }
+  if (testing::WriteSparseFile(path, size, {{far, "C6C4"}}) == testing::Sparse::NotSupported)
+    GTEST_SKIP() << testing::kNoSparseFiles;
   ASSERT_TRUE(reader.Open(path).ok());
   EXPECT_EQ(reader.size(), size);
   EXPECT_EQ(reader.Byte(far + 1), 'C');
@@ -207,6 +207,8 @@ TEST_F(InputReaderTest, FailsToOpenMissingFolderFolderOrFileUsedAsFolder) {
   EXPECT_FALSE(std::filesystem::exists(dir.File("no-such-folder")));
 }
 
+#ifndef _WIN32
+// POSIX permission bits and a child that gives up root: nothing of the kind on Windows.
 TEST_F(InputReaderTest, FailsToOpenAFileThatCannotBeRead) {
   const std::string path = Write("locked.dat", "C6C4");
   ::chmod(path.c_str(), 0);
@@ -229,6 +231,7 @@ TEST_F(InputReaderTest, FailsToOpenAFileThatCannotBeRead) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: another reason, 3: could not drop root";
 }
+#endif  // _WIN32
 
 TEST_F(InputReaderTest, ReportsAReadErrorInsteadOfTheEndOfTheFile) {
   const std::string path = Write("file0001.dat", PatternFile(5000));

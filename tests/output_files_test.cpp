@@ -25,9 +25,20 @@ struct DirectoryCase {
   std::string expected;  // relative expectations are under the current folder
 };
 
+// The folder of the input, then D-M-YY_FDTIL. On Windows, where the box starts with a drive letter,
+// the root of that drive instead; a relative or network path names no drive.
 TEST(OutputDirectoryTest, FolderOfTheInputBoxThenTheHeaderDate) {
-  const std::string here = fs::current_path().string();
+  const std::string here = varnex::port::TextOf(fs::current_path());
   const DirectoryCase cases[] = {
+#ifdef _WIN32
+      {"C:\\data\\switch\\file0001.dat", 9, 10, 2005, "C:\\9-10-05_FDTIL"},
+      {"d:/tapes/../file0001.dat", 31, 12, 2009, "d:\\31-12-09_FDTIL"},
+      {"E:file0001.dat", 1, 1, 2010, "E:\\1-1-10_FDTIL"},
+      {"file0001.dat", 3, 5, 2005, here + "\\3-5-05_FDTIL"},
+      {"", 3, 5, 2005, here + "\\3-5-05_FDTIL"},
+      {"tapes\\sub\\..\\file0001.dat", 3, 5, 2005, here + "\\tapes\\3-5-05_FDTIL"},
+      {"\\\\server\\share\\file0001.dat", 3, 5, 2005, "\\\\server\\share\\3-5-05_FDTIL"},
+#else
       {"/data/switch/file0001.dat", 9, 10, 2005, "/data/switch/9-10-05_FDTIL"},
       {"/data/switch/../tapes/./file0001.dat", 31, 12, 2009, "/data/tapes/31-12-09_FDTIL"},
       {"/file0001.dat", 1, 1, 2010, "/1-1-10_FDTIL"},
@@ -35,6 +46,7 @@ TEST(OutputDirectoryTest, FolderOfTheInputBoxThenTheHeaderDate) {
       {"", 3, 5, 2005, here + "/3-5-05_FDTIL"},
       {"tapes/sub/../file0001.dat", 3, 5, 2005, here + "/tapes/3-5-05_FDTIL"},
       {"/data/switch/", 3, 5, 2005, "/data/switch/3-5-05_FDTIL"},
+#endif
   };
   for (const DirectoryCase& c : cases) {
     TestBench bench;

@@ -296,6 +296,8 @@ TEST_P(TaxilSameFileTest, RefusesToOverwriteTheInput) {
   const std::string bytes = Taxil({TaxilRecordSpec{}});
   WriteFileBytes(run.input, bytes);
   run.report = GetParam().reportFor(run.dir, run.input);
+  if (run.report.empty())
+    GTEST_SKIP() << "no symbolic link can be made here (Wine makes none)";
   run.Run();
   EXPECT_EQ(run.messages(),
             (std::vector<Message>{{run.report + " is the input file; choose another output file",
@@ -316,8 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    }},
                       SameFileCase{"SymbolicLink",
                                    [](const TempDir& dir, const std::string& input) {
-                                     fs::create_symlink(input, dir.path() / "link.txt");
-                                     return dir.File("link.txt");
+                                     std::error_code error;
+                                     fs::create_symlink(input, dir.path() / "link.txt", error);
+                                     return error ? "" : dir.File("link.txt");
                                    }},
                       SameFileCase{"HardLink",
                                    [](const TempDir& dir, const std::string& input) {

@@ -294,7 +294,7 @@ TEST(TruncationThroughCli, CutFilesEndWithTheirWholeRecords) {
     SCOPED_TRACE(std::string(c.mode) + " cut after " + std::to_string(c.length) + " bytes");
     TempDir dir;
     const std::string input = dir.File("file0001.dat");
-    const std::string outputDir = dir.File("3-5-05_FDTIL");
+    const std::string outputDir = testing::OutputFolderIn(dir, "3-5-05_FDTIL");
     const bool isTaxil = std::string(c.mode) == "taxil";
     WriteFileBytes(input, (isTaxil ? taxil : detail).substr(0, c.length));
     std::vector<std::string> arguments{"extract", input};
@@ -342,6 +342,7 @@ TEST(TruncationThroughCli, CutFilesEndWithTheirWholeRecords) {
                   FirstLines(wholeDetail, kHeadLines + c.records));
       }
     }
+    fs::remove_all(outputDir);  // on Windows it lies at the root of the drive, outside dir
   }
 }
 

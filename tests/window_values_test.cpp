@@ -100,6 +100,11 @@ TEST(MainWindowLoad, DateLineHasATwoDigitDayAndTheMonthsAbbreviation) {
   }
 }
 
+#ifdef _WIN32
+TEST(DefaultReportPath, IsReportTxtAtTheRootOfDriveC) {
+  EXPECT_EQ(DefaultReportPath(), "C:\\Report.txt");
+}
+#else
 TEST(DefaultReportPath, IsReportTxtInTheHomeFolderAsAnAbsolutePath) {
   const char* saved = std::getenv("HOME");
   const std::optional<std::string> home = saved ? std::optional<std::string>(saved) : std::nullopt;
@@ -122,6 +127,7 @@ TEST(DefaultReportPath, IsReportTxtInTheHomeFolderAsAnAbsolutePath) {
     ::unsetenv("HOME");
   }
 }
+#endif  // _WIN32
 
 TEST(EnablingRules, FollowEverySelection) {
   constexpr bool T = true, F = false;

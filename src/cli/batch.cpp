@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/field_codecs.h"
+#include "port/file.h"
 
 namespace varnex::cli {
 
@@ -36,9 +37,9 @@ std::string Batch::TotalsLine() const {
 }
 
 std::string ReportPathFor(const std::string& reportDir, const std::string& input) {
-  std::filesystem::path name = std::filesystem::path(input).filename();
+  std::filesystem::path name = port::PathOf(input).filename();
   name.replace_extension(".txt");
-  return (std::filesystem::path(reportDir) / name).string();
+  return port::TextOf(port::PathOf(reportDir) / name);
 }
 
 std::string DetailSummaryLine(const RunState& state) {

@@ -15,6 +15,7 @@
 #include "detail/extraction_run.h"
 #include "detail/output_files.h"
 #include "detail/output_layout.h"
+#include "port/file.h"
 #include "taxil/taxil_body.h"
 #include "taxil/taxil_report.h"
 
@@ -386,7 +387,7 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
   if (arguments.reportDir) {
     // Made with its parents; a folder that cannot be made fails each report that goes there.
     std::error_code ignored;
-    std::filesystem::create_directories(*arguments.reportDir, ignored);
+    std::filesystem::create_directories(port::PathOf(*arguments.reportDir), ignored);
   }
   Batch batch(inputs);
   for (std::size_t i = 0; i < inputs; ++i) {

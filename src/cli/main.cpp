@@ -1,6 +1,12 @@
 // varnex-cli: the headless front end. It drives the commands the window drives, on a run state
 // whose window values it sets from its arguments, and prints what the window would show.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -21,6 +27,7 @@
 #include "cli/stop_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
+#include "port/file.h"
 
 namespace {
 
@@ -90,12 +97,34 @@ std::string HelpOf(const CLI::App& app, const std::optional<std::string>& topic)
                              "unknown command \"" + command + "\"; the commands are " + known);
 }
 
-}  // namespace
+#ifdef _WIN32
+bool StandardErrorIsTerminal() {
+  return _isatty(_fileno(stderr)) != 0;
+}
 
-int main(int argc, char** argv) {
+// The standard streams in binary, so that lines end in LF as on Linux and the records of
+// --single - keep their CR LF; the console shows UTF-8 and the progress line's escapes.
+void PrepareStandardStreams() {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  ::SetConsoleOutputCP(CP_UTF8);
+  const HANDLE console = ::GetStdHandle(STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (::GetConsoleMode(console, &mode))
+    ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+#else
+bool StandardErrorIsTerminal() {
+  return isatty(STDERR_FILENO) != 0;
+}
+#endif
+
+int Run(int argc, char** argv) {
   CLI::App app{"Varnex: turns OCB-283 detail-billing and TAXIL files into text files",
                "varnex-cli"};
   app.formatter(std::make_shared<HelpFormatter>());
+  // Options are "--name" everywhere: on Windows a path such as "/data/file0001.dat" stays a path.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", varnex::kVersionText);
   app.set_help_all_flag("--help-all", "Print the help of every command and exit");
   app.add_flag_callback(
@@ -157,7 +186,7 @@ int main(int argc, char** argv) {
 
   HandleStopSignals();
   const varnex::SystemClock clock;
-  std::FILE* progress = isatty(STDERR_FILENO) ? stderr : nullptr;
+  std::FILE* progress = StandardErrorIsTerminal() ? stderr : nullptr;
   CliPort port(std::cout, progress, clock);
   try {
     if (infoCommand->parsed())
@@ -172,3 +201,25 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as the system gives them, in UTF-16, become the program's text (UTF-8), so that
+// paths in any script reach the core whole.
+int wmain(int argc, wchar_t** wideArguments) {
+  PrepareStandardStreams();
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments.push_back(varnex::port::TextOf(std::filesystem::path(wideArguments[i])));
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) {
+  return Run(argc, argv);
+}
+#endif

@@ -2,22 +2,51 @@
 
 #include <csignal>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "core/stop_request.h"
 
 namespace varnex::cli {
 namespace {
 
+#ifdef _WIN32
+// SIGHUP's number, which Windows has no name for: a closed console ends a run with the exit
+// status a hang-up gives it on POSIX.
+constexpr int kHangUpSignal = 1;
+
+// The console's events, on a thread of their own: Ctrl+C and Ctrl+Break interrupt the run as
+// SIGINT does, a closed console, a log-off or a shut-down end it as SIGHUP and SIGTERM do. For
+// the last three the system ends the program when the handler returns, so the handler waits
+// while the run closes its files and the program ends by itself.
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      RequestStop(SIGINT);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+      RequestStop(kHangUpSignal);
+      break;
+    default:
+      RequestStop(SIGTERM);
+      break;
+  }
+  ::Sleep(INFINITE);
+  return TRUE;
+}
+#else
 extern "C" void OnStopSignal(int signal) {
   RequestStop(signal);
 }
+#endif
 
 }  // namespace
 
 void HandleStopSignals() {
 #ifdef _WIN32
-  // The console's Ctrl+C and Ctrl+Break come through the C runtime's signal().
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
+  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 #else
   struct sigaction stop {};
   stop.sa_handler = OnStopSignal;

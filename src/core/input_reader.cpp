@@ -1,7 +1,5 @@
 #include "core/input_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,11 +9,11 @@
 namespace varnex {
 namespace {
 
-PreadFunction preadCall = &::pread;
+PreadFunction preadCall = &port::NativePread;
 
 // A path that names nothing reads as an empty file when its folder exists.
 bool FolderOfPathExists(const std::string& path) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::filesystem::path folder = port::PathOf(path).parent_path();
   if (folder.empty())
     folder = ".";
   std::error_code ignored;
@@ -25,7 +23,7 @@ bool FolderOfPathExists(const std::string& path) {
 }  // namespace
 
 void SetPreadForTesting(PreadFunction pread) {
-  preadCall = pread != nullptr ? pread : &::pread;
+  preadCall = pread != nullptr ? pread : &port::NativePread;
 }
 
 InputReader::InputReader() = default;
@@ -92,9 +90,9 @@ bool InputReader::Fill(std::int64_t offset) {
   const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
   std::int64_t got = 0;
   while (got < wanted) {
-    const ssize_t n =
+    const port::NativeSize n =
         preadCall(file_.handle(), buffer_.get() + got, static_cast<std::size_t>(wanted - got),
-                  static_cast<off_t>(start + got));
+                  static_cast<port::NativeOffset>(start + got));
     if (n < 0) {
       if (errno == EINTR)
         continue;
@@ -128,7 +126,8 @@ bool InputReader::ReadScattered(std::int64_t position, std::uint8_t* out, std::s
       break;
     const std::size_t inFile =
         static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset, count - done));
-    const ssize_t n = preadCall(file_.handle(), out + done, inFile, static_cast<off_t>(offset));
+    const port::NativeSize n =
+        preadCall(file_.handle(), out + done, inFile, static_cast<port::NativeOffset>(offset));
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {

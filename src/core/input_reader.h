@@ -6,8 +6,6 @@
 // for the end of the file: it is kept as error() and reported by the command that reads.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -103,9 +101,11 @@ class InputReader {
   Status error_ = Status::Ok();
 };
 
-// The system call that every InputReader reads with. Tests put in one that fails or cuts reads
-// short, to show how the reader and the commands behave then; nullptr restores ::pread.
-using PreadFunction = ssize_t (*)(int fd, void* buffer, std::size_t count, off_t offset);
+// The system call that every InputReader reads with (pread on POSIX, ReadFile at an offset on
+// Windows; -1 with errno on failure). Tests put in one that fails or cuts reads short, to show
+// how the reader and the commands behave then; nullptr restores port::NativePread.
+using PreadFunction = port::NativeSize (*)(port::NativeHandle fd, void* buffer, std::size_t count,
+                                           port::NativeOffset offset);
 void SetPreadForTesting(PreadFunction pread);
 
 }  // namespace varnex

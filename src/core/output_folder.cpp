@@ -59,7 +59,7 @@ void OutputFolder::Release() {
 }
 
 std::string OutputFolder::PathOf(const std::string& name) const {
-  return path_ + "/" + name;
+  return path_ + port::kPathSeparator + name;
 }
 
 Status OutputFolder::List(std::vector<std::string>& names) const {

@@ -1,6 +1,6 @@
 #include "core/status.h"
 
-#include <cstring>
+#include "port/file.h"
 
 namespace varnex {
 
@@ -10,7 +10,7 @@ const std::string& Status::Empty() {
 }
 
 Status Status::FromErrno(std::string path, int errnoValue) {
-  return Failure(std::move(path), std::strerror(errnoValue));
+  return Failure(std::move(path), port::ErrorText(errnoValue));
 }
 
 }  // namespace varnex

@@ -1,7 +1,5 @@
 #include "core/text_writer.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,12 +11,12 @@
 namespace varnex {
 namespace {
 
-WriteFunction writeCall = &::write;
+WriteFunction writeCall = &port::NativeWrite;
 
 }  // namespace
 
 void SetWriteForTesting(WriteFunction write) {
-  writeCall = write != nullptr ? write : &::write;
+  writeCall = write != nullptr ? write : &port::NativeWrite;
 }
 
 TextWriter::TextWriter() = default;
@@ -141,7 +139,7 @@ void TextWriter::NotOpen() {
 void TextWriter::Flush() {
   std::size_t done = 0;
   while (done < used_ && error_.ok()) {
-    const ssize_t n = writeCall(file_.handle(), buffer_.get() + done, used_ - done);
+    const port::NativeSize n = writeCall(file_.handle(), buffer_.get() + done, used_ - done);
     if (n < 0 && errno != EINTR) {
       error_ = Status::FromErrno(path_, errno);
       break;

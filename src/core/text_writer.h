@@ -5,8 +5,6 @@
 // user which file failed and why. See docs/formats.md, "Output text".
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -258,9 +256,11 @@ class LineText {
   std::ptrdiff_t zoneStart_ = 0;
 };
 
-// The system call that every TextWriter writes with. Tests put in one that fails (a full disk,
-// say) to show how the commands report it; nullptr restores ::write.
-using WriteFunction = ssize_t (*)(int fd, const void* data, std::size_t count);
+// The system call that every TextWriter writes with (write on POSIX, WriteFile on Windows; -1
+// with errno on failure). Tests put in one that fails (a full disk, say) to show how the
+// commands report it; nullptr restores port::NativeWrite.
+using WriteFunction = port::NativeSize (*)(port::NativeHandle fd, const void* data,
+                                           std::size_t count);
 void SetWriteForTesting(WriteFunction write);
 
 }  // namespace varnex

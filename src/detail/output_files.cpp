@@ -12,6 +12,7 @@
 #include "detail/folder_claim.h"
 #include "detail/output_layout.h"
 #include "detail/record_fields.h"
+#include "port/file.h"
 
 namespace Modmain {
 namespace {
@@ -20,7 +21,7 @@ using varnex::RunState;
 using varnex::Status;
 using varnex::TextWriter;
 
-constexpr const char* kSeparator = "/";
+constexpr const char* kSeparator = varnex::port::kPathSeparator;
 
 // The header block and column-name line of a file opened for output, unless the run is
 // delimited.
@@ -55,6 +56,22 @@ Status OpenFolderFile(RunState& state, const std::string& name, TextWriter::Mode
   return WriteHead(state, mode);
 }
 
+#ifdef _WIN32
+// "C:" and the like at the start of the input box: the drive the output folder's root is on.
+bool StartsWithDriveLetter(const std::string& path) {
+  const char letter = path.empty() ? '\0' : path[0];
+  return path.size() >= 2 && path[1] == ':' &&
+         ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+}
+
+// "\\server\share\...": a network path, which the standard library of this compiler takes for a
+// path of the current drive.
+bool IsNetworkPath(const std::string& path) {
+  return path.size() > 2 && (path[0] == '\\' || path[0] == '/') &&
+         (path[1] == '\\' || path[1] == '/');
+}
+#endif
+
 }  // namespace
 
 std::string OutputDirectoryName(const RunState& state) {
@@ -63,12 +80,21 @@ std::string OutputDirectoryName(const RunState& state) {
   const std::string name = varnex::DecimalText(state.takenDay) + "-" +
                            varnex::DecimalText(state.takenMonth) + "-" +
                            year.substr(year.size() < 2 ? 0 : year.size() - 2) + "_FDTIL";
-  const fs::path folder = fs::path(state.window.txtIPF).parent_path();
+#ifdef _WIN32
+  // On Windows the folder is at the root of the input's drive. A path without a drive letter
+  // (a relative or a network path) names no drive: there the folder is the input's folder.
+  const std::string& input = state.window.txtIPF;
+  if (StartsWithDriveLetter(input))
+    return input.substr(0, 1) + ":" + kSeparator + name;
+  if (IsNetworkPath(input))
+    return input.substr(0, input.find_last_of("\\/")) + kSeparator + name;
+#endif
+  const fs::path folder = varnex::port::PathOf(state.window.txtIPF).parent_path();
   std::error_code error;
   fs::path directory = fs::absolute(folder / name, error);
   if (error)
     directory = folder / name;
-  return directory.lexically_normal().string();
+  return varnex::port::TextOf(directory.lexically_normal());
 }
 
 void BuildOutputDir(RunState& state) {
@@ -82,7 +108,7 @@ std::string SplitFileName(std::int64_t sequence) {
 std::error_code CreateOutputDir(RunState& state) {
   std::error_code error;
   if (state.window.rad[varnex::kRadMultiFile])
-    std::filesystem::create_directory(state.outputDir, error);
+    std::filesystem::create_directory(varnex::port::PathOf(state.outputDir), error);
   return error;
 }
 

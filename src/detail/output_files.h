@@ -24,7 +24,8 @@ class CallDates;
 
 // The output directory's name: the folder of the file named in txtIPF (the current folder when
 // it names none), then D-M-YY_FDTIL of the header date; absolute and lexically normalised, no
-// symbolic link resolved.
+// symbolic link resolved. On Windows, where txtIPF starts with a drive letter, the folder is
+// at the root of that drive instead ("C:\D-M-YY_FDTIL").
 std::string OutputDirectoryName(const varnex::RunState& state);
 // Step 1 of the directory rule: outputDir.
 void BuildOutputDir(varnex::RunState& state);

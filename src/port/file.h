@@ -3,30 +3,72 @@
 // through TextWriter and keeps its output folders through OutputFolder, all built on this.
 //
 // Every call that can fail hands back the system's error number (0 for success), which the
-// caller turns into a Status naming its own path; ErrorText gives its reason.
+// caller turns into a Status naming its own path; ErrorText gives its reason. On Windows the
+// system's errors are handed back as the same numbers (ENOENT, EACCES, ENOSPC, ...).
+//
+// Paths are the program's text: the bytes as they are on POSIX, UTF-8 on Windows, where every
+// call takes and gives names through the system's UTF-16 interfaces, so names in any script
+// are reached. A symbolic link below is, on Windows, any reparse point (a symbolic link, a
+// junction, a mount point).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace varnex::port {
 
 #ifdef _WIN32
-using NativeHandle = void*;
+using NativeHandle = void*;  // a HANDLE
+using NativeSize = long long;
+using NativeOffset = long long;
 #else
 using NativeHandle = int;
+using NativeSize = ssize_t;
+using NativeOffset = off_t;
 #endif
+
+// The system's read at an offset and write at the file's position, in the shape of POSIX pread
+// and write (-1 with errno on failure): the calls under ReadAt and WriteSome, which the tests
+// hook to make them fail.
+NativeSize NativePread(NativeHandle handle, void* buffer, std::size_t count, NativeOffset offset);
+NativeSize NativeWrite(NativeHandle handle, const void* buffer, std::size_t count);
+
+// The separator of the names of a path as the program builds and shows it.
+#ifdef _WIN32
+inline constexpr const char* kPathSeparator = "\\";
+#else
+inline constexpr const char* kPathSeparator = "/";
+#endif
+
+// A path of the program's text as the standard library's path, and back.
+std::filesystem::path PathOf(const std::string& text);
+std::string TextOf(const std::filesystem::path& path);
 
 // An open file or folder of the system, closed when it goes.
 class File {
  public:
   File() = default;
   explicit File(NativeHandle handle) : handle_(handle), open_(true) {}
-  ~File();
-  File(File&& other) noexcept;
-  File& operator=(File&& other) noexcept;
+  ~File() { (void)Close(); }
+  File(File&& other) noexcept
+      : handle_(std::exchange(other.handle_, NativeHandle{})),
+        open_(std::exchange(other.open_, false)) {}
+  File& operator=(File&& other) noexcept {
+    if (this != &other) {
+      (void)Close();
+      handle_ = std::exchange(other.handle_, NativeHandle{});
+      open_ = std::exchange(other.open_, false);
+    }
+    return *this;
+  }
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
@@ -107,14 +149,16 @@ std::int64_t WriteSome(const File& file, const void* buffer, std::size_t count, 
 // of a sparse file, which read as zeros. `size` where the file system cannot tell.
 std::int64_t DataEnd(const File& file, std::int64_t size);
 
-// Puts what was written to a file on the disk; a folder's entries too. A device or a pipe has
-// nothing to put: 0.
+// Puts what was written to a file on the disk; a folder's entries too (on Windows the file
+// system keeps those in its journal: 0). A device or a pipe has nothing to put: 0.
 int Sync(const File& file);
-// Puts everything written to the file system that holds `file` on the disk: one call where a
-// run wrote many files.
+// Puts everything written to the file system that holds the folder `file` on the disk: one call
+// where a run wrote many files. On Windows, where that call is the administrator's, each file
+// of the folder is put on the disk in turn.
 int SyncFileSystem(const File& file);
 // An exclusive advisory lock for as long as the file stays open, taken without waiting: false
-// when another holds it.
+// when another holds it. On Windows it locks a byte far beyond any data, so that it stops
+// only another lock, never a read or a write.
 bool TryLock(const File& file);
 // Empties the file.
 int Truncate(const File& file);

@@ -65,20 +65,20 @@ int ErrorOf(int result) {
 
 }  // namespace
 
-File::~File() {
-  (void)Close();
+NativeSize NativePread(NativeHandle handle, void* buffer, std::size_t count, NativeOffset offset) {
+  return ::pread(handle, buffer, count, offset);
 }
 
-File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), open_(std::exchange(other.open_, false)) {}
+NativeSize NativeWrite(NativeHandle handle, const void* buffer, std::size_t count) {
+  return ::write(handle, buffer, count);
+}
 
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    (void)Close();
-    handle_ = std::exchange(other.handle_, -1);
-    open_ = std::exchange(other.open_, false);
-  }
-  return *this;
+std::filesystem::path PathOf(const std::string& text) {
+  return std::filesystem::path(text);
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+  return path.string();
 }
 
 int File::Close() {
@@ -173,7 +173,7 @@ int RenameIn(const File& folder, const std::string& from, const std::string& to)
 std::int64_t ReadAt(const File& file, void* buffer, std::size_t count, std::int64_t offset,
                     int& error) {
   for (;;) {
-    const ssize_t n = ::pread(file.handle(), buffer, count, static_cast<off_t>(offset));
+    const ssize_t n = NativePread(file.handle(), buffer, count, static_cast<off_t>(offset));
     if (n >= 0)
       return n;
     if (errno != EINTR) {
@@ -185,7 +185,7 @@ std::int64_t ReadAt(const File& file, void* buffer, std::size_t count, std::int6
 
 std::int64_t WriteSome(const File& file, const void* buffer, std::size_t count, int& error) {
   for (;;) {
-    const ssize_t n = ::write(file.handle(), buffer, count);
+    const ssize_t n = NativeWrite(file.handle(), buffer, count);
     if (n >= 0)
       return n;
     if (errno != EINTR) {

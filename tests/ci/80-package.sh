@@ -70,7 +70,7 @@ grep -q '^Usage: varnex-cli' "$work/help.txt" || fail "varnex-cli --help prints 
 # One extraction and one report from the staged program, against the build's own.
 for side in staged built; do
   mkdir -p "$work/$side"
-  cp samples/file0001.dat samples/taxil0001.dat "$work/$side/"
+  cp -p samples/file0001.dat samples/taxil0001.dat "$work/$side/"
 done
 (cd "$work/staged" && "$cli" extract --summary file0001.dat &&
   "$cli" taxil taxil0001.dat report.txt) | sed -E 's/in [0-9]+ Secs/in # Secs/; s#/staged/#/X/#' \
@@ -80,6 +80,14 @@ done
   sed -E 's/in [0-9]+ Secs/in # Secs/; s#/built/#/X/#' >"$work/built.out"
 cat "$work/staged.out"
 diff "$work/built.out" "$work/staged.out" || fail "the staged varnex-cli prints otherwise"
-diff -r "$work/built" "$work/staged" || fail "the staged varnex-cli writes otherwise"
+# The manifests name their inputs by path: compared with the two folders' names made one.
+diff -r -x varnex-manifest.json "$work/built" "$work/staged" ||
+  fail "the staged varnex-cli writes otherwise"
+for manifest in "$work"/built/*_FDTIL/varnex-manifest.json; do
+  [ -f "$manifest" ] || fail "no manifest in the output folder"
+  diff <(sed 's#/built/#/X/#' "$manifest") \
+    <(sed 's#/staged/#/X/#' "$work/staged/${manifest#"$work/built/"}") ||
+    fail "the staged varnex-cli writes another manifest"
+done
 grep -q '^Summary: .* end-of-data record met$' "$work/staged.out" || fail "no summary line"
 echo "package OK"

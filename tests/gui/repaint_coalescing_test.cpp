@@ -173,7 +173,7 @@ TEST_F(RepaintCoalescingTest, RunRedrawsTheWholeWindowNotOnlyTheLabels) {
   QWidget& farFromTheLabels = *window->findChild<QWidget*>("FrameDataOptions");
   PaintCounter frame(farFromTheLabels);
   PaintCounter button(*window->findChild<QWidget*>("cmdGO"));
-  Proceed();  // no event is taken in between: every paint is the run's own
+  Proceed();                       // no event is taken in between: every paint is the run's own
   ASSERT_EQ(messages.size(), 2u);  // the summary, and the warning: no end-of-data record
   EXPECT_GE(frame.paints, 1);
   EXPECT_GE(button.paints, 1);

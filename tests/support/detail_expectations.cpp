@@ -120,4 +120,12 @@ void PrintDecodedFields(RunState& state) {
   PrintItem(state.outputFileNo, "", Ending::EndOfLine);
 }
 
+std::string OutputFolderIn(const TempDir& dir, const std::string& name) {
+#ifdef _WIN32
+  return port::TextOf(dir.path().root_path() / port::PathOf(name));
+#else
+  return dir.File(name);
+#endif
+}
+
 }  // namespace varnex::testing

@@ -9,6 +9,7 @@
 
 #include "core/run_state.h"
 #include "support/switch_file_builder.h"
+#include "support/temp_dir.h"
 
 namespace varnex::testing {
 
@@ -55,5 +56,9 @@ std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<Simp
 // advance but the last (fixed width), or the fields joined by the delimiter. The plain form of
 // the line that the walk composes in place from the record bytes.
 void PrintDecodedFields(RunState& state);
+
+// Where a Multi File run of an input in `dir` makes its output folder `name` (D-M-YY_FDTIL): in
+// `dir` itself, or on Windows at the root of the drive `dir` is on.
+std::string OutputFolderIn(const TempDir& dir, const std::string& name);
 
 }  // namespace varnex::testing

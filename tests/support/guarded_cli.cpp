@@ -1,4 +1,7 @@
+// The POSIX side of support/guarded_cli.h; on Windows RunProgram keeps the time limit itself.
 #include "support/guarded_cli.h"
+
+#ifndef _WIN32
 
 #include <unistd.h>
 
@@ -40,3 +43,22 @@ void OpenToEveryone(const std::string& folder) {
 }
 
 }  // namespace varnex::testing
+
+#else  // _WIN32
+
+namespace varnex::testing {
+
+bool CanRunUnprivileged() {
+  return false;
+}
+
+ProgramResult RunGuarded(const std::string& program, const std::vector<std::string>& arguments,
+                         bool) {
+  return RunProgram(program, arguments);
+}
+
+void OpenToEveryone(const std::string&) {}
+
+}  // namespace varnex::testing
+
+#endif  // _WIN32

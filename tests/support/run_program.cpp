@@ -1,3 +1,6 @@
+// The POSIX side of support/run_program.h (run_program_windows.cpp is the Windows side).
+#ifndef _WIN32
+
 #include "support/run_program.h"
 
 #include <fcntl.h>
@@ -115,3 +118,5 @@ std::string FindProgram(const std::string& name) {
 }
 
 }  // namespace varnex::testing
+
+#endif  // _WIN32

@@ -40,6 +40,9 @@ class RunningProgram {
  private:
   std::unique_ptr<TempDir> capture_;
   int pid_ = -1;
+#ifdef _WIN32
+  void* process_ = nullptr;  // the process's HANDLE
+#endif
 };
 
 // The path of the program `name` in the folders of PATH, or "" when none holds it.

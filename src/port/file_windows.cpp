@@ -1,0 +1,511 @@
+// The Windows side of port/file.h, on the Win32 API. Names are UTF-8 in the program and UTF-16
+// for the system. A name inside an open folder is opened relative to the folder's handle with
+// NtCreateFile, as openat opens it on POSIX, and a reparse point there is opened itself and
+// refused, never followed. The system's errors are handed back as POSIX error numbers, so the
+// core tells them apart and names them as it does on Linux.
+#ifdef _WIN32
+
+#include <windows.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "port/file.h"
+
+namespace varnex::port {
+namespace {
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A folder kept open for a run cannot be renamed or removed under it.
+constexpr DWORD kShareFolder = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// The most one ReadFile or WriteFile is asked for; a larger count is served in several calls.
+constexpr std::size_t kMaxTransfer = 1u << 30;
+// The byte every lock of the program takes: far beyond the data of any file.
+constexpr DWORD kLockOffsetHigh = 0x7FFFFFFF;
+// The removal of a name at once (Windows 10), which this compiler's headers offer only under a
+// version test they get wrong.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+// ERROR_STOPPED_ON_SYMLINK, missing from the headers too.
+constexpr DWORD kErrorStoppedOnSymlink = 681;
+// 100-nanosecond intervals from 1601-01-01 to 1970-01-01.
+constexpr std::int64_t kUnixEpochInFileTime = 116444736000000000LL;
+
+std::wstring Wide(std::string_view text) {
+  if (text.empty())
+    return {};
+  const int size = static_cast<int>(text.size());
+  const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty())
+    return {};
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
+  return text;
+}
+
+int ErrnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_SUCCESS:
+      return 0;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_PRIVILEGE_NOT_HELD:
+      return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_DIR_NOT_EMPTY:
+      return ENOTEMPTY;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_NOT_SAME_DEVICE:
+      return EXDEV;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_CANT_RESOLVE_FILENAME:
+    case kErrorStoppedOnSymlink:
+      return ELOOP;
+    case ERROR_OPERATION_ABORTED:
+      return EINTR;
+    case ERROR_INVALID_PARAMETER:
+      return EINVAL;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION:
+      return ENOTSUP;
+    default:
+      return EIO;
+  }
+}
+
+int LastErrno() {
+  return ErrnoOf(::GetLastError());
+}
+
+int ErrnoOfStatus(NTSTATUS status) {
+  return ErrnoOf(::RtlNtStatusToDosError(status));
+}
+
+Opened Finish(HANDLE handle) {
+  Opened opened;
+  if (handle == INVALID_HANDLE_VALUE) {
+    opened.error = LastErrno();
+    return opened;
+  }
+  opened.file = File(handle);
+  return opened;
+}
+
+bool IsDiskFile(HANDLE handle) {
+  return ::GetFileType(handle) == FILE_TYPE_DISK;
+}
+
+// A reparse point that stands for another name (a symbolic link, a junction, a mount point),
+// as opened itself, not followed.
+bool IsNameSurrogate(HANDLE handle, DWORD attributes) {
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+    return false;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag))
+    return true;
+  return IsReparseTagNameSurrogate(tag.ReparseTag);
+}
+
+int EmptyFile(HANDLE handle) {
+  FILE_END_OF_FILE_INFO end{};
+  return ::SetFileInformationByHandle(handle, FileEndOfFileInfo, &end, sizeof end) ? 0
+                                                                                   : LastErrno();
+}
+
+// A name of an open folder, opened relative to the folder's handle. A reparse point is opened
+// itself; unless `reparseAllowed`, it is closed again and fails as ELOOP.
+Opened OpenRelative(const File& folder, const std::string& name, ACCESS_MASK access,
+                    ULONG disposition, ULONG options, bool reparseAllowed = false) {
+  std::wstring wide = Wide(name);
+  UNICODE_STRING objectName;
+  objectName.Buffer = wide.data();
+  objectName.Length = static_cast<USHORT>(wide.size() * sizeof(wchar_t));
+  objectName.MaximumLength = objectName.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder.handle(),
+                             nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE handle = nullptr;
+  const NTSTATUS status = ::NtCreateFile(
+      &handle, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, kShareAll,
+      disposition, options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_OPEN_REPARSE_POINT, nullptr, 0);
+  Opened opened;
+  if (status < 0) {
+    opened.error = ErrnoOfStatus(status);
+    return opened;
+  }
+  opened.file = File(handle);
+  if (!reparseAllowed) {
+    BY_HANDLE_FILE_INFORMATION data;
+    if (::GetFileInformationByHandle(handle, &data) &&
+        IsNameSurrogate(handle, data.dwFileAttributes)) {
+      opened.file = File();
+      opened.error = ELOOP;
+    }
+  }
+  return opened;
+}
+
+ULONG RelativeDisposition(WriteOpen how) {
+  switch (how) {
+    case WriteOpen::CreateNew:
+      return FILE_CREATE;
+    case WriteOpen::Truncate:
+    case WriteOpen::Append:
+    case WriteOpen::Keep:
+      return FILE_OPEN_IF;
+  }
+  return FILE_OPEN_IF;
+}
+
+DWORD PathDisposition(WriteOpen how) {
+  return how == WriteOpen::CreateNew ? CREATE_NEW : OPEN_ALWAYS;
+}
+
+// Appending without the right to write elsewhere puts every write at the end of the file; the
+// right to read lets the handle take a lock.
+ACCESS_MASK WriteAccess(WriteOpen how) {
+  const ACCESS_MASK write =
+      how == WriteOpen::Append ? FILE_APPEND_DATA | FILE_READ_DATA : GENERIC_WRITE;
+  return write | FILE_READ_ATTRIBUTES;
+}
+
+Opened EmptiedIfAsked(Opened opened, WriteOpen how) {
+  if (opened.error == 0 && how == WriteOpen::Truncate && IsDiskFile(opened.file.handle())) {
+    if (const int error = EmptyFile(opened.file.handle()); error != 0)
+      return Opened{File(), error};
+  }
+  return opened;
+}
+
+std::int64_t UnixSeconds(const FILETIME& time) {
+  const std::int64_t ticks = static_cast<std::int64_t>(
+      (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
+  return (ticks - kUnixEpochInFileTime) / 10000000;
+}
+
+}  // namespace
+
+NativeSize NativePread(NativeHandle handle, void* buffer, std::size_t count, NativeOffset offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+  DWORD read = 0;
+  if (::ReadFile(handle, buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &read, &at))
+    return read;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE)
+    return 0;  // the end of the file, or of a pipe whose writer is gone
+  errno = ErrnoOf(error);
+  return -1;
+}
+
+NativeSize NativeWrite(NativeHandle handle, const void* buffer, std::size_t count) {
+  DWORD written = 0;
+  if (::WriteFile(handle, buffer, static_cast<DWORD>(std::min(count, kMaxTransfer)), &written,
+                  nullptr))
+    return written;
+  errno = LastErrno();
+  return -1;
+}
+
+std::filesystem::path PathOf(const std::string& text) {
+  return std::filesystem::path(Wide(text));
+}
+
+std::string TextOf(const std::filesystem::path& path) {
+  return Utf8(path.native());
+}
+
+int File::Close() {
+  if (!open_)
+    return 0;
+  open_ = false;
+  return ::CloseHandle(std::exchange(handle_, nullptr)) ? 0 : LastErrno();
+}
+
+Opened OpenForReading(const std::string& path) {
+  // Backup semantics open a folder too, so that the caller tells it apart as on POSIX.
+  return Finish(::CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+Opened OpenForWriting(const std::string& path, WriteOpen how) {
+  const std::wstring name = Wide(path);
+  Opened opened = Finish(::CreateFileW(name.c_str(), WriteAccess(how), kShareAll, nullptr,
+                                       PathDisposition(how), FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (opened.error == EACCES) {
+    const DWORD attributes = ::GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      opened.error = EISDIR;
+  }
+  return EmptiedIfAsked(std::move(opened), how);
+}
+
+Opened OpenForWritingIn(const File& folder, const std::string& name, WriteOpen how) {
+  return EmptiedIfAsked(OpenRelative(folder, name, WriteAccess(how), RelativeDisposition(how),
+                                     FILE_NON_DIRECTORY_FILE),
+                        how);
+}
+
+Opened OpenForReadingIn(const File& folder, const std::string& name) {
+  return OpenRelative(folder, name, GENERIC_READ, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+}
+
+Opened OpenFolder(const std::string& path) {
+  Opened opened = Finish(::CreateFileW(
+      Wide(path).c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+      kShareFolder, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (opened.error != 0)
+    return opened;
+  BY_HANDLE_FILE_INFORMATION data;
+  if (!::GetFileInformationByHandle(opened.file.handle(), &data))
+    return Opened{File(), LastErrno()};
+  if (IsNameSurrogate(opened.file.handle(), data.dwFileAttributes))
+    return Opened{File(), ELOOP};
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    return Opened{File(), ENOTDIR};
+  return opened;
+}
+
+int MakeFolder(const std::string& path) {
+  return ::CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : LastErrno();
+}
+
+int Describe(const File& file, FileInfo& info) {
+  info = FileInfo{};
+  const HANDLE handle = file.handle();
+  ::SetLastError(NO_ERROR);
+  const DWORD type = ::GetFileType(handle);
+  if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR)
+    return LastErrno();
+  if (type != FILE_TYPE_DISK)
+    return 0;  // a device, a console or a pipe: neither a folder nor a regular file
+  BY_HANDLE_FILE_INFORMATION data;
+  if (!::GetFileInformationByHandle(handle, &data))
+    return LastErrno();
+  info.link = IsNameSurrogate(handle, data.dwFileAttributes);
+  info.directory = !info.link && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.regular = !info.link && !info.directory;
+  info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                                        data.nFileSizeLow);
+  info.links = data.nNumberOfLinks;
+  info.modified = UnixSeconds(data.ftLastWriteTime);
+  info.identity = {data.dwVolumeSerialNumber,
+                   (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+  return 0;
+}
+
+int DescribePath(const std::string& path, FileInfo& info) {
+  const Opened opened =
+      Finish(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return opened.error != 0 ? opened.error : Describe(opened.file, info);
+}
+
+int DescribeIn(const File& folder, const std::string& name, FileInfo& info) {
+  const Opened opened = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0, true);
+  return opened.error != 0 ? opened.error : Describe(opened.file, info);
+}
+
+int ListFolder(const File& folder, std::vector<std::string>& names) {
+  names.clear();
+  // The listing reads from a handle of its own, so the folder's stays where it is.
+  const Opened listing =
+      OpenRelative(folder, "", FILE_LIST_DIRECTORY, FILE_OPEN, FILE_DIRECTORY_FILE, true);
+  if (listing.error != 0)
+    return listing.error;
+  alignas(8) unsigned char buffer[64 * 1024];
+  FILE_INFO_BY_HANDLE_CLASS next = FileFullDirectoryRestartInfo;
+  while (::GetFileInformationByHandleEx(listing.file.handle(), next, buffer, sizeof buffer)) {
+    next = FileFullDirectoryInfo;
+    for (std::size_t at = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(buffer + at);
+      const std::string name =
+          Utf8(std::wstring_view(entry->FileName, entry->FileNameLength / sizeof(wchar_t)));
+      if (name != "." && name != "..")
+        names.push_back(name);
+      if (entry->NextEntryOffset == 0)
+        break;
+      at += entry->NextEntryOffset;
+    }
+  }
+  const DWORD error = ::GetLastError();
+  return error == ERROR_NO_MORE_FILES ? 0 : ErrnoOf(error);
+}
+
+int RemoveIn(const File& folder, const std::string& name) {
+  const Opened opened =
+      OpenRelative(folder, name, DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE, true);
+  if (opened.error != 0)
+    return opened.error;
+  // The name goes at once, even while another handle keeps the file open, where the file
+  // system can; otherwise when the last handle closes.
+  FILE_DISPOSITION_INFO_EX now{};
+  now.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+  if (::SetFileInformationByHandle(opened.file.handle(), kFileDispositionInfoEx, &now, sizeof now))
+    return 0;
+  FILE_DISPOSITION_INFO later{};
+  later.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(opened.file.handle(), FileDispositionInfo, &later,
+                                      sizeof later)
+             ? 0
+             : LastErrno();
+}
+
+int RenameIn(const File& folder, const std::string& from, const std::string& to) {
+  const Opened opened = OpenRelative(folder, from, DELETE, FILE_OPEN, 0, true);
+  if (opened.error != 0)
+    return opened.error;
+  // The native call, which takes the new name relative to the folder as it stands (the Win32
+  // one would make it a path of the current folder first).
+  const std::wstring target = Wide(to);
+  const std::size_t size = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> room(size, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(room.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = folder.handle();
+  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, target.data(), rename->FileNameLength);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status = ::NtSetInformationFile(opened.file.handle(), &io, rename,
+                                                 static_cast<ULONG>(size), FileRenameInformation);
+  return status < 0 ? ErrnoOfStatus(status) : 0;
+}
+
+std::int64_t ReadAt(const File& file, void* buffer, std::size_t count, std::int64_t offset,
+                    int& error) {
+  const NativeSize n = NativePread(file.handle(), buffer, count, offset);
+  if (n < 0)
+    error = errno;
+  return n;
+}
+
+std::int64_t WriteSome(const File& file, const void* buffer, std::size_t count, int& error) {
+  const NativeSize n = NativeWrite(file.handle(), buffer, count);
+  if (n < 0)
+    error = errno;
+  return n;
+}
+
+std::int64_t DataEnd(const File&, std::int64_t size) {
+  // The holes of a sparse file are not asked for: its data is taken to run to its end.
+  return size;
+}
+
+int Sync(const File& file) {
+  FileInfo info;
+  if (const int error = Describe(file, info); error != 0)
+    return error;
+  if (!info.regular)
+    return 0;
+  if (::FlushFileBuffers(file.handle()))
+    return 0;
+  if (::GetLastError() != ERROR_ACCESS_DENIED)
+    return LastErrno();
+  // A handle opened for reading may not flush: one for writing to the same file does.
+  const HANDLE writable = ::ReOpenFile(file.handle(), GENERIC_WRITE, kShareAll, 0);
+  if (writable == INVALID_HANDLE_VALUE)
+    return LastErrno();
+  const File reopened(writable);
+  return ::FlushFileBuffers(writable) ? 0 : LastErrno();
+}
+
+int SyncFileSystem(const File& file) {
+  std::vector<std::string> names;
+  if (const int error = ListFolder(file, names); error != 0)
+    return error;
+  for (const std::string& name : names) {
+    FileInfo info;
+    if (DescribeIn(file, name, info) != 0 || !info.regular)
+      continue;
+    // Only the files this program may write can hold what it wrote.
+    const Opened opened =
+        OpenRelative(file, name, GENERIC_WRITE, FILE_OPEN, FILE_NON_DIRECTORY_FILE);
+    if (opened.error == EACCES)
+      continue;
+    if (opened.error != 0)
+      return opened.error;
+    if (!::FlushFileBuffers(opened.file.handle()))
+      return LastErrno();
+  }
+  return 0;
+}
+
+bool TryLock(const File& file) {
+  OVERLAPPED at{};
+  at.OffsetHigh = kLockOffsetHigh;
+  return ::LockFileEx(file.handle(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                      &at) != 0;
+}
+
+int Truncate(const File& file) {
+  return EmptyFile(file.handle());
+}
+
+std::string HomeFolder() {
+  wchar_t profile[MAX_PATH];
+  const DWORD length = ::GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return "C:\\";
+  return TextOf(std::filesystem::path(std::wstring(profile, length)).lexically_normal());
+}
+
+std::string ErrorText(int error) {
+  // The C runtime knows the classic numbers; the later POSIX ones get the texts they have there.
+  switch (error) {
+    case ELOOP:
+      return "Too many levels of symbolic links";
+    case ENOTSUP:
+      return "Operation not supported";
+    case ENOTEMPTY:
+      return "Directory not empty";
+    case ENAMETOOLONG:
+      return "File name too long";
+    default:
+      return std::strerror(error);
+  }
+}
+
+}  // namespace varnex::port
+
+#endif  // _WIN32

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The Windows zip (made by tests/windows/run-suite): it holds varnex-cli.exe and mksample.exe,
+# the README, the licence, the notices and the samples, and its varnex-cli.exe, run under Wine,
+# converts the bundled samples into exactly the bytes the Linux build writes, prints the same
+# lines and exits with the same statuses; only the place of the output folder (the root of the
+# input's drive on Windows) and the form of the paths differ. Each case runs in a folder of its
+# own on both sides, on Windows as the drive V:.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+linux_cli=$(realpath "${VARNEX_BUILD_DIR:-build/default}/varnex-cli")
+version=$(sed -n 's/^project(Varnex VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip=$(realpath "build/windows/package/varnex-cli-$version-win64.zip")
+
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+[ -f "$zip" ] || fail "no $zip (tests/windows/run-suite makes it)"
+
+source tests/windows/wine-session.sh
+work=$(mktemp -d)
+trap 'end_wine_session; rm -rf "$work"' EXIT
+
+(cd "$work" && cmake -E tar xf "$zip")
+unpacked=$work/varnex-cli-$version-win64
+for file in varnex-cli.exe mksample.exe README.md LICENSE THIRD-PARTY-NOTICES.txt \
+  samples/file0001.dat samples/file0002.dat samples/taxil0001.dat; do
+  [ -f "$unpacked/$file" ] || fail "the zip lacks $file"
+done
+grep -q 'MinGW-w64' "$unpacked/THIRD-PARTY-NOTICES.txt" || fail "no notice of the MinGW-w64 runtime"
+for sample in samples/*.dat; do
+  cmp -s "$sample" "$unpacked/$sample" || fail "the zip's $sample is not the project's"
+done
+windows_cli=$unpacked/varnex-cli.exe
+[ "$("$WINE" "$windows_cli" --version </dev/null 2>&1)" = "$version" ] || fail "varnex-cli.exe --version"
+
+# Each case: the arguments, with @ for the case's folder.
+cases=(
+  "info @file0001.dat"
+  "extract --summary @file0001.dat"
+  "extract --records 40 --delimited --fields all @file0001.dat"
+  "extract --records 25 @file0002.dat"
+  "extract --single @single.txt --calling 2 --fields 1-18 @file0001.dat"
+  "extract --single @single.txt --delimited --delimiter Tab @file0002.dat"
+  "info @taxil0001.dat"
+  "taxil @taxil0001.dat @report.txt"
+  "taxil --columns all --summary @taxil0001.dat @report.txt"
+)
+# The lines of a run with the seconds it took as #, its folder as <dir>/ and / between names.
+normal() {
+  sed -E -e 's/in [0-9]+ Secs/in # Secs/' -e "s#$1#<dir>/#g" -e 's#\\#/#g'
+}
+
+compared=0
+for index in "${!cases[@]}"; do
+  read -r -a words <<<"${cases[$index]}"
+  lin=$work/linux/$index
+  win=$work/windows/$index
+  mkdir -p "$lin" "$win"
+  cp samples/*.dat "$lin/"
+  cp samples/*.dat "$win/"
+  ln -sfn "$win" "$WINEPREFIX/dosdevices/v:"
+
+  status_linux=0
+  "$linux_cli" "${words[@]//@/$lin/}" </dev/null >"$work/linux.out" 2>&1 || status_linux=$?
+  status_windows=0
+  "$WINE" "$windows_cli" "${words[@]//@/V:\\}" </dev/null >"$work/windows.out" 2>&1 ||
+    status_windows=$?
+
+  [ "$status_linux" -eq "$status_windows" ] ||
+    fail "${cases[$index]}: exit $status_windows on Windows, $status_linux on Linux"
+  if grep -q $'\r' "$work/windows.out"; then
+    fail "${cases[$index]}: the lines of varnex-cli.exe end in CR LF"
+  fi
+  normal "$lin/" <"$work/linux.out" >"$work/linux.lines"
+  normal 'V:\\' <"$work/windows.out" >"$work/windows.lines"
+  diff "$work/linux.lines" "$work/windows.lines" || fail "${cases[$index]}: the lines differ"
+  # The manifest names the input by its path: it is compared without them.
+  diff -r -x varnex-manifest.json "$lin" "$win" || fail "${cases[$index]}: the files differ"
+  for manifest in "$lin"/*_FDTIL/varnex-manifest.json; do
+    [ -f "$manifest" ] || continue
+    [ -f "$win/${manifest#"$lin/"}" ] || fail "${cases[$index]}: no manifest on Windows"
+  done
+  echo "ok   ${cases[$index]} (exit $status_linux, $(find "$lin" -type f | wc -l) files)"
+  compared=$((compared + 1))
+done
+echo "windows zip OK: $compared cases convert byte for byte as on Linux"

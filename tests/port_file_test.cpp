@@ -1,0 +1,159 @@
+// The platform layer's contracts, the same on POSIX and on Windows: file identity by whatever
+// name, the lock that stops only another lock, names made, replaced, listed and removed inside
+// an open folder, and a symbolic link there that is never followed.
+#include "port/file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace varnex {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+port::FileIdentity IdentityOf(const std::string& path) {
+  port::FileInfo info;
+  EXPECT_EQ(port::DescribePath(path, info), 0) << path;
+  return info.identity;
+}
+
+std::string ReadAll(const port::File& file) {
+  std::string bytes;
+  char buffer[256];
+  for (std::int64_t offset = 0;;) {
+    int error = 0;
+    const std::int64_t n = port::ReadAt(file, buffer, sizeof buffer, offset, error);
+    EXPECT_GE(n, 0) << port::ErrorText(error);
+    if (n <= 0)
+      return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    offset += n;
+  }
+}
+
+TEST(PortFile, IdentityIsTheFilesWhateverItsName) {
+  TempDir dir;
+  const std::string file = dir.File("file0001.dat");
+  WriteFileBytes(file, "C6C4");
+  WriteFileBytes(dir.File("other.dat"), "C6C4");
+  fs::create_directory(port::PathOf(dir.File("sub")));
+  fs::create_hard_link(port::PathOf(file), port::PathOf(dir.File("hard.dat")));
+
+  for (const std::string& same : {dir.File("sub/../file0001.dat"), dir.File("hard.dat")})
+    EXPECT_EQ(IdentityOf(same), IdentityOf(file)) << same;
+  EXPECT_NE(IdentityOf(dir.File("other.dat")), IdentityOf(file));
+
+  port::FileInfo info;
+  ASSERT_EQ(port::DescribePath(file, info), 0);
+  EXPECT_TRUE(info.regular);
+  EXPECT_FALSE(info.directory);
+  EXPECT_EQ(info.size, 4);
+  EXPECT_EQ(info.links, 2);
+  ASSERT_EQ(port::DescribePath(dir.File("sub"), info), 0);
+  EXPECT_TRUE(info.directory);
+  EXPECT_FALSE(info.regular);
+  EXPECT_EQ(port::DescribePath(dir.File("missing.dat"), info), ENOENT);
+}
+
+// Another handle's lock fails while one is held, and succeeds once its file is closed; a read
+// or a write through another handle goes through all the while.
+TEST(PortFile, LockStopsOnlyAnotherLock) {
+  TempDir dir;
+  const std::string path = dir.File("report.txt");
+  port::Opened held = port::OpenForWriting(path, port::WriteOpen::Keep);
+  ASSERT_EQ(held.error, 0);
+  ASSERT_TRUE(port::TryLock(held.file));
+
+  port::Opened other = port::OpenForWriting(path, port::WriteOpen::Append);
+  ASSERT_EQ(other.error, 0);
+  EXPECT_FALSE(port::TryLock(other.file));
+  int error = 0;
+  EXPECT_EQ(port::WriteSome(other.file, "line\r\n", 6, error), 6) << port::ErrorText(error);
+  port::Opened reader = port::OpenForReading(path);
+  ASSERT_EQ(reader.error, 0);
+  EXPECT_EQ(ReadAll(reader.file), "line\r\n");
+
+  EXPECT_EQ(held.file.Close(), 0);
+  EXPECT_TRUE(port::TryLock(other.file));
+}
+
+TEST(PortFile, NamesInAnOpenFolder) {
+  TempDir dir;
+  port::Opened folder = port::OpenFolder(port::TextOf(dir.path()));
+  ASSERT_EQ(folder.error, 0);
+  const std::string name = "Det_05-5-3 отчёт.txt";
+
+  port::Opened made = port::OpenForWritingIn(folder.file, name, port::WriteOpen::CreateNew);
+  ASSERT_EQ(made.error, 0);
+  int error = 0;
+  ASSERT_EQ(port::WriteSome(made.file, "old", 3, error), 3);
+  ASSERT_EQ(made.file.Close(), 0);
+  EXPECT_EQ(port::OpenForWritingIn(folder.file, name, port::WriteOpen::CreateNew).error, EEXIST);
+  EXPECT_EQ(ReadFileBytes(dir.File(name)), "old");
+
+  // Replaced whole by a file renamed over it.
+  port::Opened next = port::OpenForWritingIn(folder.file, "next.new", port::WriteOpen::CreateNew);
+  ASSERT_EQ(next.error, 0);
+  ASSERT_EQ(port::WriteSome(next.file, "new", 3, error), 3);
+  ASSERT_EQ(port::Sync(next.file), 0);
+  ASSERT_EQ(next.file.Close(), 0);
+  ASSERT_EQ(port::RenameIn(folder.file, "next.new", name), 0);
+  EXPECT_EQ(ReadFileBytes(dir.File(name)), "new");
+
+  std::vector<std::string> names;
+  ASSERT_EQ(port::ListFolder(folder.file, names), 0);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), std::set<std::string>{name});
+  port::Opened read = port::OpenForReadingIn(folder.file, name);
+  ASSERT_EQ(read.error, 0);
+  EXPECT_EQ(ReadAll(read.file), "new");
+  EXPECT_EQ(read.file.Close(), 0);
+  EXPECT_EQ(port::SyncFileSystem(folder.file), 0);
+
+  EXPECT_EQ(port::RemoveIn(folder.file, name), 0);
+  EXPECT_FALSE(fs::exists(port::PathOf(dir.File(name))));
+  EXPECT_EQ(port::RemoveIn(folder.file, name), ENOENT);
+  port::FileInfo info;
+  EXPECT_EQ(port::DescribeIn(folder.file, name, info), ENOENT);
+}
+
+// A symbolic link in an open folder is described as a link and never written through; a folder
+// reached through one is not opened.
+TEST(PortFile, SymbolicLinksAreNeverFollowedInAFolder) {
+  TempDir dir;
+  WriteFileBytes(dir.File("target.txt"), "kept");
+  fs::create_directory(port::PathOf(dir.File("real")));
+  std::error_code fileLink;
+  std::error_code folderLink;
+  fs::create_symlink(port::PathOf(dir.File("target.txt")), port::PathOf(dir.File("link.txt")),
+                     fileLink);
+  fs::create_directory_symlink(port::PathOf(dir.File("real")), port::PathOf(dir.File("linked")),
+                               folderLink);
+  if (fileLink || folderLink)
+    GTEST_SKIP() << "no symbolic link can be made here (Wine makes none)";
+
+  port::Opened folder = port::OpenFolder(port::TextOf(dir.path()));
+  ASSERT_EQ(folder.error, 0);
+  port::FileInfo info;
+  ASSERT_EQ(port::DescribeIn(folder.file, "link.txt", info), 0);
+  EXPECT_TRUE(info.link);
+  EXPECT_FALSE(info.regular);
+  for (const port::WriteOpen how : {port::WriteOpen::Append, port::WriteOpen::Keep})
+    EXPECT_EQ(port::OpenForWritingIn(folder.file, "link.txt", how).error, ELOOP);
+  EXPECT_EQ(port::OpenForReadingIn(folder.file, "link.txt").error, ELOOP);
+  EXPECT_EQ(ReadFileBytes(dir.File("target.txt")), "kept");
+  const int linkedFolder = port::OpenFolder(dir.File("linked")).error;
+  EXPECT_TRUE(linkedFolder == ELOOP || linkedFolder == ENOTDIR) << port::ErrorText(linkedFolder);
+}
+
+}  // namespace
+}  // namespace varnex

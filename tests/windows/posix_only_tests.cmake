@@ -1,0 +1,9 @@
+# The test files that the Windows build leaves out, each for what only POSIX systems have (the
+# reasons in tests/windows/README.md). Tests of the other files that need a POSIX tool skip
+# themselves there, saying why.
+set(VARNEX_POSIX_ONLY_TESTS
+  # The bash completion, sourced and asked by bash.
+  ${PROJECT_SOURCE_DIR}/tests/cli_completion_test.cpp
+  # Locks taken by another process (flock), signals, symbolic links, pipes held full.
+  ${PROJECT_SOURCE_DIR}/tests/output_safety_test.cpp
+)

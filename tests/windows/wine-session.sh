@@ -1,0 +1,35 @@
+# Sourced by the scripts that run Windows programs: a Wine prefix of the run's own in a fresh
+# temporary folder, its server and Wine's services started with their standard streams on
+# /dev/null (so that none of them holds a pipe of the CI log open), no debugger, no messages of
+# Wine's own; when the script exits, the server is stopped and the prefix removed. Sets WINE
+# (the program loader) and WINEPREFIX; tests/windows/wine-run runs the build's programs in it.
+# A script that sources this and has an exit trap of its own calls end_wine_session from it.
+wine_session_root=$(mktemp -d "${TMPDIR:-/tmp}/varnex-wine.XXXXXX")
+export WINEPREFIX=$wine_session_root/prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
+WINE=
+for candidate in /usr/lib/wine/wine64 /usr/bin/wine64 /usr/bin/wine; do
+  if [ -x "$candidate" ]; then
+    WINE=$candidate
+    break
+  fi
+done
+if [ -z "$WINE" ]; then
+  echo "Wine is not installed (scripts/install-deps --windows installs it)" >&2
+  exit 1
+fi
+export VARNEX_WINE=$WINE
+wine_server=$(dirname "$WINE")/wineserver
+[ -x "$wine_server" ] || wine_server=$(command -v wineserver)
+
+end_wine_session() {
+  "$wine_server" -k </dev/null >/dev/null 2>&1 || true
+  "$wine_server" -w </dev/null >/dev/null 2>&1 || true
+  rm -rf "$wine_session_root"
+}
+trap end_wine_session EXIT
+
+mkdir -p "$WINEPREFIX"
+"$wine_server" -p </dev/null >/dev/null 2>&1
+"$WINE" wineboot --init </dev/null >/dev/null 2>&1
