@@ -1,6 +1,6 @@
 // The bash completion varnex-cli writes of itself: sourced in bash, its function offers the
-// commands, the options of each command and the values of --fields, --columns and the files and
-// folders, as bash would ask it on a press of Tab (COMP_WORDS and COMP_CWORD).
+// commands, the options of each command and the values of --fields, --columns, --format and the
+// files and folders, as bash would ask it on a press of Tab (COMP_WORDS and COMP_CWORD).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -66,7 +66,7 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
   ASSERT_NE(bash, "");
   const std::string extractOptions =
       "-h\n--help\n--help-all\n--single\n--records\n--delimited\n--delimiter\n--calling\n"
-      "--called\n--selected\n--fields\n--summary\n";
+      "--called\n--selected\n--fields\n--summary\n--format\n";
   const std::vector<CompletionCase> cases = {
       {{""}, "info\nextract\ntaxil\nhelp\n"},
       {{"ex"}, "extract\n"},
@@ -75,7 +75,7 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
       {{"extract", "-"}, extractOptions},
       {{"extract", "--de"}, "--delimited\n--delimiter\n"},
       {{"extract", "--fields", "DATE", "--su"}, "--summary\n"},
-      {{"taxil", "--"}, "--help\n--help-all\n--report-dir\n--columns\n--summary\n"},
+      {{"taxil", "--"}, "--help\n--help-all\n--report-dir\n--columns\n--summary\n--format\n"},
       {{"help", "t"}, "taxil\n"},
       {{"help", ""}, "info\nextract\ntaxil\nhelp\n"},
       // The items of a LIST, in any case, after those already typed.
@@ -90,6 +90,8 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
       {{"taxil", "--columns", "="},
        "HEAD_FN\nHEAD_ENTY\nDATE\nTIME\nCIRCUIT_ID\nCOUNTER_1\nCOUNTER_2\nCOUNTER_3\nCOUNTER_4\n"
        "EXTRA_INFO\nall\n"},
+      {{"extract", "--format", ""}, "csv\njsonl\n"},
+      {{"taxil", "--format", "J"}, "jsonl\n"},
       // Free text: nothing to offer.
       {{"extract", "--records", ""}, ""},
       {{"extract", "--calling", "2"}, ""},

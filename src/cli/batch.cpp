@@ -36,9 +36,10 @@ std::string Batch::TotalsLine() const {
          " failed, " + DecimalText(lines_) + " record lines written";
 }
 
-std::string ReportPathFor(const std::string& reportDir, const std::string& input) {
+std::string ReportPathFor(const std::string& reportDir, const std::string& input,
+                          const std::string& ending) {
   std::filesystem::path name = port::PathOf(input).filename();
-  name.replace_extension(".txt");
+  name.replace_extension(ending);
   return port::TextOf(port::PathOf(reportDir) / name);
 }
 

@@ -47,8 +47,9 @@ class Batch {
 };
 
 // The report of a TAXIL input in a report folder: the input's file name with its extension
-// replaced by ".txt", in `reportDir` as typed.
-std::string ReportPathFor(const std::string& reportDir, const std::string& input);
+// replaced by `ending` (".txt", or that of the form for tools), in `reportDir` as typed.
+std::string ReportPathFor(const std::string& reportDir, const std::string& input,
+                          const std::string& ending = ".txt");
 
 // The reconciliation line of a detail-billing run, from the run's own counters:
 // "Summary: B blocks, R records read, W lines written, S not selected, K blank, end-of-data record

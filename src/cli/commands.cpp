@@ -51,6 +51,25 @@ std::string NamesText(const BoxNames& boxes) {
   return text;
 }
 
+// The help of --format, for both commands.
+constexpr const char* kFormatHelp =
+    "the form for tools: csv (RFC 4180, a header row of the column names, CR LF) or jsonl "
+    "(JSON Lines, one object per record, LF); the files end in .csv or .jsonl; not with "
+    "--delimited or --delimiter (default: the text form)";
+
+// The form --format names; a usage error for any other text.
+ToolForm FormOf(const std::optional<std::string>& format) {
+  if (!format)
+    return ToolForm::None;
+  const std::optional<ToolForm> form = ToolFormNamed(*format);
+  if (!form) {
+    throw CLI::ValidationError("--format", "unknown form \"" + *format + "\"; the forms are " +
+                                               ToolFormName(ToolForm::Csv) + " and " +
+                                               ToolFormName(ToolForm::JsonLines));
+  }
+  return *form;
+}
+
 std::string ExtractFooter() {
   return R"(
 Each INPUT runs as Extract Data then Proceed would in the window: the
@@ -74,6 +93,8 @@ Examples:
       the calls from numbers starting 2345 into calls.txt
   varnex-cli extract --fields date,time,12-15 --delimited file0001.dat
       the call date and time, then the fields DURATION to ITGP_ID
+  varnex-cli extract --single calls.csv --format csv file0001.dat
+      every call into calls.csv for a spreadsheet, under a header row
   varnex-cli extract --summary file0001.dat file0002.dat file0003.dat
       three files, each with its reconciliation line, and the totals)";
 }
@@ -83,9 +104,10 @@ std::string TaxilFooter() {
 Runs as Generate Report would in the window: every message as
 "TITLE: TEXT", then the status line. With --report-dir, each INPUT gets
 its report in DIR, named after the input with its extension replaced by
-.txt (taxil0001.dat gives DIR/taxil0001.txt); one that fails does not
-stop the others, two inputs that would write the same report are
-refused, and with several inputs a last line gives the totals.
+.txt (taxil0001.dat gives DIR/taxil0001.txt), or by .csv or .jsonl with
+--format; one that fails does not stop the others, two inputs that would
+write the same report are refused, and with several inputs a last line
+gives the totals.
 
 )") + kExitStatusHelp +
          R"(
@@ -95,6 +117,8 @@ Examples:
       the report of the default columns in report.txt
   varnex-cli taxil taxil0001.dat report.txt --columns date,counter_1
       the call date and the first counter only
+  varnex-cli taxil --format jsonl taxil0001.dat report.jsonl
+      one JSON object per record in report.jsonl
   varnex-cli taxil --report-dir reports taxil0001.dat taxil0002.dat
       reports/taxil0001.txt and reports/taxil0002.txt, and the totals)";
 }
@@ -118,6 +142,7 @@ void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
     SelectOption(window, kRadDelimited);
   if (arguments.delimiter)
     window.combo1 = *arguments.delimiter;
+  state.toolForm = arguments.form;
   if (arguments.selected || arguments.calling || arguments.called) {
     SelectOption(window, kRadSelectedOnly);
   }
@@ -230,6 +255,7 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
   OnInputPathChanged(state, input);
   window.txtOPF1 = report;
   OnReportPathChanged(state, report);
+  state.toolForm = arguments.form;
   for (auto& column : window.taxilColumns)
     column = CheckState::Unchecked;
   for (const int index : arguments.columnIndices)
@@ -307,6 +333,7 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: B blocks, R records read, W lines written, "
                    "S not selected, end-of-data record met or not met (default: off)");
+  command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
 }
 
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
@@ -318,7 +345,7 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
   command
       .add_option("--report-dir", arguments.reportDir,
                   "one report per INPUT in DIR, named after the input with the extension .txt "
-                  "(default: the one REPORT given after INPUT)")
+                  "(.csv, .jsonl with --format) (default: the one REPORT given after INPUT)")
       ->type_name("DIR");
   command
       .add_option("--columns", arguments.columns,
@@ -329,6 +356,7 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: W records written, end marker met or not met "
                    "(default: off)");
+  command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
 }
 
 void CheckExtractArguments(ExtractArguments& arguments) {
@@ -343,6 +371,14 @@ void CheckExtractArguments(ExtractArguments& arguments) {
       arguments.delimiter->find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
     throw CLI::ValidationError("--delimiter", "a delimiter cannot hold CR, LF or NUL");
   }
+  arguments.form = FormOf(arguments.format);
+  // The tools' forms have their own separators: the window's form and delimiter do not apply.
+  if (arguments.format && arguments.delimited) {
+    throw CLI::ValidationError("--format", "a form for tools cannot be --delimited too");
+  }
+  if (arguments.format && arguments.delimiter) {
+    throw CLI::ValidationError("--format", "a form for tools takes no --delimiter");
+  }
   arguments.fieldIndices =
       ParseBoxList("--fields", arguments.fields.value_or(kDefaultFields), FieldBoxes());
 }
@@ -354,6 +390,7 @@ void CheckTaxilArguments(TaxilArguments& arguments) {
   }
   arguments.columnIndices =
       ParseBoxList("--columns", arguments.columns.value_or(kDefaultColumns), ColumnBoxes());
+  arguments.form = FormOf(arguments.format);
 }
 
 int RunInfo(const InfoArguments& arguments, CliPort& port) {
@@ -392,7 +429,8 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
   Batch batch(inputs);
   for (std::size_t i = 0; i < inputs; ++i) {
     const std::string report = arguments.reportDir
-                                   ? ReportPathFor(*arguments.reportDir, arguments.paths[i])
+                                   ? ReportPathFor(*arguments.reportDir, arguments.paths[i],
+                                                   OutputFileEnding(arguments.form))
                                    : arguments.paths[1];
     const InputResult result = TaxilOne(arguments, i, report, port, batch);
     if (result.outcome == Outcome::Interrupted || StopRequested())

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_port.h"
+#include "core/tool_forms.h"
 
 namespace varnex::cli {
 
@@ -27,8 +28,10 @@ struct ExtractArguments {
   bool selected = false;
   std::optional<std::string> fields;
   bool summary = false;  // a reconciliation line after each input
-  // Ticked Data Options boxes 1..18, filled by CheckExtractArguments.
+  std::optional<std::string> format;
+  // Ticked Data Options boxes 1..18 and the form of --format, filled by CheckExtractArguments.
   std::vector<int> fieldIndices;
+  ToolForm form = ToolForm::None;
 };
 
 struct TaxilArguments {
@@ -36,7 +39,9 @@ struct TaxilArguments {
   std::optional<std::string> reportDir;
   std::optional<std::string> columns;
   bool summary = false;
+  std::optional<std::string> format;
   std::vector<int> columnIndices;  // filled by CheckTaxilArguments
+  ToolForm form = ToolForm::None;  // filled by CheckTaxilArguments
 };
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);

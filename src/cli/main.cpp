@@ -27,6 +27,7 @@
 #include "cli/stop_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
+#include "core/tool_forms.h"
 #include "port/file.h"
 
 namespace {
@@ -71,6 +72,12 @@ Prints the help of the program, as --help does, or that of COMMAND, as
 
 Example:
   varnex-cli help extract)";
+
+// The values of --format.
+std::vector<std::string> ToolFormWords() {
+  return {varnex::ToolFormName(varnex::ToolForm::Csv),
+          varnex::ToolFormName(varnex::ToolForm::JsonLines)};
+}
 
 // Thrown by the hidden --bash-completion flag as the command line is read, before a command is
 // asked for.
@@ -157,6 +164,8 @@ int Run(int argc, char** argv) {
   const CompletionValues completion = {
       {extractCommand->get_option("--fields"), {BoxListWords(FieldBoxes()), true}},
       {taxilCommand->get_option("--columns"), {BoxListWords(ColumnBoxes()), true}},
+      {extractCommand->get_option("--format"), {ToolFormWords(), false}},
+      {taxilCommand->get_option("--format"), {ToolFormWords(), false}},
       {topic, {CommandNames(app), false}},
   };
 

@@ -32,7 +32,7 @@ struct ManifestInput {
 struct ManifestOptions {
   std::string mode;  // "datewise" or "records"
   std::int64_t recordsPerFile = 0;
-  std::string form;       // "fixed width" or "delimited"
+  std::string form;       // "fixed width", "delimited", "csv" or "jsonl"
   std::string delimiter;  // the delimiter written, for the delimited form
   std::vector<std::string> fields;
   bool selected = false;

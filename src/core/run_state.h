@@ -17,6 +17,7 @@
 #include "core/output_folder.h"
 #include "core/run_manifest.h"
 #include "core/text_writer.h"
+#include "core/tool_forms.h"
 #include "core/ui_port.h"
 #include "core/window_values.h"
 
@@ -83,6 +84,8 @@ struct RunState {
   std::string callingFilter;
   std::string calledFilter;
   std::string delimiter;
+  // The command line's --format, for both jobs: a form for tools over the window's.
+  ToolForm toolForm = ToolForm::None;
   std::array<int, 21> fieldList{};  // entries 1..fieldCount
   int fieldCount = 0;
 

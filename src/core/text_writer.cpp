@@ -206,9 +206,12 @@ char* TextWriter::RoomForLineSlow(std::size_t size) {
   return aside_.get();
 }
 
-void TextWriter::TakeLineSlow(const char* room, std::size_t size) {
+void TextWriter::TakeLineSlow(const char* room, std::size_t size, LineBreak lineBreak) {
   Append(room, size);
-  Append("\r\n", 2);
+  if (lineBreak == LineBreak::Lf)
+    Append("\n", 1);
+  else
+    Append("\r\n", 2);
   column_ = 1;
 }
 

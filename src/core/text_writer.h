@@ -27,6 +27,10 @@ inline constexpr char kZoneOfSpaces[kZoneWidth + 1] = "              ";
 // The three endings of a printed item.
 enum class Ending { ZoneAdvance, Nothing, EndOfLine };
 
+// How a composed line ends: CR LF, as every text file of the window's forms, or LF alone, as a
+// JSON Lines file.
+enum class LineBreak { CrLf, Lf };
+
 class TextWriter {
  public:
   enum class Mode { Output, Append };
@@ -97,22 +101,28 @@ class TextWriter {
   // For LineText: room for a line of up to `size` characters, its CR LF and kLineSlack bytes
   // more, where the line is composed in place: the free end of the buffer (sent first when it has
   // not the room), or the writer's own room aside for a line longer than the buffer. Then the
-  // taking of the `size` characters composed there, with the CR LF after them.
+  // taking of the `size` characters composed there, with the line break after them.
   char* RoomForLine(std::size_t size) {
     if (size + 2 + kLineSlack <= kBufferSize - used_ && buffer_)
       return buffer_.get() + used_;
     return RoomForLineSlow(size);
   }
-  void TakeLine(const char* room, std::size_t size) {
+  void TakeLine(const char* room, std::size_t size, LineBreak lineBreak = LineBreak::CrLf) {
     if (buffer_ && room == buffer_.get() + used_ && file_.is_open() && error_.ok()) {
       char* const end = buffer_.get() + used_ + size;
-      end[0] = '\r';  // the room made for the line holds its CR LF
-      end[1] = '\n';
-      used_ += size + 2;
+      // The room made for the line holds its line break.
+      if (lineBreak == LineBreak::Lf) {
+        end[0] = '\n';
+        used_ += size + 1;
+      } else {
+        end[0] = '\r';
+        end[1] = '\n';
+        used_ += size + 2;
+      }
       column_ = 1;
       return;
     }
-    TakeLineSlow(room, size);
+    TakeLineSlow(room, size, lineBreak);
   }
   static constexpr std::size_t kLineSlack = 64;
 
@@ -133,7 +143,7 @@ class TextWriter {
   void AppendSlow(const char* data, std::size_t size);
   void WriteSpacesSlow(int count);
   char* RoomForLineSlow(std::size_t size);
-  void TakeLineSlow(const char* room, std::size_t size);
+  void TakeLineSlow(const char* room, std::size_t size, LineBreak lineBreak);
   void Flush();
   void NotOpen();
   Status OpenedAs(port::Opened opened, const std::string& path, Mode mode, bool truncate);
@@ -198,7 +208,7 @@ inline char* PutNumberItem(std::int64_t number, char* at) {
 }
 
 // LineText: one line composed item by item straight where the writer takes it, for the record
-// lines written millions of times a run, then taken whole with its CR LF. Its items and their
+// lines written millions of times a run, then taken whole with its line break. Its items and their
 // endings give exactly the characters PrintItem would give them one by one from the writer's
 // column on. The caller names the most characters the line can take: the room for them is made
 // before the first item, so no item looks for room.
@@ -233,8 +243,10 @@ class LineText {
     at_ += text.size();
   }
   void Char(char c) { *at_++ = c; }
-  // The CR LF; the line goes to the writer.
-  void End() { out_.TakeLine(base_, static_cast<std::size_t>(at_ - base_)); }
+  // The line break; the line goes to the writer.
+  void End(LineBreak lineBreak = LineBreak::CrLf) {
+    out_.TakeLine(base_, static_cast<std::size_t>(at_ - base_), lineBreak);
+  }
 
  private:
   // The spaces from n characters of a zone to the next zone start (1 to 14).

@@ -1,8 +1,11 @@
 #include "detail/call_record.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "core/field_codecs.h"
+#include "core/tool_forms.h"
 #include "detail/record_fields.h"
 
 namespace Modmain {
@@ -85,27 +88,47 @@ std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOf
   return text.str();
 }
 
-void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
-                    int takenDayOfYear) {
+namespace {
+
+struct CallDate {
+  std::int64_t year;
+  varnex::MonthAndDay monthAndDay;
+};
+
+CallDate CallDateOf(std::string_view dayDigits, int takenYear, int takenDayOfYear) {
   // A day later in the year than the day the file was taken belongs to the year before.
   const double value = varnex::BcdToNumber(dayDigits).value_or(0);
   const std::int64_t day = varnex::WholeNumber(value);
   const std::int64_t year = value > takenDayOfYear ? takenYear - 1 : takenYear;
-  const varnex::MonthAndDay date = varnex::DayOfYearToDate(day, year);
+  return {year, varnex::DayOfYearToDate(day, year)};
+}
+
+void AssignDate(varnex::FieldText& out, const CallDate& date) {
   char room[kFieldTextMax + kFieldWritePast];
-  char* end = varnex::PutSignedDecimal(year, room);
+  char* end = varnex::PutSignedDecimal(date.year, room);
   *end++ = '-';
-  end = varnex::PutSignedDecimal(date.month, end);
+  end = varnex::PutSignedDecimal(date.monthAndDay.month, end);
   *end++ = '-';
-  end = varnex::PutSignedDecimal(date.day, end);
+  end = varnex::PutSignedDecimal(date.monthAndDay.day, end);
   out.assign(room, static_cast<std::size_t>(end - room));
+}
+
+}  // namespace
+
+void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
+                    int takenDayOfYear) {
+  AssignDate(out, CallDateOf(dayDigits, takenYear, takenDayOfYear));
 }
 
 void CallDates::Make(std::uint16_t bytes) {
   char digits[4];
   varnex::PutHexPair(static_cast<std::uint8_t>(bytes >> 8), digits);
   varnex::PutHexPair(static_cast<std::uint8_t>(bytes & 0xFF), digits + 2);
-  AssignCallDate(text_, std::string_view(digits, 4), year_, dayOfYear_);
+  const CallDate date = CallDateOf(std::string_view(digits, 4), year_, dayOfYear_);
+  AssignDate(text_, date);
+  const std::optional<std::string> iso =
+      varnex::IsoDate(date.year, date.monthAndDay.month, date.monthAndDay.day);
+  iso_ = iso ? varnex::FieldText(*iso) : text_;
   bytes_ = bytes;
   made_ = true;
 }

@@ -61,7 +61,9 @@ varnex::ManifestOptions OptionsOf(const RunState& state) {
   varnex::ManifestOptions options;
   options.mode = state.options.byCount ? "records" : "datewise";
   options.recordsPerFile = state.recordsPerFile;
-  options.form = state.options.delimited ? "delimited" : "fixed width";
+  options.form = state.toolForm != varnex::ToolForm::None ? varnex::ToolFormName(state.toolForm)
+                 : state.options.delimited                ? "delimited"
+                                                          : "fixed width";
   options.delimiter = state.delimiter;
   for (int k = 1; k <= state.fieldCount; ++k)
     options.fields.push_back(kColumnNames[static_cast<std::size_t>(state.fieldList[k])]);

@@ -23,13 +23,10 @@ using varnex::TextWriter;
 
 constexpr const char* kSeparator = varnex::port::kPathSeparator;
 
-// The header block and column-name line of a file opened for output, unless the run is
-// delimited.
+// The head of a file opened for output, by the run's form (WriteFileHead).
 Status WriteHead(RunState& state, TextWriter::Mode mode) {
-  if (mode == TextWriter::Mode::Output && !state.options.delimited) {
-    WriteReportHeader(state);
-    WriteColumnNames(state);
-  }
+  if (mode == TextWriter::Mode::Output)
+    WriteFileHead(state);
   return state.outputFileNo.error();
 }
 
@@ -101,8 +98,8 @@ void BuildOutputDir(RunState& state) {
   state.outputDir = OutputDirectoryName(state);
 }
 
-std::string SplitFileName(std::int64_t sequence) {
-  return "file" + varnex::DecimalText(sequence) + ".txt";
+std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form) {
+  return "file" + varnex::DecimalText(sequence) + varnex::OutputFileEnding(form);
 }
 
 std::error_code CreateOutputDir(RunState& state) {
@@ -167,10 +164,10 @@ Status CheckSplitByCount(RunState& state) {
     std::vector<std::string> ahead;
     if ((state.fileSequence & (state.fileSequence - 1)) == 0) {
       for (std::int64_t next = state.fileSequence + 1; next < 2 * state.fileSequence; ++next)
-        ahead.push_back(SplitFileName(next));
+        ahead.push_back(SplitFileName(next, state.toolForm));
     }
-    Status opened =
-        OpenFolderFile(state, SplitFileName(state.fileSequence), TextWriter::Mode::Output, ahead);
+    Status opened = OpenFolderFile(state, SplitFileName(state.fileSequence, state.toolForm),
+                                   TextWriter::Mode::Output, ahead);
     if (!opened.ok())
       return opened;
   }
@@ -191,7 +188,7 @@ Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& da
   const std::string_view date = dates.Of(day);
   std::string name = "Det_";
   name += date.substr(date.size() < 2 ? date.size() : 2);
-  name += ".txt";
+  name += varnex::OutputFileEnding(state.toolForm);
   state.appendMode = state.dateFilesOpened.count(name) != 0;
   Status opened = OpenFolderFile(
       state, name, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);

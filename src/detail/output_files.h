@@ -1,6 +1,7 @@
 // Output files of a detail-billing run: the output directory and the location line, the single
 // file, the numbered files of the No of Records mode and the date files of the Datewise mode.
-// Each opening writes the header block and column-name line unless the run is delimited.
+// Each opening writes the head of the run's form (WriteFileHead): the header block and
+// column-name line in the fixed-width form, the header row in CSV.
 //
 // At most one output file is open at a time, in state.outputFileNo. Every open closes the file
 // before it and checks that close; an open, a close or the header lines that fail come back as
@@ -39,10 +40,11 @@ void SetOutputLocationLine(varnex::RunState& state);
 // Whether `path` names the input file itself (by file identity, not by spelling).
 bool IsInputFile(const varnex::RunState& state, const std::string& path);
 
-// "file" + the number + ".txt": the name of a split file in the output directory.
-std::string SplitFileName(std::int64_t sequence);
+// "file" + the number + ".txt" (".csv", ".jsonl" in the tools' forms): the name of a split file
+// in the output directory.
+std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form = varnex::ToolForm::None);
 
-// Opens txtSingFile for output, with its head when fixed-width. The file is locked against
+// Opens txtSingFile for output, with the head of the form. The file is locked against
 // another conversion before it is emptied (a failure of the kind InUse when one holds it).
 varnex::Status OpenSingleFile(varnex::RunState& state);
 // Closes the open output file and keeps its account: the record lines that reached it, its

@@ -5,6 +5,7 @@
 #include "core/always_inline.h"
 #include "core/field_codecs.h"
 #include "core/text_writer.h"
+#include "core/tool_forms.h"
 #include "detail/call_record.h"
 #include "detail/record_fields.h"
 
@@ -78,18 +79,82 @@ void WriteColumnNames(varnex::RunState& state) {
   varnex::PrintItem(out, "", Ending::EndOfLine);
 }
 
+void WriteCsvHeaderRow(varnex::RunState& state) {
+  using varnex::Ending;
+  varnex::TextWriter& out = state.outputFileNo;
+  for (int k = 1; k <= state.fieldCount; ++k) {
+    if (k > 1)
+      varnex::PrintItem(out, ",", Ending::Nothing);
+    const int field = state.fieldList[static_cast<std::size_t>(k)];
+    varnex::PrintItem(out, varnex::CsvField(kColumnNames[static_cast<std::size_t>(field)]),
+                      Ending::Nothing);
+  }
+  varnex::PrintItem(out, "", Ending::EndOfLine);
+}
+
+void WriteFileHead(varnex::RunState& state) {
+  switch (state.toolForm) {
+    case varnex::ToolForm::None:
+      if (!state.options.delimited) {
+        WriteReportHeader(state);
+        WriteColumnNames(state);
+      }
+      break;
+    case varnex::ToolForm::Csv:
+      WriteCsvHeaderRow(state);
+      break;
+    case varnex::ToolForm::JsonLines:
+      break;
+  }
+}
+
 namespace {
 
 // How each field of a record line goes into the line: fixed width (kForm Fixed), each field
 // from a zone start with nothing after the last; delimited, the fields joined by the delimiter,
-// one character (the usual case, stored as it is) or a text.
-enum class LineForm { Fixed, OneCharacter, Delimited };
+// one character (the usual case, stored as it is) or a text; CSV, joined by commas; JSON Lines,
+// each field after its key, a number as it is and every other kind as a string.
+enum class LineForm { Fixed, OneCharacter, Delimited, Csv, JsonLines };
+
+// The field texts go into CSV and JSON lines as they are put: no kind needs quoting or
+// escaping there.
+static_assert(
+    [] {
+      for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
+        if (!IsPlainText(rule.kind))
+          return false;
+      }
+      return true;
+    }(),
+    "a field whose text may need quoting in CSV or escaping in JSON goes through CsvField and "
+    "JsonString");
+
+// Whether the JSON value of a field is a string: every kind but numbers, by field number.
+constexpr std::array<bool, varnex::kFieldCount + 1> kJsonString = [] {
+  std::array<bool, varnex::kFieldCount + 1> strings{};
+  for (const varnex::CallField& rule : varnex::kCallRecordLayout)
+    strings[static_cast<std::size_t>(rule.field)] = rule.kind != varnex::FieldKind::Number;
+  return strings;
+}();
+
+// A key of a JSON line in one fixed move: a key is far shorter than the 40 characters of its
+// text's room.
+constexpr std::size_t kKeyMove = 32;
+static_assert(varnex::FieldText::kCapacity >= kKeyMove &&
+              varnex::TextWriter::kLineSlack >= kKeyMove);
+VARNEX_ALWAYS_INLINE inline char* PutKey(char* at, const varnex::FieldText& key) {
+  if (key.size() <= kKeyMove)
+    std::memcpy(at, key.data(), kKeyMove);
+  else
+    std::memcpy(at, key.data(), key.size());
+  return at + key.size();
+}
 
 template <LineForm kForm>
 class RecordLineSink {
  public:
   RecordLineSink(varnex::LineText& line, const RecordLineForm& form)
-      : line_(line), form_(form), character_(form.delimiter.empty() ? '\0' : form.delimiter[0]) {}
+      : line_(line), form_(form), character_(CharacterOf(form)) {}
 
   template <class Put>
   VARNEX_ALWAYS_INLINE void operator()(int field, Put put) {
@@ -98,9 +163,22 @@ class RecordLineSink {
         line_.Plain(put);
       else
         line_.Zoned(put);
+    } else if constexpr (kForm == LineForm::JsonLines) {
+      if (!first_)
+        line_.Char(',');
+      first_ = false;
+      const varnex::FieldText& key = form_.jsonKeys[static_cast<std::size_t>(field)];
+      line_.Plain([&key](char* at) VARNEX_ALWAYS_INLINE { return PutKey(at, key); });
+      if (kJsonString[static_cast<std::size_t>(field)]) {
+        line_.Char('"');
+        line_.Plain(put);
+        line_.Char('"');
+      } else {
+        line_.Plain(put);
+      }
     } else {
       if (!first_) {
-        if constexpr (kForm == LineForm::OneCharacter)
+        if constexpr (kForm == LineForm::OneCharacter || kForm == LineForm::Csv)
           line_.Char(character_);
         else
           line_.Text(form_.delimiter);
@@ -111,6 +189,12 @@ class RecordLineSink {
   }
 
  private:
+  static char CharacterOf(const RecordLineForm& form) {
+    if (kForm == LineForm::Csv)
+      return ',';
+    return form.delimiter.empty() ? '\0' : form.delimiter[0];
+  }
+
   varnex::LineText& line_;
   const RecordLineForm& form_;
   const char character_;
@@ -121,10 +205,23 @@ template <LineForm kForm>
 constexpr varnex::Filler kFillerOf =
     kForm == LineForm::Fixed ? varnex::Filler::ToSpace : varnex::Filler::Cut;
 
-LineForm FormOf(const RecordLineForm& form) {
+// The window's form of the line.
+LineForm WindowFormOf(const RecordLineForm& form) {
   if (!form.delimited)
     return LineForm::Fixed;
   return form.delimiter.size() == 1 ? LineForm::OneCharacter : LineForm::Delimited;
+}
+
+LineForm FormOf(const RecordLineForm& form) {
+  switch (form.tool) {
+    case varnex::ToolForm::Csv:
+      return LineForm::Csv;
+    case varnex::ToolForm::JsonLines:
+      return LineForm::JsonLines;
+    case varnex::ToolForm::None:
+      break;
+  }
+  return WindowFormOf(form);
 }
 
 // The line of the fields in state.fields, as they stand.
@@ -148,8 +245,16 @@ template <LineForm kForm>
 void ComposeFromBytes(varnex::RunState& state, const RecordLineForm& form,
                       const std::uint8_t* record, CallDates& dates) {
   varnex::LineText line(state.outputFileNo, form.longest);
-  PutFields<kFillerOf<kForm>>(record, form.fields, dates, RecordLineSink<kForm>(line, form));
-  line.End();
+  if constexpr (kForm == LineForm::JsonLines) {
+    line.Char('{');
+    PutFields<varnex::Filler::Cut, DateText::Iso>(record, form.fields, dates,
+                                                  RecordLineSink<kForm>(line, form));
+    line.Char('}');
+    line.End(varnex::LineBreak::Lf);
+  } else {
+    PutFields<kFillerOf<kForm>>(record, form.fields, dates, RecordLineSink<kForm>(line, form));
+    line.End();
+  }
 }
 
 }  // namespace
@@ -162,10 +267,20 @@ RecordLineForm LineFormOf(const varnex::RunState& state) {
       state.fieldCount > 0 ? state.fieldList[static_cast<std::size_t>(state.fieldCount)] : 0;
   form.delimited = state.options.delimited;
   form.delimiter = state.delimiter;
+  form.tool = state.toolForm;
   // Every field at its longest, with its zone spaces or its delimiter.
   const auto count = static_cast<std::size_t>(state.fieldCount);
   form.longest = count * (kFieldTextMax + varnex::kZoneWidth) +
                  (count > 0 ? (count - 1) * form.delimiter.size() : 0);
+  if (form.tool == varnex::ToolForm::JsonLines) {
+    // The braces, and every field at its longest after its key, in quotes, with its comma.
+    form.longest = 2;
+    for (int k = 1; k <= state.fieldCount; ++k) {
+      const auto field = static_cast<std::size_t>(state.fieldList[static_cast<std::size_t>(k)]);
+      form.jsonKeys[field] = varnex::JsonString(kColumnNames[field]) + ":";
+      form.longest += form.jsonKeys[field].size() + kFieldTextMax + 3;
+    }
+  }
   return form;
 }
 
@@ -175,7 +290,7 @@ void WriteRecordLine(varnex::RunState& state) {
   if (!state.recordSelected)
     return;
   const RecordLineForm form = LineFormOf(state);
-  switch (FormOf(form)) {
+  switch (WindowFormOf(form)) {
     case LineForm::Fixed:
       ComposeFromFields<LineForm::Fixed>(state, form);
       break;
@@ -185,6 +300,9 @@ void WriteRecordLine(varnex::RunState& state) {
     case LineForm::Delimited:
       ComposeFromFields<LineForm::Delimited>(state, form);
       break;
+    case LineForm::Csv:
+    case LineForm::JsonLines:
+      break;  // the tools' forms are put from the record bytes only
   }
   state.outputFileNo.CountLine();
   ++state.recordCount;
@@ -201,6 +319,12 @@ void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
       break;
     case LineForm::Delimited:
       ComposeFromBytes<LineForm::Delimited>(state, form, record, dates);
+      break;
+    case LineForm::Csv:
+      ComposeFromBytes<LineForm::Csv>(state, form, record, dates);
+      break;
+    case LineForm::JsonLines:
+      ComposeFromBytes<LineForm::JsonLines>(state, form, record, dates);
       break;
   }
   state.outputFileNo.CountLine();

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "core/call_record_layout.h"
+#include "core/field_text.h"
 #include "core/run_state.h"
+#include "core/tool_forms.h"
 
 namespace Modmain {
 
@@ -26,24 +28,33 @@ void WriteReportHeader(varnex::RunState& state);
 void BuildFieldList(varnex::RunState& state);
 // The column-name line of the checked boxes and one empty line.
 void WriteColumnNames(varnex::RunState& state);
+// The CSV header row: the column names of fieldList, comma-separated.
+void WriteCsvHeaderRow(varnex::RunState& state);
+// What a new output file of the run starts with: the header block and the column-name line in
+// the fixed-width form, the header row in CSV, nothing delimited or in JSON Lines.
+void WriteFileHead(varnex::RunState& state);
 
-// The form of a run's record lines, as the run started: its fields, fixed-width or delimited,
-// and the most characters a line can take.
+// The form of a run's record lines, as the run started: its fields, fixed-width, delimited, CSV
+// or JSON Lines, and the most characters a line can take.
 struct RecordLineForm {
   std::uint32_t fields = 0;  // bit k for field k of fieldList
   int lastField = 0;
   bool delimited = false;
   std::string delimiter;
+  varnex::ToolForm tool = varnex::ToolForm::None;  // over the window's form when not None
+  // JSON Lines: each field's key, "NAME":, by field number ([0] unused).
+  std::array<varnex::FieldText, varnex::kFieldCount + 1> jsonKeys;
   std::size_t longest = 0;
 };
 RecordLineForm LineFormOf(const varnex::RunState& state);
 
-// The line of the current decoded record (state.fields) when it is selected, fixed-width or
-// delimited; counts it.
+// The line of the current decoded record (state.fields) when it is selected, in the window's
+// form (fixed-width or delimited, whatever state.toolForm says); counts it.
 void WriteRecordLine(varnex::RunState& state);
-// The same line of a selected record with its fields put straight from its bytes, as
-// DecodeCallRecord would decode them: the walk's way. `record` is followed by kRecordReadPast
-// readable bytes; `dates` keeps the call dates of the run.
+// The line of a selected record in the run's form with its fields put straight from its bytes:
+// the walk's way. In the window's forms it is the line WriteRecordLine writes of the fields
+// DecodeCallRecord decodes. `record` is followed by kRecordReadPast readable bytes; `dates`
+// keeps the call dates of the run.
 void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
                          const std::uint8_t* record, CallDates& dates);
 

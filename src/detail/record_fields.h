@@ -44,6 +44,10 @@ inline constexpr std::size_t kFieldWritePast = varnex::kDigitsWritePast;
 void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
                     int takenDayOfYear);
 
+// Which text of the call date a line takes: as printed (Y-M-D), or as a JSON Lines file gives
+// it: YYYY-MM-DD when its month and day are a date of its year, else as printed.
+enum class DateText { Printed, Iso };
+
 // The call dates of a run, each made from its two day bytes the first time they are met and
 // kept while they repeat: the calls of a file come in date order.
 class CallDates {
@@ -51,13 +55,20 @@ class CallDates {
   CallDates(int takenYear, int takenDayOfYear) : year_(takenYear), dayOfYear_(takenDayOfYear) {}
 
   const varnex::FieldText& Of(const std::uint8_t* dayBytes) {
-    const auto bytes = static_cast<std::uint16_t>(dayBytes[0] << 8 | dayBytes[1]);
-    if (!made_ || bytes != bytes_)
-      Make(bytes);
+    MakeFor(dayBytes);
     return text_;
+  }
+  const varnex::FieldText& IsoOf(const std::uint8_t* dayBytes) {
+    MakeFor(dayBytes);
+    return iso_;
   }
 
  private:
+  void MakeFor(const std::uint8_t* dayBytes) {
+    const auto bytes = static_cast<std::uint16_t>(dayBytes[0] << 8 | dayBytes[1]);
+    if (!made_ || bytes != bytes_)
+      Make(bytes);
+  }
   void Make(std::uint16_t bytes);
 
   int year_;
@@ -65,6 +76,7 @@ class CallDates {
   std::uint16_t bytes_ = 0;
   bool made_ = false;
   varnex::FieldText text_;
+  varnex::FieldText iso_;
 };
 
 // Whether the function type of a record makes its calling number and incoming trunk trade places.
@@ -99,10 +111,26 @@ inline constexpr auto kRowsInLineOrder = [] {
 
 }  // namespace fields_detail
 
+// Whether the text of every value of a kind is made only of hex and decimal digits, ":", "-"
+// and (the filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line
+// and no escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
+constexpr bool IsPlainText(varnex::FieldKind kind) {
+  switch (kind) {
+    case varnex::FieldKind::Code:
+    case varnex::FieldKind::Number:
+    case varnex::FieldKind::Date:
+    case varnex::FieldKind::Time:
+    case varnex::FieldKind::DigitString:
+    case varnex::FieldKind::Pair:
+      return true;
+  }
+  return false;
+}
+
 // The text of the field of layout row kRow of `record` at `at`; its end. Writes at most
 // kFieldTextMax characters and stores up to kFieldWritePast bytes past their end; reads up to
 // kRecordReadPast bytes past the record.
-template <varnex::Filler kFiller, std::size_t kRow>
+template <varnex::Filler kFiller, std::size_t kRow, DateText kDate = DateText::Printed>
 VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record, bool swapped,
                                            CallDates& dates) {
   using varnex::FieldKind;
@@ -119,7 +147,10 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
     else
       return varnex::PutDecimal(varnex::BigEndianNumber<kRule.length>(bytes), at);
   } else if constexpr (kRule.kind == FieldKind::Date) {
-    return fields_detail::PutText(at, dates.Of(bytes));
+    if constexpr (kDate == DateText::Iso)
+      return fields_detail::PutText(at, dates.IsoOf(bytes));
+    else
+      return fields_detail::PutText(at, dates.Of(bytes));
   } else if constexpr (kRule.kind == FieldKind::Time) {
     static_assert(kRule.length == 3);
     at = varnex::PutHexPair(bytes[0], at);
@@ -147,7 +178,7 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
 
 // Hands the fields of `wanted` (bit k for field k) to sink(field, put) in line order, where
 // put(at) puts the field's text at `at` (as PutField) and returns its end.
-template <varnex::Filler kFiller, class Sink>
+template <varnex::Filler kFiller, DateText kDate = DateText::Printed, class Sink>
 VARNEX_ALWAYS_INLINE inline void PutFields(const std::uint8_t* record, std::uint32_t wanted,
                                            CallDates& dates, Sink&& sink) {
   const bool swapped = SwapsCallingAndTrunk(record);
@@ -156,7 +187,7 @@ VARNEX_ALWAYS_INLINE inline void PutFields(const std::uint8_t* record, std::uint
       constexpr int kField = varnex::kCallRecordLayout[kRow].field;
       if ((wanted >> kField & 1) != 0) {
         sink(kField, [record, swapped, &dates](char* at) VARNEX_ALWAYS_INLINE {
-          return PutField<kFiller, kRow>(at, record, swapped, dates);
+          return PutField<kFiller, kRow, kDate>(at, record, swapped, dates);
         });
       }
     };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "core/stop_request.h"
 #include "core/taxil_record_layout.h"
 #include "core/text_writer.h"
+#include "core/tool_forms.h"
 
 namespace ModTaxil {
 
@@ -29,6 +31,7 @@ namespace {
 using varnex::Ending;
 using varnex::PrintItem;
 using varnex::TaxilKind;
+using varnex::ToolForm;
 
 bool IsEndMarker(const std::uint8_t* record) {
   return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
@@ -41,10 +44,17 @@ bool IsBlankRecord(const std::uint8_t* record) {
                      [first](std::uint8_t b) { return b == first; });
 }
 
-// day/month/year: the day of the year of the four day digits, dated in the header year.
-void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year) {
+// day/month/year: the day of the year of the four day digits, dated in the header year. In
+// JSON Lines (`iso`) YYYY-MM-DD instead when month and day are a date of that year.
+void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year, bool iso) {
   const std::int64_t dayOfYear = varnex::WholeNumber(varnex::BcdToNumber(dayDigits).value_or(0));
   const varnex::MonthAndDay date = varnex::DayOfYearToDate(dayOfYear, year);
+  if (iso) {
+    if (const std::optional<std::string> text = varnex::IsoDate(year, date.month, date.day)) {
+      out.assign(*text);
+      return;
+    }
+  }
   out.assign(std::to_string(date.day) + "/" + std::to_string(date.month) + "/" +
              std::to_string(year));
 }
@@ -54,7 +64,7 @@ void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int ye
 // year, or a damaged first digit) are made each time.
 class RecordDates {
  public:
-  explicit RecordDates(int year) : year_(year), texts_(kKept) {}
+  RecordDates(int year, bool iso) : year_(year), iso_(iso), texts_(kKept) {}
 
   const varnex::FieldText& Of(const std::uint8_t* dayBytes) {
     const unsigned bytes = static_cast<unsigned>(dayBytes[0]) << 8 | dayBytes[1];
@@ -64,7 +74,7 @@ class RecordDates {
       char digits[4];
       varnex::PutHexPair(dayBytes[0], digits);
       varnex::PutHexPair(dayBytes[1], digits + 2);
-      AssignRecordDate(text, std::string_view(digits, 4), year_);
+      AssignRecordDate(text, std::string_view(digits, 4), year_, iso_);
     }
     return text;
   }
@@ -72,6 +82,7 @@ class RecordDates {
  private:
   static constexpr unsigned kKept = 0x400;
   int year_;
+  bool iso_;
   std::vector<varnex::FieldText> texts_;
   varnex::FieldText other_;
 };
@@ -108,13 +119,19 @@ class ExtraInfos {
   varnex::FieldText text_;
 };
 
+// The decimal digits of a column of up to three bytes.
+template <std::size_t kLength>
+VARNEX_ALWAYS_INLINE inline char* PutNumber(char* at, const std::uint8_t* bytes) {
+  static_assert(kLength <= 3, "three bytes hold less than 10^8, what PutShortDecimal takes");
+  return kLength == 1 ? varnex::PutByteDecimal(bytes[0], at)
+                      : varnex::PutShortDecimal(varnex::BigEndianNumber<kLength>(bytes), at);
+}
+
 // A number item (sign position, digits, one space) of a column of up to three bytes.
 template <std::size_t kLength>
 VARNEX_ALWAYS_INLINE inline char* PutNumberItem(char* at, const std::uint8_t* bytes) {
   *at = ' ';
-  char* end = kLength == 1
-                  ? varnex::PutByteDecimal(bytes[0], at + 1)
-                  : varnex::PutShortDecimal(varnex::BigEndianNumber<kLength>(bytes), at + 1);
+  char* end = PutNumber<kLength>(at + 1, bytes);
   *end = ' ';
   return end + 1;
 }
@@ -127,24 +144,58 @@ VARNEX_ALWAYS_INLINE inline char* PutText(char* at, const varnex::FieldText& tex
 
 // The checked boxes, read once for the run, and what the columns keep from record to record.
 struct RecordColumns {
-  explicit RecordColumns(const varnex::RunState& state) : dates(state.takenYear) {
-    for (int column = 0; column < varnex::kTaxilColumnCount; ++column)
+  explicit RecordColumns(const varnex::RunState& state)
+      : dates(state.takenYear, state.toolForm == ToolForm::JsonLines) {
+    for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
       checked[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
+      jsonKeys[column] = varnex::JsonString(kTaxilColumnNames[column]) + ":";
+    }
   }
 
   bool checked[varnex::kTaxilColumnCount] = {};
+  varnex::FieldText jsonKeys[varnex::kTaxilColumnCount];  // "NAME":
   RecordDates dates;
   ExtraInfos extras;
 };
 
-// The item of column kColumn of `record`, by the layout's row, at `at`; its end.
-template <std::size_t kColumn>
+// Whether the text of every value of a kind is made only of digits, ":", "-", "/" and (the
+// filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line and no
+// escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
+constexpr bool IsPlainText(TaxilKind kind) {
+  switch (kind) {
+    case TaxilKind::Number:
+    case TaxilKind::Date:
+    case TaxilKind::Time:
+    case TaxilKind::DigitString:
+    case TaxilKind::ExtraInfo:
+      return true;
+  }
+  return false;
+}
+static_assert(
+    [] {
+      for (const varnex::TaxilColumnRule& rule : varnex::kTaxilRecordLayout) {
+        if (!IsPlainText(rule.kind))
+          return false;
+      }
+      return true;
+    }(),
+    "a column whose text may need quoting in CSV or escaping in JSON goes through CsvField and "
+    "JsonString");
+
+// The item of column kColumn of `record`, by the layout's row, at `at`; its end. In the tools'
+// forms (kForm CSV or JSON Lines) a number is its digits alone and a digit string ends before
+// its first filler.
+template <ToolForm kForm, std::size_t kColumn>
 VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record,
                                             RecordColumns& columns) {
   constexpr varnex::TaxilColumnRule kRule = varnex::kTaxilRecordLayout[kColumn];
   const std::uint8_t* const bytes = record + kRule.offset;
   if constexpr (kRule.kind == TaxilKind::Number) {
-    return PutNumberItem<kRule.length>(at, bytes);
+    if constexpr (kForm == ToolForm::None)
+      return PutNumberItem<kRule.length>(at, bytes);
+    else
+      return PutNumber<kRule.length>(at, bytes);
   } else if constexpr (kRule.kind == TaxilKind::Date) {
     return PutText(at, columns.dates.Of(bytes));
   } else if constexpr (kRule.kind == TaxilKind::Time) {
@@ -154,27 +205,90 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
     *at++ = ':';
     return varnex::PutHexPair(bytes[2], at);
   } else if constexpr (kRule.kind == TaxilKind::DigitString) {
-    return varnex::PutHexDigits<varnex::Filler::ToSpace>(bytes, kRule.length, at);
+    constexpr varnex::Filler kFiller =
+        kForm == ToolForm::None ? varnex::Filler::ToSpace : varnex::Filler::Cut;
+    return varnex::PutHexDigits<kFiller>(bytes, kRule.length, at);
   } else {
     return PutText(at, columns.extras.Of(bytes));
   }
 }
 
-// The items of one record line, in column order, each with its zone advance.
+// The items of one record line, in column order: each with its zone advance; in CSV joined by
+// commas; in JSON Lines each after its key, a number as it is and the other kinds as strings.
+template <ToolForm kForm>
 void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordColumns& columns) {
+  bool first = true;
+  const auto one = [&]<std::size_t kColumn>() VARNEX_ALWAYS_INLINE {
+    if (!columns.checked[kColumn])
+      return;
+    const auto put = [&](char* at) VARNEX_ALWAYS_INLINE {
+      return PutColumn<kForm, kColumn>(at, record, columns);
+    };
+    if constexpr (kForm == ToolForm::None) {
+      line.Zoned(put);
+    } else {
+      if (!first)
+        line.Char(',');
+      first = false;
+      constexpr bool kString = kForm == ToolForm::JsonLines &&
+                               varnex::kTaxilRecordLayout[kColumn].kind != TaxilKind::Number;
+      if constexpr (kForm == ToolForm::JsonLines)
+        line.Text(columns.jsonKeys[kColumn]);
+      if constexpr (kString)
+        line.Char('"');
+      line.Plain(put);
+      if constexpr (kString)
+        line.Char('"');
+    }
+  };
   [&]<std::size_t... kColumn>(std::index_sequence<kColumn...>) {
-    ((columns.checked[kColumn] ? line.Zoned([&](char* at) VARNEX_ALWAYS_INLINE {
-       return PutColumn<kColumn>(at, record, columns);
-     })
-                               : void()),
-     ...);
+    (one.template operator()<kColumn>(), ...);
   }
   (std::make_index_sequence<varnex::kTaxilRecordLayout.size()>());
 }
 
-// The most characters of a line: every item at its longest, with its zone spaces.
+// The most characters of a line: every item at its longest, with its zone spaces, or with its
+// key, quotes and comma and the braces of a JSON line.
 constexpr std::size_t kLongestLine =
-    varnex::kTaxilColumnCount * (varnex::FieldText::kCapacity + varnex::kZoneWidth);
+    varnex::kTaxilColumnCount * (2 * varnex::FieldText::kCapacity + varnex::kZoneWidth) + 2;
+
+// The line of a record in the form of the run.
+template <ToolForm kForm>
+void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, RecordColumns& columns) {
+  varnex::LineText line(out, kLongestLine);
+  if constexpr (kForm == ToolForm::JsonLines) {
+    line.Char('{');
+    PutRecordLine<kForm>(line, record, columns);
+    line.Char('}');
+    line.End(varnex::LineBreak::Lf);
+  } else {
+    PutRecordLine<kForm>(line, record, columns);
+    line.End();
+  }
+}
+
+// The column-name line and its empty line; in CSV the header row; in JSON Lines nothing.
+void WriteColumnHead(varnex::RunState& state, const RecordColumns& columns) {
+  varnex::TextWriter& out = state.outputFileNo;
+  if (state.toolForm == ToolForm::JsonLines)
+    return;
+  bool first = true;
+  for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
+    if (!columns.checked[column])
+      continue;
+    const char* name = varnex::kTaxilRecordLayout[column].column;
+    if (state.toolForm == ToolForm::Csv) {
+      PrintItem(out, first ? "" : ",", Ending::Nothing);
+      PrintItem(out, varnex::CsvField(name), Ending::Nothing);
+    } else {
+      PrintItem(out, name, Ending::ZoneAdvance);
+    }
+    first = false;
+  }
+  PrintItem(out, "", Ending::EndOfLine);
+  if (state.toolForm == ToolForm::None)
+    PrintItem(out, "", Ending::EndOfLine);
+}
 
 }  // namespace
 
@@ -188,12 +302,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   // The boxes cannot change while the report runs: read them once.
   RecordColumns columns(state);
 
-  for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
-    if (columns.checked[column])
-      PrintItem(out, varnex::kTaxilRecordLayout[column].column, Ending::ZoneAdvance);
-  }
-  PrintItem(out, "", Ending::EndOfLine);
-  PrintItem(out, "", Ending::EndOfLine);
+  WriteColumnHead(state, columns);
 
   std::int64_t position = kTaxilFirstRecordPosition;
   int inBlock = 0;
@@ -227,9 +336,17 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
       ++state.taxilRecordsBlank;
       continue;
     }
-    varnex::LineText line(out, kLongestLine);
-    PutRecordLine(line, record, columns);
-    line.End();
+    switch (state.toolForm) {
+      case ToolForm::None:
+        WriteRecordLine<ToolForm::None>(out, record, columns);
+        break;
+      case ToolForm::Csv:
+        WriteRecordLine<ToolForm::Csv>(out, record, columns);
+        break;
+      case ToolForm::JsonLines:
+        WriteRecordLine<ToolForm::JsonLines>(out, record, columns);
+        break;
+    }
     out.CountLine();
     ++recordsWritten;
   }

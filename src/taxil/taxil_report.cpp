@@ -135,7 +135,9 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
     FailRun(state, state.reportPath);
     return Outcome::Failed;
   }
-  Modmain::WriteReportHeader(state);
+  // The tools' forms hold the records alone.
+  if (state.toolForm == varnex::ToolForm::None)
+    Modmain::WriteReportHeader(state);
   // The body fails on the input's read error or else on the report's write error.
   std::int64_t recordsWritten = 0;
   const varnex::Status body = WriteTaxilBody(state, recordsWritten);

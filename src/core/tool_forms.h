@@ -1,0 +1,41 @@
+// The forms of the record lines for tools, beside the window's two (fixed width and delimited):
+// CSV (RFC 4180) for a spreadsheet and JSON Lines for a data pipeline. The command line chooses
+// them; the window never does. Here are what the forms share between both jobs: the endings of
+// their files, their names, the escaping of a text for either and the JSON date. How a record
+// line is composed in each form is the job's own (detail/output_layout.cpp, taxil/taxil_body.cpp);
+// docs/formats.md, "CSV and JSON Lines", describes the files.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varnex {
+
+enum class ToolForm {
+  None,       // the window's form: fixed width or delimited, by its option buttons
+  Csv,        // a header row of the column names, then the fields joined by commas, CR LF
+  JsonLines,  // one JSON object per record, keys the column names, LF
+};
+
+// The ending of an output file of a run in `form`: ".txt", ".csv" or ".jsonl".
+const char* OutputFileEnding(ToolForm form);
+// "csv" or "jsonl" (what --format takes and the manifest names), "" for None.
+const char* ToolFormName(ToolForm form);
+// The form of a name of ToolFormName, in any case; nullopt for any other text.
+std::optional<ToolForm> ToolFormNamed(std::string_view name);
+
+// A CSV field: the text as it is, or in double quotes with its quotes doubled when it holds a
+// comma, a double quote, CR or LF.
+std::string CsvField(std::string_view text);
+// A JSON string: the text in double quotes, with '"', '\' and the control bytes 00-1F escaped
+// and every byte from 80 up read as the Latin-1 character of its value (\u0080-\u00FF), so the
+// line stays ASCII and valid JSON whatever the text holds.
+std::string JsonString(std::string_view text);
+
+// "YYYY-MM-DD", each part zero-padded, when `month` and `day` make a date of the Gregorian
+// calendar in `year` (1 to 9999); nullopt otherwise.
+std::optional<std::string> IsoDate(std::int64_t year, std::int64_t month, std::int64_t day);
+
+}  // namespace varnex
