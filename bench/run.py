@@ -2,11 +2,12 @@
 """Throughput benchmark of varnex-cli.
 
 Makes a detail-billing file and a TAXIL file with mksample, then measures, as the median of
-several runs, the whole-process time and peak memory of every extraction mode (fixed width and
-delimited, the start-up fields and all 18), of the TAXIL report with all columns, and of the
-floor: reading the input with dd and copying a file as large as the output with cp. Prints input
-MiB/s, records/s and the ratio of each run to the floor (its time over the time of reading the
-input plus writing a file of the output's size).
+several runs, the whole-process time and peak memory of every extraction mode (fixed width,
+delimited, CSV and JSON Lines, the start-up fields and all 18), of the TAXIL report with all
+columns (the text form, CSV and JSON Lines), and of the floor: reading the input with dd and
+copying a file as large as the output with cp. Prints input MiB/s, records/s and the ratio of
+each run to the floor (its time over the time of reading the input plus writing a file of the
+output's size).
 
     bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--runs 3] [--large-mib 1024]
                  [--durable] [--no-window]
@@ -95,15 +96,18 @@ def measured_cases(cli, work, detail, detail_records, taxil, taxil_records):
     for mode, mode_args in (("single", ["--single", os.path.join(work, "out.txt")]),
                             ("records", ["--records", "1000000"]),
                             ("datewise", [])):
-        for form, form_args in (("fixed", []), ("delimited", ["--delimited"])):
+        for form, form_args in (("fixed", []), ("delimited", ["--delimited"]),
+                                ("csv", ["--format", "csv"]), ("jsonl", ["--format", "jsonl"])):
             for fields_name, fields in (("start-up fields", None), ("all 18 fields", ALL_FIELDS)):
                 argv = [cli, "extract", detail] + mode_args + form_args
                 if fields:
                     argv += ["--fields", fields]
                 cases.append((f"extract {mode} {form}, {fields_name}", argv, detail, detail_records))
-    cases.append(("taxil, all columns",
-                  [cli, "taxil", taxil, os.path.join(work, "out-report.txt"), "--columns",
-                   ALL_COLUMNS], taxil, taxil_records))
+    for form, form_args in (("", []), (" csv", ["--format", "csv"]),
+                            (" jsonl", ["--format", "jsonl"])):
+        cases.append((f"taxil{form}, all columns",
+                      [cli, "taxil", taxil, os.path.join(work, "out-report.txt"), "--columns",
+                       ALL_COLUMNS] + form_args, taxil, taxil_records))
     return cases
 
 

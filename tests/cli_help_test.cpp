@@ -103,8 +103,8 @@ TEST(CliHelpTest, EveryOptionGivesItsDefault) {
   const std::vector<CommandHelp> commands = {
       {"extract",
        {"--single", "--records", "--delimited", "--delimiter", "--calling", "--called",
-        "--selected", "--fields", "--summary"}},
-      {"taxil", {"--report-dir", "--columns", "--summary"}},
+        "--selected", "--fields", "--summary", "--format"}},
+      {"taxil", {"--report-dir", "--columns", "--summary", "--format"}},
   };
   for (const CommandHelp& c : commands) {
     const std::string help = Help({c.command});

@@ -1,7 +1,8 @@
 // The values varnex-cli's options take, end to end: a LIST of --fields or --columns ticks the
 // same boxes however it is written (names in any case, "all", indices and ranges, items given
-// twice); an item it cannot use and a delimiter that would break the lines are usage errors
-// naming what is wrong; a filter takes any text, as the window's box does.
+// twice); an item it cannot use, a delimiter that would break the lines and a form for tools
+// that is none or comes with the window's delimited form are usage errors naming what is wrong;
+// a filter takes any text, as the window's box does.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -136,6 +137,22 @@ TEST_F(OptionValuesTest, ValuesItCannotUseAreUsageErrorsNamingTheItem) {
       {{"--delimiter", "a\rb"}, false, "--delimiter: a delimiter cannot hold CR, LF or NUL"},
       {{"--delimiter", "\n"}, false, "--delimiter: a delimiter cannot hold CR, LF or NUL"},
       {{"--delimiter", "Tab\r\n"}, false, "--delimiter: a delimiter cannot hold CR, LF or NUL"},
+      {{"--format", "csv", "--delimited"},
+       false,
+       "--format: a form for tools cannot be --delimited too"},
+      {{"--delimited", "--format", "jsonl"},
+       false,
+       "--format: a form for tools cannot be --delimited too"},
+      {{"--format", "csv", "--delimiter", "Comma"},
+       false,
+       "--format: a form for tools takes no --delimiter"},
+      {{"--delimiter", ";", "--format", "jsonl"},
+       false,
+       "--format: a form for tools takes no --delimiter"},
+      {{"--format", "xml"}, false, "--format: unknown form \"xml\"; the forms are csv and jsonl"},
+      {{"--format", ""}, false, "--format: unknown form \"\"; the forms are csv and jsonl"},
+      {{"--format", "json"}, true, "--format: unknown form \"json\"; the forms are csv and jsonl"},
+      {{"--format", "txt"}, true, "--format: unknown form \"txt\"; the forms are csv and jsonl"},
   };
   for (const Refusal& c : cases) {
     const ProgramResult result = c.taxil ? Taxil(c.options) : Extract(c.options);

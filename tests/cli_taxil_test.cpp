@@ -1,8 +1,9 @@
 // varnex-cli taxil end to end: the built program on generated TAXIL files, its output lines,
-// its exit status and the report byte for byte.
+// its exit status and the report byte for byte, in the text form and the forms for tools.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,48 @@ TEST(CliTaxilTest, SampleFileAcrossBlocks) {
   EXPECT_EQ(recordLine(0), "1/1/2005      1000           0             0            \r\n");
   EXPECT_EQ(recordLine(63), "5/3/2005      1063           63            819          \r\n");
   EXPECT_EQ(recordLine(129), "2/1/2005      1129           129           1677         \r\n");
+}
+
+// The tools' forms hold the records alone: no header block, no column-name line; CSV under its
+// header row. In a report folder the report is named with the form's ending.
+TEST(CliTaxilTest, FormsForToolsHoldTheRecordsAlone) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string report;
+  };
+  const std::string csvLine = "5/3/2005,09:30:15,1234,258,10,0,100000,2005-03-17\r\n";
+  const std::string jsonLine =
+      R"({"DATE":"2005-03-05","TIME":"09:30:15","CIRCUIT_ID":"1234","COUNTER_1":258,)"
+      R"("COUNTER_2":10,"COUNTER_3":0,"COUNTER_4":100000,"EXTRA_INFO":"2005-03-17"})"
+      "\n";
+  const std::vector<Case> cases = {
+      {{"--format", "csv"},
+       "DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,COUNTER_4,EXTRA_INFO\r\n" + csvLine +
+           csvLine},
+      {{"--format", "jsonl"}, jsonLine + jsonLine},
+      {{"--format", "CSV", "--columns", "head_fn,time"},
+       "HEAD_FN,TIME\r\n17,09:30:15\r\n17,09:30:15\r\n"},
+  };
+  for (const Case& c : cases) {
+    Cli cli;
+    WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}, TaxilRecordSpec{}}));
+    const ProgramResult outcome = cli.Taxil(c.options);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "DONE: 2    Records Have Been Written\n" + kStatusLine);
+    EXPECT_EQ(cli.Report(), c.report) << c.options[1];
+  }
+
+  Cli cli;
+  const std::string other = cli.dir.File("taxil0002.dat");
+  WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}}));
+  WriteFileBytes(other, BuildTaxilFile({}, {TaxilRecordSpec{}}));
+  const std::string reports = cli.dir.File("reports");
+  const ProgramResult outcome = RunProgram(
+      VARNEX_CLI_PATH, {"taxil", "--report-dir", reports, "--format", "jsonl", cli.input, other});
+  EXPECT_EQ(outcome.exitCode, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(varnex::testing::FilesIn(reports),
+            (std::set<std::string>{"file0001.jsonl", "taxil0002.jsonl"}));
+  EXPECT_EQ(ReadFileBytes(reports + "/taxil0002.jsonl"), jsonLine);
 }
 
 TEST(CliTaxilTest, SampleWithoutEndMarkerEndsAtTheEndOfTheFile) {

@@ -1,9 +1,11 @@
 // The pieces of an output text file, compared byte for byte: the report header block, the
-// field list, the column-name line and the record line in both forms.
+// field list, the column-name line and the record line in both forms, and in the tools' forms.
 #include "detail/output_layout.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <string>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/tool_forms.h"
 #include "detail/call_record.h"
 #include "detail/record_fields.h"
 #include "support/detail_expectations.h"
@@ -325,22 +328,9 @@ TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
   EXPECT_EQ(record.size(), column - 14 + out.state.fields[18].size());
 }
 
-// The walk puts each line's fields straight from the record bytes; the same record decoded into
-// its fields and printed item by item gives the same line, whatever the bytes (sound digits,
-// filler, damaged nibbles, swapped function types), the fields, the line form and the delimiter
-// (one too long to compose in one go included).
-TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
-  TempDir dir;
-  TestBench bench;
-  varnex::RunState& state = bench.state;
-  state.takenYear = 2005;
-  state.takenDayOfYear = 250;
-  state.blockCount = 2;  // block 0: no end of data
-  varnex::TextWriter fromBytes;
-  ASSERT_TRUE(fromBytes.Open(dir.File("bytes.txt"), varnex::TextWriter::Mode::Output).ok());
-  ASSERT_TRUE(
-      state.outputFileNo.Open(dir.File("fields.txt"), varnex::TextWriter::Mode::Output).ok());
-
+// Records of sound digits, filler and damaged nibbles, some with swapped function types and
+// days of the year in 0000-0399, each followed by the bytes a decoder may read past it.
+std::vector<std::string> RandomRecords() {
   std::mt19937 random(7);
   const auto nibble = [&random](int kind) {
     const int digits[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 15};
@@ -364,12 +354,38 @@ TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
     }
     records.push_back(bytes);
   }
+  return records;
+}
+
+// No field, every field, the start-up fields and each field alone.
+std::vector<std::vector<int>> FieldSets() {
   std::vector<std::vector<int>> fieldSets = {
       {},
       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
       {4, 5, 6, 8, 12, 13, 14, 15}};
   for (int field = 1; field <= varnex::kFieldCount; ++field)
     fieldSets.push_back({field});
+  return fieldSets;
+}
+
+// The walk puts each line's fields straight from the record bytes; the same record decoded into
+// its fields and printed item by item gives the same line, whatever the bytes (sound digits,
+// filler, damaged nibbles, swapped function types), the fields, the line form and the delimiter
+// (one too long to compose in one go included).
+TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
+  TempDir dir;
+  TestBench bench;
+  varnex::RunState& state = bench.state;
+  state.takenYear = 2005;
+  state.takenDayOfYear = 250;
+  state.blockCount = 2;  // block 0: no end of data
+  varnex::TextWriter fromBytes;
+  ASSERT_TRUE(fromBytes.Open(dir.File("bytes.txt"), varnex::TextWriter::Mode::Output).ok());
+  ASSERT_TRUE(
+      state.outputFileNo.Open(dir.File("fields.txt"), varnex::TextWriter::Mode::Output).ok());
+
+  const std::vector<std::string> records = RandomRecords();
+  const std::vector<std::vector<int>> fieldSets = FieldSets();
   for (const bool delimited : {false, true}) {
     for (const std::string& delimiter :
          {std::string(","), std::string(), std::string("ab"), std::string(70, '|')}) {
@@ -399,6 +415,84 @@ TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
   const std::string expected = ReadFileBytes(dir.File("fields.txt"));
   EXPECT_GT(expected.size(), 500000u);
   EXPECT_EQ(ReadFileBytes(dir.File("bytes.txt")), expected);
+}
+
+// The lines of the tools' forms from the same bytes: a CSV line is the delimited line of the
+// fields joined by commas, none of them quoted; a JSON line is an object a JSON parser reads,
+// its keys the column names in line order, each number a JSON number and every other field the
+// string of its delimited text, the call date as YYYY-MM-DD when it is a date of its year.
+TEST(RecordLine, CsvAndJsonLinesHoldTheDelimitedFields) {
+  TempDir dir;
+  TestBench bench;
+  varnex::RunState& state = bench.state;
+  state.takenYear = 2005;
+  state.takenDayOfYear = 250;
+  state.options.delimited = true;
+  state.delimiter = ",";
+  const std::vector<std::string> records = RandomRecords();
+  // The lines of every record in the form of `tool`, the fields of the boxes as they are.
+  const auto lines = [&](varnex::ToolForm tool) {
+    state.toolForm = tool;
+    const std::string path = dir.File("lines.txt");
+    EXPECT_TRUE(state.outputFileNo.Open(path, varnex::TextWriter::Mode::Output).ok());
+    const Modmain::RecordLineForm form = Modmain::LineFormOf(state);
+    Modmain::CallDates dates(state.takenYear, state.takenDayOfYear);
+    for (const std::string& bytes : records)
+      Modmain::WriteCallRecordLine(state, form, BytesOf(bytes), dates);
+    EXPECT_TRUE(state.outputFileNo.Close().ok());
+    return ReadFileBytes(path);
+  };
+  const auto split = [](const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+      const std::size_t end = text.find(separator, start);
+      parts.push_back(text.substr(start, end - start));
+      if (end == std::string::npos)
+        return parts;
+      start = end + separator.size();
+    }
+  };
+  const auto jsonDate = [](const std::string& printed) {
+    long long year = 0, month = 0, day = 0;
+    EXPECT_EQ(std::sscanf(printed.c_str(), "%lld-%lld-%lld", &year, &month, &day), 3) << printed;
+    return varnex::IsoDate(year, month, day).value_or(printed);
+  };
+
+  for (const std::vector<int>& fields : FieldSets()) {
+    state.window.optData.fill(CheckState::Unchecked);
+    for (const int field : fields)
+      state.window.optData[field] = CheckState::Checked;
+    Modmain::BuildFieldList(state);
+    const std::string delimited = lines(varnex::ToolForm::None);
+    EXPECT_EQ(lines(varnex::ToolForm::Csv), delimited);
+    const std::string json = lines(varnex::ToolForm::JsonLines);
+    EXPECT_EQ(json.find('\r'), std::string::npos);
+
+    const std::vector<std::string> delimitedLines = split(delimited, "\r\n");
+    const std::vector<std::string> jsonLines = split(json, "\n");
+    ASSERT_EQ(jsonLines.size(), records.size() + 1);  // the last line ends the file
+    ASSERT_EQ(delimitedLines.size(), records.size() + 1);
+    for (std::size_t n = 0; n < records.size(); ++n) {
+      const std::vector<std::string> texts = split(delimitedLines[n], ",");
+      const auto object = nlohmann::ordered_json::parse(jsonLines[n]);
+      ASSERT_TRUE(object.is_object()) << jsonLines[n];
+      ASSERT_EQ(object.size(), fields.size()) << jsonLines[n];
+      ASSERT_EQ(texts.size(), fields.empty() ? 1 : fields.size()) << delimitedLines[n];
+      std::size_t k = 0;
+      for (const auto& [key, value] : object.items()) {
+        const int field = fields[k];
+        const std::string& text = texts[k++];
+        EXPECT_EQ(key, Modmain::kColumnNames[field]);
+        if (varnex::CallFieldRule(field).kind == varnex::FieldKind::Number) {
+          EXPECT_TRUE(value.is_number_unsigned()) << jsonLines[n];
+          EXPECT_EQ(value.dump(), text) << jsonLines[n];
+        } else {
+          ASSERT_TRUE(value.is_string()) << jsonLines[n];
+          EXPECT_EQ(value.get<std::string>(), field == varnex::kDateField ? jsonDate(text) : text);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The TAXIL record body, byte for byte: the column-name line, the record lines with every
-// column, the block skip, the end marker and the end of the file.
+// column, the block skip, the end marker and the end of the file; CSV and JSON Lines.
 #include "taxil/taxil_body.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +225,109 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"ExtraHigh", varnex::kChkADInfo, 2005, WithExtra("FFFF", "FFFF"),
                    "65535-2047-31"}),
     [](const ::testing::TestParamInfo<ColumnCase>& info) { return info.param.name; });
+
+// The tools' forms: a CSV header row and lines of the items without their padding (a number
+// without its sign position and space, a circuit cut at its first filler); JSON lines of the
+// same items after their keys, numbers as numbers, the date as YYYY-MM-DD when it is a date of
+// the header year and as printed otherwise. Every record line of both forms, no column too.
+TEST(TaxilBodyTest, CsvAndJsonLinesOfTheItemsWithoutTheirPadding) {
+  const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  struct Case {
+    varnex::ToolForm form;
+    std::vector<int> columns;
+    std::string report;
+  };
+  const std::string csvLine = "17,2,5/3/2005,09:30:15,1234,258,10,0,100000,2005-03-17\r\n";
+  const std::string jsonLine =
+      R"({"HEAD_FN":17,"HEAD_ENTY":2,"DATE":"2005-03-05","TIME":"09:30:15","CIRCUIT_ID":"1234",)"
+      R"("COUNTER_1":258,"COUNTER_2":10,"COUNTER_3":0,"COUNTER_4":100000,)"
+      R"("EXTRA_INFO":"2005-03-17"})"
+      "\n";
+  const std::vector<Case> cases = {
+      {varnex::ToolForm::Csv, all,
+       "HEAD_FN,HEAD_ENTY,DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,COUNTER_4,"
+       "EXTRA_INFO\r\n" +
+           csvLine + csvLine},
+      {varnex::ToolForm::JsonLines, all, jsonLine + jsonLine},
+      {varnex::ToolForm::Csv,
+       {varnex::kChkCntr4, varnex::kChkCD1},
+       "DATE,COUNTER_4\r\n5/3/2005,100000\r\n5/3/2005,100000\r\n"},
+      {varnex::ToolForm::JsonLines,
+       {varnex::kChkCntr4, varnex::kChkCD1},
+       "{\"DATE\":\"2005-03-05\",\"COUNTER_4\":100000}\n{\"DATE\":\"2005-03-05\",\"COUNTER_4\":"
+       "100000}\n"},
+      {varnex::ToolForm::Csv, {}, "\r\n\r\n\r\n"},
+      {varnex::ToolForm::JsonLines, {}, "{}\n{}\n"},
+  };
+  for (const Case& c : cases) {
+    Body body;
+    body.state.toolForm = c.form;
+    body.Only(c.columns);
+    EXPECT_EQ(body.Run({kExample, kExample}), c.report);
+    EXPECT_EQ(body.written, 2);
+  }
+}
+
+struct ToolColumnCase {
+  const char* name;
+  int column;
+  int takenYear;
+  TaxilRecordSpec record;
+  const char* csv;   // the CSV item
+  const char* json;  // the JSON value
+};
+
+class TaxilToolColumnTest : public ::testing::TestWithParam<ToolColumnCase> {};
+
+TEST_P(TaxilToolColumnTest, WritesTheItem) {
+  const ToolColumnCase& c = GetParam();
+  const std::string name = ModTaxil::kTaxilColumnNames[c.column];
+  for (const varnex::ToolForm form : {varnex::ToolForm::Csv, varnex::ToolForm::JsonLines}) {
+    Body body;
+    body.state.takenYear = c.takenYear;
+    body.state.toolForm = form;
+    body.Only({c.column});
+    EXPECT_EQ(body.Run({c.record}), form == varnex::ToolForm::Csv
+                                        ? name + kCrLf + c.csv + kCrLf
+                                        : "{\"" + name + "\":" + c.json + "}\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, TaxilToolColumnTest,
+    ::testing::Values(ToolColumnCase{"Day64", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0064"),
+                                     "5/3/2005", "\"2005-03-05\""},
+                      ToolColumnCase{"Day60Leap", varnex::kChkCD1, 2004,
+                                     With(&R::dayOfYear, "0060"), "29/2/2004", "\"2004-02-29\""},
+                      ToolColumnCase{"Day366Leap", varnex::kChkCD1, 2004,
+                                     With(&R::dayOfYear, "0366"), "31/12/2004", "\"2004-12-31\""},
+                      ToolColumnCase{"Day366", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0366"),
+                                     "32/13/2005", "\"32/13/2005\""},
+                      ToolColumnCase{"Day0", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0000"),
+                                     "0/1/2005", "\"0/1/2005\""},
+                      ToolColumnCase{"DayExponent", varnex::kChkCD1, 2005,
+                                     With(&R::dayOfYear, "1E03"), "666/13/2005", "\"666/13/2005\""},
+                      ToolColumnCase{"TimeUnchecked", varnex::kChkCT1, 2005,
+                                     With(&R::time, "1A2B3C"), "1A:2B:3C", "\"1A:2B:3C\""},
+                      ToolColumnCase{"CircuitAllFiller", varnex::kChkID1, 2005,
+                                     With(&R::circuit, "FFFFFFFFFF"), "", "\"\""},
+                      ToolColumnCase{"CircuitInnerFiller", varnex::kChkID1, 2005,
+                                     With(&R::circuit, "12F4FFFF56"), "12", "\"12\""},
+                      ToolColumnCase{"CircuitWhole", varnex::kChkID1, 2005,
+                                     With(&R::circuit, "0123456789"), "0123456789",
+                                     "\"0123456789\""},
+                      ToolColumnCase{"HeadFunctionFF", varnex::kChkHFT1, 2005,
+                                     With(&R::functionType, "FF"), "255", "255"},
+                      ToolColumnCase{"HeadEntity00", varnex::kChkHET1, 2005,
+                                     With(&R::entityType, "00"), "0", "0"},
+                      ToolColumnCase{"Counter1Max", varnex::kChkCntr1, 2005,
+                                     With(&R::counter1, "FFFFFF"), "16777215", "16777215"},
+                      ToolColumnCase{"Counter3Zero", varnex::kChkCntr3, 2005,
+                                     With(&R::counter3, "000000"), "0", "0"},
+                      ToolColumnCase{"ExtraHigh", varnex::kChkADInfo, 2005,
+                                     WithExtra("FFFF", "FFFF"), "65535-2047-31",
+                                     "\"65535-2047-31\""}),
+    [](const ::testing::TestParamInfo<ToolColumnCase>& info) { return info.param.name; });
 
 // Records of different days, in runs and interleaved, each dated by its own day digits.
 TEST(TaxilBodyTest, EachRecordIsDatedByItsOwnDayDigits) {
