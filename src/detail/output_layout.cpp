@@ -137,16 +137,28 @@ constexpr std::array<bool, varnex::kFieldCount + 1> kJsonString = [] {
   return strings;
 }();
 
-// A key of a JSON line in one fixed move: a key is far shorter than the 40 characters of its
-// text's room.
+// The text before a value of a JSON line in one fixed move: "{" or ",", the key, its colon and
+// a string's quote come to at most kKeyMove characters, within the room of a field text and the
+// slack of a line, since every column name is a plain word JsonString only puts in quotes.
 constexpr std::size_t kKeyMove = 32;
 static_assert(varnex::FieldText::kCapacity >= kKeyMove &&
               varnex::TextWriter::kLineSlack >= kKeyMove);
+static_assert(
+    [] {
+      for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
+        std::size_t length = 0;
+        for (const char* c = rule.column; *c != '\0'; ++c, ++length) {
+          if (!((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_'))
+            return false;
+        }
+        if (length + 5 > kKeyMove)
+          return false;
+      }
+      return true;
+    }(),
+    "every column name is a word of capitals, digits and _ short enough for one key move");
 VARNEX_ALWAYS_INLINE inline char* PutKey(char* at, const varnex::FieldText& key) {
-  if (key.size() <= kKeyMove)
-    std::memcpy(at, key.data(), kKeyMove);
-  else
-    std::memcpy(at, key.data(), key.size());
+  std::memcpy(at, key.data(), kKeyMove);
   return at + key.size();
 }
 
@@ -164,18 +176,12 @@ class RecordLineSink {
       else
         line_.Zoned(put);
     } else if constexpr (kForm == LineForm::JsonLines) {
-      if (!first_)
-        line_.Char(',');
-      first_ = false;
+      // The key holds what comes before the value: the brace or comma, and a string's quote.
       const varnex::FieldText& key = form_.jsonKeys[static_cast<std::size_t>(field)];
       line_.Plain([&key](char* at) VARNEX_ALWAYS_INLINE { return PutKey(at, key); });
-      if (kJsonString[static_cast<std::size_t>(field)]) {
+      line_.Plain(put);
+      if (kJsonString[static_cast<std::size_t>(field)])
         line_.Char('"');
-        line_.Plain(put);
-        line_.Char('"');
-      } else {
-        line_.Plain(put);
-      }
     } else {
       if (!first_) {
         if constexpr (kForm == LineForm::OneCharacter || kForm == LineForm::Csv)
@@ -246,7 +252,8 @@ void ComposeFromBytes(varnex::RunState& state, const RecordLineForm& form,
                       const std::uint8_t* record, CallDates& dates) {
   varnex::LineText line(state.outputFileNo, form.longest);
   if constexpr (kForm == LineForm::JsonLines) {
-    line.Char('{');
+    if (form.fields == 0)
+      line.Char('{');  // else the first key's
     PutFields<varnex::Filler::Cut, DateText::Iso>(record, form.fields, dates,
                                                   RecordLineSink<kForm>(line, form));
     line.Char('}');
@@ -273,12 +280,13 @@ RecordLineForm LineFormOf(const varnex::RunState& state) {
   form.longest = count * (kFieldTextMax + varnex::kZoneWidth) +
                  (count > 0 ? (count - 1) * form.delimiter.size() : 0);
   if (form.tool == varnex::ToolForm::JsonLines) {
-    // The braces, and every field at its longest after its key, in quotes, with its comma.
+    // The braces, and every field at its longest after its key and in its quotes.
     form.longest = 2;
     for (int k = 1; k <= state.fieldCount; ++k) {
       const auto field = static_cast<std::size_t>(state.fieldList[static_cast<std::size_t>(k)]);
-      form.jsonKeys[field] = varnex::JsonString(kColumnNames[field]) + ":";
-      form.longest += form.jsonKeys[field].size() + kFieldTextMax + 3;
+      form.jsonKeys[field] = (k == 1 ? "{" : ",") + varnex::JsonString(kColumnNames[field]) + ":" +
+                             (kJsonString[field] ? "\"" : "");
+      form.longest += form.jsonKeys[field].size() + kFieldTextMax + 1;
     }
   }
   return form;

@@ -42,7 +42,8 @@ struct RecordLineForm {
   bool delimited = false;
   std::string delimiter;
   varnex::ToolForm tool = varnex::ToolForm::None;  // over the window's form when not None
-  // JSON Lines: each field's key, "NAME":, by field number ([0] unused).
+  // JSON Lines: by field number ([0] unused), the text before each field's value: "{" for the
+  // first field or "," for the others, its key "NAME":, and the opening quote of a string.
   std::array<varnex::FieldText, varnex::kFieldCount + 1> jsonKeys;
   std::size_t longest = 0;
 };
