@@ -24,7 +24,8 @@ extern const std::array<const char*, varnex::kTaxilColumnCount> kTaxilColumnName
 
 // Writes the column-name line of the checked column boxes and one line per record into
 // state.outputFileNo, reading the records from state.inputFileNo and dating them in
-// state.takenYear. The records end at the end marker, or at the end of the file when no end
+// state.takenYear; in the forms for tools (state.toolForm) the CSV header row and CSV lines, or
+// JSON lines alone. The records end at the end marker, or at the end of the file when no end
 // marker comes first; a record cut short by the end of the file is not written. A record of all
 // 00 or all FF is read but not written: state.taxilRecordsBlank counts them.
 // `recordsWritten` is the number of record lines written, also when the body fails;
