@@ -217,20 +217,16 @@ TEST_F(CliFormatTest, ManifestClaimsTheFilesOfEveryForm) {
   EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{"file1.jsonl", "file2.jsonl", kManifestName}));
 
   for (const std::string stray : {"file7.csv", "Det_05-1-1.jsonl"}) {
-    TempDir other;
-    const std::string otherInput = other.File("file0001.dat");
-    const std::string otherDir = testing::OutputFolderIn(other, "3-5-05_FDTIL");
-    WriteFileBytes(otherInput, testing::FiveCallsFile());
-    fs::create_directories(otherDir);
-    WriteFileBytes(otherDir + "/" + stray, "someone else's\n");
-    const ProgramResult result =
-        RunProgram(VARNEX_CLI_PATH, {"extract", otherInput, "--format", "csv"});
+    fs::remove_all(port::PathOf(outDir));
+    fs::create_directories(port::PathOf(outDir));
+    WriteFileBytes(Out(stray), "someone else's\n");
+    const ProgramResult result = Extract({"--format", "csv"});
     EXPECT_EQ(result.exitCode, 1) << stray;
-    EXPECT_NE(result.out.find("ERROR: " + otherDir +
+    EXPECT_NE(result.out.find("ERROR: " + outDir +
                               " holds files of an unknown run; move them away first\n"),
               std::string::npos)
         << result.out;
-    EXPECT_EQ(FilesIn(otherDir), (std::set<std::string>{stray})) << stray;
+    EXPECT_EQ(FilesIn(outDir), (std::set<std::string>{stray})) << stray;
   }
 }
 
