@@ -148,7 +148,8 @@ TEST(CliBatchTest, SecondInputIntoTheSameOutputFolderIsRefused) {
   }
 }
 
-// The same input twice, spelled two ways, is one output folder too.
+// The same input twice, spelled two ways, is converted once: the second is refused before it
+// is read.
 TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   TempDir dir;
   const std::string input = dir.File("file0001.dat");
@@ -161,8 +162,8 @@ TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine +
                             "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, "
                             "0 blank, end-of-data record met\n" +
-                            kRows + "ERROR: " + folder + " holds the output of an earlier input; " +
-                            again + " is not converted\n" +
+                            "ERROR: " + again + " is the same file as " + input +
+                            "; it is not converted\n" +
                             "Summary: 0 blocks, 0 records read, 0 lines written, 0 not selected, "
                             "0 blank, end-of-data record not met\n" +
                             "Totals: 1 inputs converted, 1 failed, 5 record lines written\n");
