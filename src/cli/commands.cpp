@@ -519,8 +519,10 @@ int RunMerge(const ExtractArguments& arguments, CliPort& port) {
     if (!RanToItsEnd(outcome)) {
       const std::size_t after = inputs.size() - index - 1;
       if (after > 0) {
-        port.ShowMessage("the merge stops at " + inputs[index] + "; the " + DecimalText(after) +
-                             (after == 1 ? " input" : " inputs") + " after it are not converted",
+        port.ShowMessage("the merge stops at " + inputs[index] + "; " +
+                             (after == 1 ? std::string("the input after it is")
+                                         : "the " + DecimalText(after) + " inputs after it are") +
+                             " not converted",
                          "ERROR", MessageIcon::Critical);
       }
       break;
