@@ -46,6 +46,9 @@ std::string TickedAtStart(bool taxil) {
 const std::string kDefaultFields = TickedAtStart(false);
 const std::string kDefaultColumns = TickedAtStart(true);
 
+// The most inputs --jobs converts at once.
+constexpr int kMostJobs = 1024;
+
 // "INPUT is the same file as EARLIER": an input given twice, by one name or two.
 std::string RepeatedInputText(const std::string& input, const std::string& earlier) {
   if (input == earlier)
@@ -84,8 +87,15 @@ Examples:
       the calls from numbers starting 2345 into calls.txt
   varnex-cli extract --fields date,time,12-15 --delimited file0001.dat
       the call date and time, then the fields DURATION to ITGP_ID
-  varnex-cli extract --summary file0001.dat file0002.dat file0003.dat
-      three files, each with its reconciliation line, and the totals)";
+  varnex-cli extract --merge --summary file0001.dat file0002.dat
+      the files of one tape as one conversion, each with its
+      reconciliation line, and the totals
+  varnex-cli extract --single - --delimited file0001.dat
+      the comma-separated lines on standard output, the messages on
+      standard error
+  varnex-cli extract --jobs 0 file0001.dat file0002.dat file0003.dat
+      three files of three days at once, printed as one after the other
+      would be)";
 }
 
 std::string TaxilFooter() {
@@ -313,8 +323,9 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   CLI::Option* single =
       command
           .add_option("--single", arguments.single,
-                      "Single File: every record line into FILE; one INPUT only (default: Multi "
-                      "File, into the folder D-M-YY_FDTIL of the header date beside the input)")
+                      "Single File: every record line into FILE, - for standard output; one "
+                      "INPUT, or several with --merge (default: Multi File, into the folder "
+                      "D-M-YY_FDTIL of the header date beside the input)")
           ->type_name("FILE");
   command
       .add_option("--records", arguments.records,
@@ -368,7 +379,15 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
                   "converts up to N inputs at once, printing as one at a time would; 0 for one "
                   "per core (default: 1)")
       ->type_name("N")
-      ->check(CLI::NonNegativeNumber)
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            const bool whole = !text.empty() && text.size() <= 4 &&
+                               text.find_first_not_of("0123456789") == std::string::npos;
+            return whole && std::stoi(text) <= kMostJobs
+                       ? ""
+                       : "N must be a whole number from 0 to 1024";
+          },
+          ""))
       ->excludes(merge);
   command.add_flag("-q,--quiet", arguments.quiet,
                    "prints only the lines of errors and warnings (default: off)");
@@ -378,7 +397,8 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
   command.footer(TaxilFooter());
   command
       .add_option("INPUT REPORT", arguments.paths,
-                  "the TAXIL input file and the report file; with --report-dir, the input files")
+                  "the TAXIL input file and the report file (- for standard output); with "
+                  "--report-dir, the input files")
       ->required();
   command
       .add_option("--report-dir", arguments.reportDir,
