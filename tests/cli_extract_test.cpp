@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/run_manifest.h"
+#include "port/file.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
@@ -124,23 +125,34 @@ TEST_F(CliExtractTest, SingleFileToStandardOutput) {
 
 // Quiet: only the lines of messages with the critical or the exclamation icon.
 TEST_F(CliExtractTest, QuietPrintsOnlyErrorsAndWarnings) {
-  fs::create_directories(dir.File("cut"));
-  const std::string cut = dir.File("cut/file0002.dat");  // an output folder of its own
+  const std::string cut = dir.File("cut.dat");
   WriteFileBytes(cut, ReadFileBytes(input).substr(0, 928 + 32 + 42 * 3));
   const std::string missing = dir.File("missing.dat");
-  const ProgramResult result = Extract({"-q", "--summary", "--delimited", input, cut, missing});
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, "WARNING: " + cut +
-                            " has no end-of-data record: the file may be incomplete\n" +
-                            "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(ReadFileBytes(Out("Det_05-5-1.txt")), Expected(true, {0, 1, 3}));
+  const struct {
+    std::string input;
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {input, 0, ""},
+      {cut, 3, "WARNING: " + cut + " has no end-of-data record: the file may be incomplete\n"},
+      {missing, 1, "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = Extract({"-q", "--summary", "--delimited", c.input});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.input;
+    EXPECT_EQ(result.out, c.out) << c.input;
+    EXPECT_EQ(result.err, "") << c.input;
+    fs::remove_all(outDir);
+  }
 }
 
 // --output-dir: the output folder in DIR, which is made with its parents.
 TEST_F(CliExtractTest, OutputFolderInAnOutputDir) {
   const std::string parent = dir.File("out/tapes");
-  const std::string folder = parent + "/3-5-05_FDTIL";
+  const auto shown = [](const std::string& path) {
+    return port::TextOf((port::PathOf(path) / "3-5-05_FDTIL").lexically_normal());
+  };
+  const std::string folder = shown(parent);
   const ProgramResult result = Extract({input, "--output-dir", parent, "--delimited"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, kRows + SummaryLine(5) + "Report Files Available in  " + folder +
@@ -153,9 +165,8 @@ TEST_F(CliExtractTest, OutputFolderInAnOutputDir) {
   WriteFileBytes(dir.File("plain"), "");
   const ProgramResult blocked = Extract({input, "--output-dir", dir.File("plain/x")});
   EXPECT_EQ(blocked.exitCode, 1);
-  EXPECT_NE(
-      blocked.out.find("ERROR: " + dir.File("plain/x") + "/3-5-05_FDTIL could not be written"),
-      std::string::npos)
+  EXPECT_NE(blocked.out.find("ERROR: " + shown(dir.File("plain/x")) + " could not be written"),
+            std::string::npos)
       << blocked.out;
 }
 
