@@ -151,6 +151,45 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Det_05-5-1.jsonl", {0, 1, 3}}, {"Det_05-5-2.jsonl", {2, 4}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A merge continues the files an earlier input opened: they keep their one header row. The same
+// five calls twice: the date files take each input's calls in turn, and the numbered file that
+// the first input left half full takes the second input's first call.
+TEST_F(CliFormatTest, MergeContinuesFilesUnderTheirOneHeaderRow) {
+  const std::string second = dir.File("file0002.dat");
+  WriteFileBytes(second, testing::FiveCallsFile());
+  const auto twice = [](const std::string& format, const std::vector<int>& first,
+                        const std::vector<int>& then) {
+    return Expected(format, first) +
+           Expected(format, then).substr(format == "csv" ? kCsvHeaderRow.size() : 0);
+  };
+  struct Case {
+    std::vector<std::string> mode;
+    std::map<std::string, std::string> files;
+  };
+  const std::vector<Case> cases = {
+      {{},
+       {{"Det_05-5-1.csv", twice("csv", {0, 1, 3}, {0, 1, 3})},
+        {"Det_05-5-2.csv", twice("csv", {2, 4}, {2, 4})}}},
+      {{"--records", "4"},
+       {{"file1.csv", Expected("csv", {0, 1, 2, 3})},
+        {"file2.csv", twice("csv", {4}, {0, 1, 2})},
+        {"file3.csv", twice("csv", {3, 4}, {})}}},
+      {{"--single", dir.File("calls.csv")},
+       {{"<single>", twice("csv", {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4})}}},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(port::PathOf(outDir));
+    std::vector<std::string> arguments = {"--merge", "--format", "csv"};
+    arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
+    arguments.push_back(second);
+    const ProgramResult result = Extract(arguments);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    for (const auto& [name, expected] : c.files)
+      EXPECT_EQ(ReadFileBytes(name == "<single>" ? dir.File("calls.csv") : Out(name)), expected)
+          << name;
+  }
+}
+
 // The CSV header row names the fields chosen, in line order; with none it is an empty line, as
 // every record line is.
 TEST_F(CliFormatTest, HeaderRowOfTheChosenFields) {

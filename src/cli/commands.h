@@ -27,8 +27,12 @@ struct ExtractArguments {
   std::optional<std::string> called;
   bool selected = false;
   std::optional<std::string> fields;
-  bool summary = false;  // a reconciliation line after each input
-  std::optional<std::string> format;
+  bool summary = false;                  // a reconciliation line after each input
+  std::optional<std::string> format;     // --format csv|jsonl
+  bool merge = false;                    // the inputs as one conversion into one output
+  std::optional<std::string> outputDir;  // where the output folder is made
+  bool quiet = false;                    // only the lines of errors and warnings
+  int jobs = 1;                          // inputs converted at once (0: one per core)
   // Ticked Data Options boxes 1..18 and the form of --format, filled by CheckExtractArguments.
   std::vector<int> fieldIndices;
   ToolForm form = ToolForm::None;
@@ -40,9 +44,16 @@ struct TaxilArguments {
   std::optional<std::string> columns;
   bool summary = false;
   std::optional<std::string> format;
+  bool quiet = false;              // only the lines of errors and warnings
   std::vector<int> columnIndices;  // filled by CheckTaxilArguments
   ToolForm form = ToolForm::None;  // filled by CheckTaxilArguments
 };
+
+// The records of the command go to standard output (--single -, REPORT -): its message lines
+// then go to standard error.
+inline constexpr const char* kStandardOutputArgument = "-";
+bool RecordsToStandardOutput(const ExtractArguments& arguments);
+bool RecordsToStandardOutput(const TaxilArguments& arguments);
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments);

@@ -42,7 +42,7 @@ bool IsInputFile(const varnex::RunState& state, const std::string& path);
 
 // "file" + the number + ".txt" (".csv", ".jsonl" in the tools' forms): the name of a split file
 // in the output directory.
-std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form = varnex::ToolForm::None);
+std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form);
 
 // Opens txtSingFile for output, with the head of the form. The file is locked against
 // another conversion before it is emptied (a failure of the kind InUse when one holds it).
