@@ -1,8 +1,9 @@
 // Fuzz target: a whole detail-billing extraction of an arbitrary file, as Extract Data and
 // Proceed run it. The first bytes choose the mode (Single File, No of Records, Datewise), fixed
-// or delimited lines, all or selected records with their filters, the records per file, the
-// ticked fields, the delimiter and an injected read or write fault; the rest is the input
-// file, in the target's folder, where the run also makes its output directory.
+// or delimited lines or a form for tools (CSV, JSON Lines), all or selected records with their
+// filters, the records per file, the ticked fields, the delimiter and an injected read or write
+// fault; the rest is the input file, in the target's folder, where the run also makes its
+// output directory.
 //
 // A run ends in the summary or in one message naming the file at fault, never both; the
 // summary's count is the number of record lines written; an injected fault never ends in the
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/run_manifest.h"
 #include "core/window_values.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
@@ -28,14 +30,31 @@ constexpr const char* kDelimiterNames[] = {"Comma", "Space", "Tab", "Semicolon"}
 
 enum class Mode { Single, ByCount, ByDate };
 
-// The record lines of every delimited output file of the run: every line they hold.
-std::int64_t DelimitedLines(const std::string& single, const std::string& outputDir) {
+// The record lines of an output file: every line of a delimited file, every line of a CSV file
+// but its header row, every object of a JSON Lines file (-1 for a line that is none).
+std::int64_t RecordLines(const std::string& text, varnex::ToolForm form) {
+  switch (form) {
+    case varnex::ToolForm::None:
+      return varnex::fuzz::LineCount(text);
+    case varnex::ToolForm::Csv:
+      return varnex::fuzz::LineCount(text) - 1;
+    case varnex::ToolForm::JsonLines:
+      break;
+  }
+  return varnex::fuzz::JsonLinesCount(text);
+}
+
+// The record lines of every output file of the run (delimited or in a form for tools).
+std::int64_t OutputLines(const std::string& single, const std::string& outputDir,
+                         varnex::ToolForm form) {
   if (!single.empty())
-    return varnex::fuzz::LineCount(varnex::testing::ReadFileBytes(single));
+    return RecordLines(varnex::testing::ReadFileBytes(single), form);
   std::int64_t lines = 0;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(outputDir, error))
-    lines += varnex::fuzz::LineCount(varnex::testing::ReadFileBytes(entry.path().string()));
+  for (const auto& entry : fs::directory_iterator(outputDir, error)) {
+    if (entry.path().filename().string() != varnex::kManifestName)
+      lines += RecordLines(varnex::testing::ReadFileBytes(entry.path().string()), form);
+  }
   return lines;
 }
 
@@ -64,6 +83,8 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
   }
   if (delimited)
     varnex::SelectOption(window, varnex::kRadDelimited);
+  else
+    state.toolForm = static_cast<varnex::ToolForm>((flags >> 4 & 3) % 3);
   if ((flags & 8) != 0)
     varnex::SelectOption(window, varnex::kRadSelectedOnly);
   const std::uint32_t ticks = static_cast<std::uint32_t>(input.TakeByte()) |
@@ -118,9 +139,9 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
       FuzzCheck(state.recordsRead == state.recordCount + state.recordsNotSelected +
                                          state.recordsBlank + (state.endOfData ? 1 : 0),
                 "every record read is written, not selected, blank or the end of the data");
-      if (delimited) {
-        FuzzCheck(DelimitedLines(mode == Mode::Single ? singlePath : "", state.outputDir) ==
-                      state.recordCount,
+      if (delimited || state.toolForm != varnex::ToolForm::None) {
+        FuzzCheck(OutputLines(mode == Mode::Single ? singlePath : "", state.outputDir,
+                              state.toolForm) == state.recordCount,
                   "every counted record line is in the output");
       }
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "core/input_reader.h"
 #include "core/text_writer.h"
@@ -64,6 +65,21 @@ std::int64_t LineCount(std::string_view text) {
   for (std::size_t at = text.find("\r\n"); at != std::string_view::npos;
        at = text.find("\r\n", at + 2))
     ++lines;
+  return lines;
+}
+
+std::int64_t JsonLinesCount(std::string_view text) {
+  std::int64_t lines = 0;
+  for (std::size_t start = 0; start < text.size(); ++lines) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      return -1;
+    const std::string_view line = text.substr(start, end - start);
+    if (line.find('\r') != std::string_view::npos || !nlohmann::json::accept(line) ||
+        !nlohmann::json::parse(line).is_object())
+      return -1;
+    start = end + 1;
+  }
   return lines;
 }
 

@@ -55,6 +55,8 @@ void WriteInputFile(const std::string& path, std::string_view bytes);
 
 // The number of CR LF line ends in `text`.
 std::int64_t LineCount(std::string_view text);
+// The lines of a JSON Lines text, each ended by LF alone; -1 unless every line is a JSON object.
+std::int64_t JsonLinesCount(std::string_view text);
 
 // Aborts with the broken promise on standard error when `holds` is false.
 void FuzzCheck(bool holds, const char* promise);

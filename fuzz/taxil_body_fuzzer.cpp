@@ -1,7 +1,9 @@
-// Fuzz target: the TAXIL record body. The first bytes choose the ticked columns and the header
-// year; the rest follows the builder's prefix and TAXIL label as the records of the file,
-// block gaps and headers included. The body is written into a report in the target's folder,
-// which must then hold the column-name line, the empty line and one line per record counted.
+// Fuzz target: the TAXIL record body. The first bytes choose the ticked columns, the form (the
+// text form, CSV or JSON Lines) and the header year; the rest follows the builder's prefix and
+// TAXIL label as the records of the file, block gaps and headers included. The body is written
+// into a report in the target's folder, which must then hold the column-name line and the
+// empty line (CSV: the header row; JSON Lines: nothing) and one line per record counted, every
+// JSON line an object a JSON parser reads.
 #include <algorithm>
 #include <string>
 
@@ -26,6 +28,7 @@ VARNEX_FUZZ_TARGET(FuzzTaxilBody) {
     state.window.taxilColumns[column] =
         (ticks >> column & 1) != 0 ? varnex::CheckState::Checked : varnex::CheckState::Unchecked;
   }
+  state.toolForm = static_cast<varnex::ToolForm>((ticks >> 10 & 3) % 3);
   state.takenYear = 2000 + input.TakeByte() % 100;
 
   const varnex::testing::TempDir folder;
@@ -45,7 +48,20 @@ VARNEX_FUZZ_TARGET(FuzzTaxilBody) {
   const auto recordBytes = static_cast<std::int64_t>(input.Rest().size());
   FuzzCheck(written >= 0 && written <= recordBytes / ModTaxil::kTaxilRecordSize,
             "no more records than the file holds");
-  FuzzCheck(varnex::fuzz::LineCount(varnex::testing::ReadFileBytes(reportPath)) == written + 2,
-            "one line per record counted, after the column names");
+  const std::string report = varnex::testing::ReadFileBytes(reportPath);
+  switch (state.toolForm) {
+    case varnex::ToolForm::None:
+      FuzzCheck(varnex::fuzz::LineCount(report) == written + 2,
+                "one line per record counted, after the column names");
+      break;
+    case varnex::ToolForm::Csv:
+      FuzzCheck(varnex::fuzz::LineCount(report) == written + 1,
+                "one line per record counted, after the header row");
+      break;
+    case varnex::ToolForm::JsonLines:
+      FuzzCheck(varnex::fuzz::JsonLinesCount(report) == written,
+                "one JSON object per record counted, each on its line");
+      break;
+  }
   return 0;
 }
