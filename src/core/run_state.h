@@ -42,6 +42,16 @@ inline constexpr const char* kReportUndefined = "Un Defined";
 // No date key: no record has opened a date file in this run yet.
 inline constexpr std::int32_t kNoDateKey = -1;
 
+// A date file kept open while the file of another date is written: the date key and the name
+// in outputDir it was opened for, and when it was last the output file (by RunState's
+// dateFileChanges).
+struct OpenDateFile {
+  std::int32_t dateKey = kNoDateKey;
+  std::string name;
+  TextWriter writer;
+  std::int64_t lastUsed = 0;
+};
+
 struct RunState {
   RunState(UiPort& ui, const Clock& clock) : ui(ui), clock(clock) {}
   RunState(const RunState&) = delete;
@@ -121,6 +131,10 @@ struct RunState {
   std::int32_t curDateKey = kNoDateKey;  // the two day bytes of the current record's date
   bool appendMode = false;
   std::set<std::string> dateFilesOpened;  // date files this run has opened, by name
+  // Date files open besides outputFileNo, and the count of changes of the date file, which
+  // tells the least recently used.
+  std::vector<OpenDateFile> openDateFiles;
+  std::int64_t dateFileChanges = 0;
 };
 
 // The load step of the main window: caption, input and report paths, the date line, the
@@ -138,7 +152,7 @@ void OnRecordsTextChanged(RunState& state);
 // was decoded.
 std::string HeaderNumberText(const RunState& state, std::int64_t value);
 
-// Closes every file the program has open: the input and the output.
+// Closes every file the program has open: the input and the output files.
 void CloseAllFiles(RunState& state);
 
 }  // namespace varnex
