@@ -381,9 +381,10 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
   run.ExtractAndProceed();
   failingDate.clear();
 
-  EXPECT_EQ(messages, (std::vector<Message>{{run.Out(DateFileName(failing)) +
-                                                 " could not be written: " + std::strerror(ENOSPC),
-                                             "ERROR", MessageIcon::Critical}}));
+  const std::string named = run.outDir + varnex::port::kPathSeparator + DateFileName(failing);
+  EXPECT_EQ(messages,
+            (std::vector<Message>{{named + " could not be written: " + std::strerror(ENOSPC),
+                                   "ERROR", MessageIcon::Critical}}));
   EXPECT_FALSE(state.outputFileNo.is_open());
   EXPECT_TRUE(state.openDateFiles.empty());
   EXPECT_FALSE(state.manifest.completed);
