@@ -8,12 +8,17 @@ floor: reading the input with dd and copying a file as large as the output with 
 MiB/s, records/s and the ratio of each run to the floor (its time over the time of reading the
 input plus writing a file of the output's size).
 
-    bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--dates-mib 96] [--runs 3]
-                 [--large-mib 1024] [--durable] [--no-window]
+    bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--runs 3] [--large-mib 1024]
+                 [--dates-mib 96] [--jobs-inputs 16] [--jobs-mib 32] [--durable] [--no-window]
 
 The Datewise mode is also measured on calls whose date changes on every record (two dates
 alternating) against calls of one date, through varnex-cli and the window: the ratio of the two
 times is what the date files kept open save (--dates-mib 0 leaves this out).
+
+It then converts a batch of --jobs-inputs inputs of --jobs-mib MiB each (in folders of their own,
+so that their output folders differ) one at a time and with --jobs 0, and prints both times, the
+speed-up, the peak memory per job and the ratio to the batch's floor (dd of every input plus cp
+of every output, until the copies lie on the disk).
 
 With --durable every time runs until the output lies on the disk (a sync after each command,
 the floor's cp included): the floor is then the disk's, as for files larger than the memory.
@@ -74,15 +79,20 @@ def clear_outputs(work):
             os.remove(path)
 
 
-def floor_seconds(input_path, output_bytes, work, runs):
-    """The median time of reading the input plus writing a file of the output's size."""
-    blob = os.path.join(work, "floor.src")
-    with open(blob, "wb") as out:
+def write_blob(path, size):
+    """A file of `size` bytes to copy for a floor; its path."""
+    with open(path, "wb") as out:
         chunk = b"x" * (1 << 20)
-        left = output_bytes
+        left = size
         while left > 0:
             out.write(chunk[:min(left, len(chunk))])
             left -= len(chunk)
+    return path
+
+
+def floor_seconds(input_path, output_bytes, work, runs):
+    """The median time of reading the input plus writing a file of the output's size."""
+    blob = write_blob(os.path.join(work, "floor.src"), output_bytes)
     reads, copies = [], []
     for _ in range(runs):
         reads.append(run_measured(["dd", "if=" + input_path, "bs=1M", "of=/dev/null"])[0])
@@ -130,6 +140,9 @@ def main():
     parser.add_argument("--durable", action="store_true",
                         help="time every run and the floor up to their output lying on the disk "
                              "(a sync after each), so that the disk, not the page cache, is the floor")
+    parser.add_argument("--jobs-inputs", type=int, default=16,
+                        help="the batch of --jobs: this many inputs (0 leaves it out)")
+    parser.add_argument("--jobs-mib", type=float, default=32, help="the size of each input of it")
     parser.add_argument("--no-window", action="store_true",
                         help="leave out the extractions driven through the window")
     args = parser.parse_args()
@@ -184,6 +197,9 @@ def main():
                   f"{peak:.1f} MiB")
             clear_outputs(work)
         os.remove(large)
+
+    if args.jobs_inputs > 0:
+        compare_jobs(cli, mksample, work, args.runs, args.jobs_inputs, args.jobs_mib)
 
     gui = os.path.abspath(os.path.join(args.build, "gui_extract"))
     window = not args.no_window and os.path.exists(gui)
@@ -257,6 +273,83 @@ def compare_window(cli, gui, detail, work, runs):
         print(f"{name:45} {cli_s:8.2f} {gui_s:9.2f} {cli_peak:8.1f} {gui_peak:11.1f} "
               f"{gui_s / cli_s:6.2f}")
 
+
+
+
+def compare_jobs(cli, mksample, work, runs, inputs, mib):
+    """A batch of `inputs` inputs converted one at a time and several at once."""
+    source = os.path.join(work, "jobs-source.dat")
+    subprocess.check_call([mksample, "detail", source, "--mib", str(mib), "--days", "3"])
+    batch = os.path.join(work, "jobs")
+    paths = []
+    for k in range(inputs):
+        folder = os.path.join(batch, f"in{k:02d}")
+        os.makedirs(folder, exist_ok=True)
+        path = os.path.join(folder, "file0001.dat")
+        shutil.copyfile(source, path)
+        paths.append(path)
+    os.remove(source)
+
+    def clear():
+        for k in range(inputs):
+            folder = os.path.join(batch, f"in{k:02d}")
+            for name in os.listdir(folder):
+                if name.endswith("_FDTIL"):
+                    shutil.rmtree(os.path.join(folder, name))
+
+    cores = os.cpu_count() or 1
+    print(f"\na batch of {inputs} inputs of {mib:.0f} MiB (datewise fixed width), median of {runs} runs, "
+          f"{cores} cores")
+    header = f"{'jobs':12} {'seconds':>8} {'speed-up':>9} {'peak MiB':>9} {'MiB/job':>8} {'floor s':>8} {'ratio':>6}"
+    print(header)
+    print("-" * len(header))
+    one = None
+    floor = None
+    for jobs in ("1", "0"):
+        times, peaks = [], []
+        output_bytes = 0
+        for _ in range(runs):
+            clear()
+            seconds, peak, code = run_measured([cli, "extract", "--jobs", jobs] + paths, cwd=work)
+            if code != 0:
+                print(f"--jobs {jobs}: exit status {code}", file=sys.stderr)
+            times.append(seconds)
+            peaks.append(peak)
+            output_bytes = sum(tree_size(os.path.join(os.path.dirname(p), "3-5-05_FDTIL"))
+                               for p in paths)
+        if floor is None:
+            floor = batch_floor_seconds(paths, output_bytes // inputs, work, runs)
+        median = statistics.median(times)
+        one = one or median
+        running = min(inputs, cores) if jobs == "0" else 1
+        print(f"{'--jobs ' + jobs:12} {median:8.2f} {one / median:9.2f} {max(peaks):9.1f} "
+              f"{max(peaks) / running:8.1f} {floor:8.2f} {median / floor:6.2f}")
+    print(f"target: a speed-up of at least {0.6 * min(cores, 8):.1f} (0.6 x min(cores, 8)), "
+          f"within 1.5 x the floor")
+    clear()
+    shutil.rmtree(batch)
+
+
+def batch_floor_seconds(paths, output_bytes_each, work, runs):
+    """The median time of reading every input with dd and copying a file of each input's output
+    size with cp, one after another, until the copies lie on the disk: varnex-cli puts its files
+    on the disk before it reports them written, so its floor does too."""
+    blob = write_blob(os.path.join(work, "floor.src"), output_bytes_each)
+    totals = []
+    quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
+    for _ in range(runs):
+        targets = [os.path.join(work, f"floor{k}.dst") for k in range(len(paths))]
+        os.sync()
+        start = time.perf_counter()
+        for path, target in zip(paths, targets):
+            subprocess.run(["dd", "if=" + path, "bs=1M", "of=/dev/null"], check=True, **quiet)
+            subprocess.run(["cp", blob, target], check=True, **quiet)
+        subprocess.run(["sync"], check=True)
+        totals.append(time.perf_counter() - start)
+        for target in targets:
+            os.remove(target)
+    os.remove(blob)
+    return statistics.median(totals)
 
 if __name__ == "__main__":
     main()

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -148,7 +149,8 @@ TEST(CliBatchTest, SecondInputIntoTheSameOutputFolderIsRefused) {
   }
 }
 
-// The same input twice, spelled two ways, is one output folder too.
+// The same input twice, spelled two ways, is converted once: the second is refused before it
+// is read.
 TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   TempDir dir;
   const std::string input = dir.File("file0001.dat");
@@ -161,8 +163,8 @@ TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine +
                             "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, "
                             "0 blank, end-of-data record met\n" +
-                            kRows + "ERROR: " + folder + " holds the output of an earlier input; " +
-                            again + " is not converted\n" +
+                            "ERROR: " + again + " is the same file as " + input +
+                            "; it is not converted\n" +
                             "Summary: 0 blocks, 0 records read, 0 lines written, 0 not selected, "
                             "0 blank, end-of-data record not met\n" +
                             "Totals: 1 inputs converted, 1 failed, 5 record lines written\n");
@@ -379,6 +381,60 @@ TEST(CliBatchTest, OneTaxilInputWithAReportFolder) {
   EXPECT_EQ(again.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus);
 }
 
+// A batch of every kind of input, converted one at a time and several at once: the lines, the
+// exit status and every file are the same. Each input but the refused ones lies in a folder of
+// its own, so that their output folders differ.
+TEST(CliBatchTest, SeveralAtOnceIsOneAtATime) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the inputs' folders all lie at the root of their drive";
+#endif
+  const std::vector<std::string> jobs[] = {{"--jobs", "1"}, {"--jobs", "3"}, {"--jobs", "0"}};
+  std::vector<std::string> runs;
+  std::vector<int> exitCodes;
+  std::vector<std::map<std::string, std::string>> trees;
+  for (const auto& job : jobs) {
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (const char* folder : {"a", "b", "c", "d", "e", "f"})
+      fs::create_directories(dir.File(folder));
+    const auto input = [&](const std::string& name, const std::string& bytes) {
+      WriteFileBytes(dir.File(name), bytes);
+      inputs.push_back(dir.File(name));
+    };
+    input("a/file0001.dat", FiveCallsFile());
+    inputs.push_back(Sample(dir, "b/file0001.dat", {"detail", "--records", "100000"}));
+    input("c/bad.dat", std::string(4096, '\x11'));                  // no detail-billing file
+    input("a/again.dat", FiveCallsFile());                          // the folder of a/
+    inputs.push_back(dir.File("a/../a/file0001.dat"));              // given twice
+    inputs.push_back(dir.File("a/3-5-05_FDTIL/Det_05-5-1.txt"));    // written by the first
+    input("d/taxil.dat", BuildTaxilFile({}, {TaxilRecordSpec{}}));  // no detail-billing file
+    input("e/file0001.dat", FiveCallsFile());
+    input("f/file0001.dat", FiveCallsFile());
+    std::vector<std::string> arguments = {"extract", "--summary"};
+    arguments.insert(arguments.end(), job.begin(), job.end());
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    const ProgramResult result = Cli(arguments);
+    runs.push_back(std::regex_replace(result.out, std::regex(dir.path().string()), "DIR"));
+    exitCodes.push_back(result.exitCode);
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+      if (entry.is_regular_file() && entry.path().filename() != kManifest)
+        tree[entry.path().lexically_relative(dir.path()).string()] =
+            ReadFileBytes(entry.path().string());
+    }
+    trees.push_back(tree);
+  }
+  EXPECT_EQ(exitCodes[0], 1);
+  EXPECT_NE(runs[0].find("Totals: 4 inputs converted, 5 failed, 100015 record lines written\n"),
+            std::string::npos)
+      << runs[0];
+  for (std::size_t k = 1; k < runs.size(); ++k) {
+    EXPECT_EQ(runs[k], runs[0]) << jobs[k][1];
+    EXPECT_EQ(exitCodes[k], exitCodes[0]) << jobs[k][1];
+    EXPECT_EQ(trees[k], trees[0]) << jobs[k][1];
+  }
+}
+
 TEST(CliBatchTest, CommandLinesItCannotUseExitWith2) {
   TempDir dir;
   const std::string a = dir.File("a.dat");
@@ -391,6 +447,13 @@ TEST(CliBatchTest, CommandLinesItCannotUseExitWith2) {
       {"taxil", "--report-dir", dir.path().string()},
       {"taxil", a, b, dir.File("c.dat")},
       {"taxil", "--summary", a},
+      {"extract", "--merge", "--jobs", "2", a, b},
+      {"extract", "--jobs", "-1", a, b},
+      {"extract", "--jobs", "many", a, b},
+      {"extract", "--output-dir", dir.File("out"), "--single", dir.File("one.txt"), a},
+      {"extract", a, "-"},
+      {"taxil", "-", dir.File("report.txt")},
+      {"taxil", "--report-dir", dir.File("reports"), a, "-"},
   };
   for (const auto& line : lines) {
     const ProgramResult result = RunProgram(VARNEX_CLI_PATH, line);
@@ -483,6 +546,20 @@ TEST(CliBatchTest, ProgressOnlyOnATerminal) {
   // and a percentage; the line is erased at the end, so the terminal keeps nothing of it.
   const std::regex progress("(\r" + input + ": [0-9]{1,3}%)+\r\x1b\\[K");
   EXPECT_TRUE(std::regex_match(shown.err, progress)) << shown.err;
+}
+
+// Several inputs at once: the line counts the inputs done.
+TEST(CliBatchTest, ProgressOfSeveralAtOnceCountsTheInputsDone) {
+  TempDir dir;
+  fs::create_directories(dir.File("a"));
+  fs::create_directories(dir.File("b"));
+  const std::string first = Sample(dir, "a/file0001.dat", {"detail", "--records", "1000"});
+  const std::string second = Sample(dir, "b/file0001.dat", {"detail", "--records", "1000"});
+  const ProgramResult shown = RunWithStandardError({"extract", "--jobs", "2", first, second}, true);
+  EXPECT_EQ(shown.exitCode, 0);
+  EXPECT_TRUE(std::regex_match(shown.err, std::regex("\r1 of 2 inputs done(\r\x1b\\[K)?"
+                                                     "\r2 of 2 inputs done\r\x1b\\[K")))
+      << shown.err;
 }
 
 #endif  // _WIN32

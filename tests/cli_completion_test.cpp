@@ -66,7 +66,7 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
   ASSERT_NE(bash, "");
   const std::string extractOptions =
       "-h\n--help\n--help-all\n--single\n--records\n--delimited\n--delimiter\n--calling\n"
-      "--called\n--selected\n--fields\n--summary\n";
+      "--called\n--selected\n--fields\n--summary\n--merge\n--output-dir\n--jobs\n-q\n--quiet\n";
   const std::vector<CompletionCase> cases = {
       {{""}, "info\nextract\ntaxil\nhelp\n"},
       {{"ex"}, "extract\n"},
@@ -75,7 +75,7 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
       {{"extract", "-"}, extractOptions},
       {{"extract", "--de"}, "--delimited\n--delimiter\n"},
       {{"extract", "--fields", "DATE", "--su"}, "--summary\n"},
-      {{"taxil", "--"}, "--help\n--help-all\n--report-dir\n--columns\n--summary\n"},
+      {{"taxil", "--"}, "--help\n--help-all\n--report-dir\n--columns\n--summary\n--quiet\n"},
       {{"help", "t"}, "taxil\n"},
       {{"help", ""}, "info\nextract\ntaxil\nhelp\n"},
       // The items of a LIST, in any case, after those already typed.
@@ -98,6 +98,7 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
       {{"extract", "--single", "f"}, "file0001.dat\n"},
       {{"info", "r"}, "reports\n"},
       {{"taxil", "--report-dir", ""}, "reports\n"},
+      {{"extract", "--output-dir", "r"}, "reports\n"},
   };
   for (const CompletionCase& c : cases) {
     std::vector<std::string> words = {"varnex-cli"};

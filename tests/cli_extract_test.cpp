@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/run_manifest.h"
+#include "port/file.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
@@ -103,6 +104,70 @@ TEST_F(CliExtractTest, SelectedWithoutFiltersWritesNothing) {
   EXPECT_EQ(result.out,
             kRows + SummaryLine(0) + "Report Available in  " + report + "\n" + kStatusLine);
   EXPECT_EQ(ReadFileBytes(report), Expected(false, {}));
+}
+
+// The records to standard output: the same bytes a single file would hold, and every line of
+// the command on standard error.
+TEST_F(CliExtractTest, SingleFileToStandardOutput) {
+  for (const bool delimited : {false, true}) {
+    std::vector<std::string> arguments = {input, "--single", "-"};
+    if (delimited)
+      arguments.push_back("--delimited");
+    const ProgramResult result = Extract(arguments);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, Expected(delimited, {0, 1, 2, 3, 4}));
+    EXPECT_EQ(WithoutSeconds(result.err),
+              kRows + SummaryLine(5) + "Report Available in  -\n" + kStatusLine);
+  }
+  EXPECT_FALSE(fs::exists(outDir));
+  EXPECT_FALSE(fs::exists(dir.File("-")));
+}
+
+// Quiet: only the lines of messages with the critical or the exclamation icon.
+TEST_F(CliExtractTest, QuietPrintsOnlyErrorsAndWarnings) {
+  const std::string cut = dir.File("cut.dat");
+  WriteFileBytes(cut, ReadFileBytes(input).substr(0, 928 + 32 + 42 * 3));
+  const std::string missing = dir.File("missing.dat");
+  const struct {
+    std::string input;
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {input, 0, ""},
+      {cut, 3, "WARNING: " + cut + " has no end-of-data record: the file may be incomplete\n"},
+      {missing, 1, "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = Extract({"-q", "--summary", "--delimited", c.input});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.input;
+    EXPECT_EQ(result.out, c.out) << c.input;
+    EXPECT_EQ(result.err, "") << c.input;
+    fs::remove_all(outDir);
+  }
+}
+
+// --output-dir: the output folder in DIR, which is made with its parents.
+TEST_F(CliExtractTest, OutputFolderInAnOutputDir) {
+  const std::string parent = dir.File("out/tapes");
+  const auto shown = [](const std::string& path) {
+    return port::TextOf((port::PathOf(path) / "3-5-05_FDTIL").lexically_normal());
+  };
+  const std::string folder = shown(parent);
+  const ProgramResult result = Extract({input, "--output-dir", parent, "--delimited"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.out, kRows + SummaryLine(5) + "Report Files Available in  " + folder +
+                            "  Directory\n" + kStatusLine);
+  EXPECT_EQ(FilesIn(folder),
+            (std::set<std::string>{"Det_05-5-1.txt", "Det_05-5-2.txt", kManifest}));
+  EXPECT_EQ(ReadFileBytes(folder + "/Det_05-5-2.txt"), Expected(true, {2, 4}));
+  EXPECT_FALSE(fs::exists(outDir));
+  // A file where the folder would be made names that folder.
+  WriteFileBytes(dir.File("plain"), "");
+  const ProgramResult blocked = Extract({input, "--output-dir", dir.File("plain/x")});
+  EXPECT_EQ(blocked.exitCode, 1);
+  EXPECT_NE(blocked.out.find("ERROR: " + shown(dir.File("plain/x")) + " could not be written"),
+            std::string::npos)
+      << blocked.out;
 }
 
 // Names in any script, as the command line gives them, reach the files and come back whole in

@@ -57,6 +57,29 @@ TEST(CliTaxilTest, DefaultColumnsGiveTheStartUpReport) {
                               line + line);
 }
 
+// REPORT "-": the report on standard output, its lines on standard error; quiet, none of them
+// but a warning.
+TEST(CliTaxilTest, ReportToStandardOutput) {
+  Cli cli;
+  WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}, TaxilRecordSpec{}}));
+  const ProgramResult toFile = cli.Taxil();
+  ASSERT_EQ(toFile.exitCode, 0);
+  const ProgramResult piped = RunProgram(VARNEX_CLI_PATH, {"taxil", cli.input, "-", "--summary"});
+  EXPECT_EQ(piped.exitCode, 0);
+  EXPECT_EQ(piped.out, cli.Report());
+  EXPECT_EQ(piped.err, "DONE: 2    Records Have Been Written\n" + kStatusLine +
+                           "Summary: 2 records written, 0 blank, end marker met\n");
+  EXPECT_FALSE(fs::exists(cli.dir.File("-")));
+
+  TaxilFileSpec unended;
+  unended.endMarker = false;
+  WriteFileBytes(cli.input, BuildTaxilFile(unended, {TaxilRecordSpec{}}));
+  const ProgramResult quiet = RunProgram(VARNEX_CLI_PATH, {"taxil", "-q", cli.input, "-"});
+  EXPECT_EQ(quiet.exitCode, 3);
+  EXPECT_EQ(quiet.err,
+            "WARNING: " + cli.input + " has no end marker: the file may be incomplete\n");
+}
+
 TEST(CliTaxilTest, ColumnsInAnyOrderAreWrittenInColumnOrder) {
   Cli cli;
   WriteFileBytes(cli.input, BuildTaxilFile({}, {TaxilRecordSpec{}}));

@@ -4,11 +4,40 @@
 #include <system_error>
 
 #include "core/field_codecs.h"
+#include "core/same_file.h"
 #include "port/file.h"
 
 namespace varnex::cli {
 
+bool Batch::Take(const std::string& place) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return places_.insert(place).second;
+}
+
+std::optional<std::string> Batch::NoteInput(const std::string& input) {
+  port::FileInfo info;
+  if (port::DescribePath(input, info) != 0)
+    return std::nullopt;  // no file to be the same as another: its run says what is wrong
+  const std::lock_guard<std::mutex> lock(mutex_);
+  const auto [given, added] = given_.emplace(info.identity, input);
+  if (added)
+    return std::nullopt;
+  return given->second;
+}
+
+bool Batch::MayBeWrittenByEarlier(const std::string& input) const {
+  const std::string itself = IdentityPath(input);
+  const std::string folder = IdentityPath(port::TextOf(port::PathOf(input).parent_path()));
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const std::string& place : places_) {
+    if (place == itself || place == folder || IsSameFile(place, input))
+      return true;
+  }
+  return false;
+}
+
 void Batch::Count(Outcome outcome, std::int64_t linesWritten) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   ++(RanToItsEnd(outcome) ? converted_ : failed_);
   if (outcome == Outcome::Warned)
     ++warned_;
@@ -16,22 +45,26 @@ void Batch::Count(Outcome outcome, std::int64_t linesWritten) {
 }
 
 void Batch::NoteWritten(const std::vector<port::FileIdentity>& files) {
+  const std::lock_guard<std::mutex> lock(mutex_);
   written_.insert(files.begin(), files.end());
 }
 
 bool Batch::Wrote(const std::string& path) const {
   port::FileInfo info;
+  const std::lock_guard<std::mutex> lock(mutex_);
   return !written_.empty() && port::DescribePath(path, info) == 0 &&
          written_.count(info.identity) != 0;
 }
 
 int Batch::ExitStatus() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
   if (failed_ > 0)
     return 1;
   return warned_ > 0 ? 3 : 0;
 }
 
 std::string Batch::TotalsLine() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
   return "Totals: " + DecimalText(converted_) + " inputs converted, " + DecimalText(failed_) +
          " failed, " + DecimalText(lines_) + " record lines written";
 }

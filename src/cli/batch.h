@@ -1,10 +1,15 @@
 // Batch: one varnex-cli command over several inputs. Each input runs on a run state of its own,
-// exactly as one press of the buttons would on that file; the batch remembers the output folders
-// and reports the earlier inputs took, so that a later input never writes over their files, and
-// counts the inputs and record lines for the totals line.
+// exactly as one press of the buttons would on that file; the batch remembers the inputs, the
+// output folders and reports the earlier inputs took and the files they wrote, so that a later
+// input never writes over their files, never reads them and is never converted twice, and counts
+// the inputs and record lines for the totals line. Inputs that run at once share one batch: its
+// calls may come from any of them.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,7 +29,13 @@ class Batch {
   bool Several() const { return inputs_ > 1; }
   // Takes `place` (an output folder or report, as IdentityPath gives it) for the current input;
   // false when an earlier input of the batch took it.
-  bool Take(const std::string& place) { return places_.insert(place).second; }
+  bool Take(const std::string& place);
+  // Notes `input` as given to the batch; the input given before that is the same file (by
+  // identity), if any.
+  std::optional<std::string> NoteInput(const std::string& input);
+  // Whether an earlier input may write `input`: it lies in a folder an earlier input took, or is
+  // a report one took. Such an input waits for the earlier inputs to end before it is looked at.
+  bool MayBeWrittenByEarlier(const std::string& input) const;
   // The files an input wrote, and whether `path` names one of them (by identity).
   void NoteWritten(const std::vector<port::FileIdentity>& files);
   bool Wrote(const std::string& path) const;
@@ -38,7 +49,9 @@ class Batch {
 
  private:
   std::size_t inputs_;
+  mutable std::mutex mutex_;
   std::set<std::string> places_;
+  std::map<port::FileIdentity, std::string> given_;
   std::set<port::FileIdentity> written_;
   std::int64_t converted_ = 0;
   std::int64_t failed_ = 0;

@@ -24,7 +24,9 @@ std::string OneLine(const std::string& text) {
 CliPort::CliPort(std::ostream& out, std::FILE* progress, const Clock& clock)
     : out_(out), progress_(progress), clock_(clock) {}
 
-void CliPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon) {
+void CliPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
+  if (quiet_ && icon != MessageIcon::Critical && icon != MessageIcon::Exclamation)
+    return;
   PrintLine((title.empty() ? kAppTitle : title) + ": " + text);
 }
 
@@ -37,8 +39,13 @@ void CliPort::PrintLine(const std::string& line) {
   out_ << OneLine(line) << "\n" << std::flush;
 }
 
+void CliPort::PrintAccountLine(const std::string& line) {
+  if (!quiet_)
+    PrintLine(line);
+}
+
 void CliPort::ShowBasicInfo() {
-  if (state_ == nullptr)
+  if (state_ == nullptr || quiet_)
     return;
   EndProgress();
   for (int row = 0; row < kBasicInfoRows; ++row) {
@@ -59,6 +66,21 @@ void CliPort::Repaint() {
   shownProgress_ = percent;
   shownAt_ = now;
   std::fprintf(progress_, "\r%s: %s", OneLine(state_->inputPath).c_str(), percent.c_str());
+  std::fflush(progress_);
+}
+
+void CliPort::PrintKept(const std::string& lines) {
+  if (lines.empty())
+    return;
+  EndProgress();
+  out_ << lines << std::flush;
+}
+
+void CliPort::ShowInputsDone(std::size_t done, std::size_t all) {
+  if (progress_ == nullptr)
+    return;
+  shownProgress_ = std::to_string(done) + " of " + std::to_string(all) + " inputs done";
+  std::fprintf(progress_, "\r%s", shownProgress_.c_str());
   std::fflush(progress_);
 }
 

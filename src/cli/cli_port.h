@@ -1,8 +1,10 @@
-// CliPort: the UI port of varnex-cli. Every message box becomes one line "TITLE: TEXT" on
-// standard output (the application's title where the box has none), and the Basic Information
-// dialog prints its six rows as "Caption: value" when it opens. Progress goes to standard error,
-// and only when that is a terminal: one line, the input being read and its percentage, redrawn
-// at most a few times a second and erased before anything else is printed.
+// CliPort: the UI port of varnex-cli. Every message box becomes one line "TITLE: TEXT" on its
+// stream (standard output, or standard error when the records go to standard output; the
+// application's title where the box has none), and the Basic Information dialog prints its six
+// rows as "Caption: value" when it opens. Quiet, only the lines of messages with the critical or
+// the exclamation icon are printed, and the lines that must be (an interrupt). Progress goes to
+// standard error, and only when that is a terminal: one line, the input being read and its
+// percentage, redrawn at most a few times a second and erased before anything else is printed.
 #pragma once
 
 #include <chrono>
@@ -34,13 +36,22 @@ class CliPort : public UiPort {
   bool OpenInViewer(const std::string&) override { return false; }
   void EndProgram() override {}
 
+  // Only the lines of errors and warnings from now on.
+  void SetQuiet(bool quiet) { quiet_ = quiet; }
   const Clock& clock() const { return clock_; }
   // The run state whose rows and percentage are shown; null between inputs.
   void Attach(const RunState* state) { state_ = state; }
   // Starts the next input of a batch.
   void StartInput();
-  // Prints one line of the command's own on standard output, after erasing the progress line.
+  // Prints one line of the command's own, after erasing the progress line: a line that is
+  // always printed (PrintLine), or one of the command's account of a run (captions, summary and
+  // totals lines), which a quiet command leaves out.
   void PrintLine(const std::string& line);
+  void PrintAccountLine(const std::string& line);
+  // Lines another port kept (an input converted at once with others), printed as they are.
+  void PrintKept(const std::string& lines);
+  // "D of N inputs done" as the progress line, while several inputs are converted at once.
+  void ShowInputsDone(std::size_t done, std::size_t all);
   // Erases the progress line, if one is shown.
   void EndProgress();
 
@@ -52,6 +63,7 @@ class CliPort : public UiPort {
   std::FILE* progress_;
   const Clock& clock_;
   const RunState* state_ = nullptr;
+  bool quiet_ = false;
   std::string shownProgress_;
   std::chrono::steady_clock::time_point shownAt_{};
 };

@@ -5,11 +5,14 @@
 #include "cli/batch.h"
 #include "cli/box_list.h"
 #include "cli/exit_status.h"
+#include "cli/input_runner.h"
 #include "core/call_record_layout.h"
+#include "core/field_codecs.h"
 #include "core/run_state.h"
 #include "core/same_file.h"
 #include "core/stop_request.h"
 #include "core/taxil_record_layout.h"
+#include "core/text_writer.h"
 #include "core/window_values.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
@@ -43,6 +46,16 @@ std::string TickedAtStart(bool taxil) {
 const std::string kDefaultFields = TickedAtStart(false);
 const std::string kDefaultColumns = TickedAtStart(true);
 
+// The most inputs --jobs converts at once.
+constexpr int kMostJobs = 1024;
+
+// "INPUT is the same file as EARLIER": an input given twice, by one name or two.
+std::string RepeatedInputText(const std::string& input, const std::string& earlier) {
+  if (input == earlier)
+    return input + " is given twice";
+  return input + " is the same file as " + earlier;
+}
+
 // "HEAD_FN, HEAD_ENTY, ...": the names of the boxes for a help text.
 std::string NamesText(const BoxNames& boxes) {
   std::string text;
@@ -74,8 +87,15 @@ Examples:
       the calls from numbers starting 2345 into calls.txt
   varnex-cli extract --fields date,time,12-15 --delimited file0001.dat
       the call date and time, then the fields DURATION to ITGP_ID
-  varnex-cli extract --summary file0001.dat file0002.dat file0003.dat
-      three files, each with its reconciliation line, and the totals)";
+  varnex-cli extract --merge --summary file0001.dat file0002.dat
+      the files of one tape as one conversion, each with its
+      reconciliation line, and the totals
+  varnex-cli extract --single - --delimited file0001.dat
+      the comma-separated lines on standard output, the messages on
+      standard error
+  varnex-cli extract --jobs 0 file0001.dat file0002.dat file0003.dat
+      three files of three days at once, printed as one after the other
+      would be)";
 }
 
 std::string TaxilFooter() {
@@ -127,19 +147,8 @@ void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
     window.optData[i] = CheckState::Unchecked;
   for (const int index : arguments.fieldIndices)
     window.optData[index] = CheckState::Checked;
-}
-
-// How one input of a batch ended, and the output it wrote to (its folder, file or report).
-struct InputResult {
-  Outcome outcome;
-  std::string output;
-};
-
-// The last line of a run the user interrupted, and its exit status: 128 + the signal.
-int Interrupted(CliPort& port, const std::string& output) {
-  port.EndProgress();
-  port.PrintLine("ERROR: interrupted; the output in " + output + " is incomplete");
-  return 128 + StopSignal();
+  state.outputParent = arguments.outputDir.value_or("");
+  state.toStandardOutput = RecordsToStandardOutput(arguments);
 }
 
 // Whether the input, its header decoded by Extract Data, may go on to Proceed: a Multi File
@@ -167,9 +176,51 @@ bool RefuseOwnOutput(const std::string& input, CliPort& port, const Batch& batch
   return true;
 }
 
-// One input of `extract`: Extract Data, then Proceed, on a run state of its own.
-InputResult ExtractOne(const ExtractArguments& arguments, const std::string& input, CliPort& port,
-                       Batch& batch) {
+// An input given before by another name (the same file) is refused naming that name: its
+// records would be converted twice.
+bool RefuseRepeatedInput(const std::string& input, CliPort& port, Batch& batch) {
+  const std::optional<std::string> earlier = batch.NoteInput(input);
+  if (!earlier)
+    return false;
+  port.ShowMessage(RepeatedInputText(input, *earlier) + "; it is not converted", "ERROR",
+                   MessageIcon::Critical);
+  return true;
+}
+
+// Before an input is looked at, in its turn: refused when it was given before or an earlier
+// input wrote it. An input that an earlier one may still be writing waits for it to end.
+bool RefusedInTurn(const std::string& input, CliPort& port, Batch& batch, InputTurn& turn) {
+  if (RefuseRepeatedInput(input, port, batch))
+    return true;
+  if (batch.MayBeWrittenByEarlier(input))
+    turn.WaitForEarlier();
+  return RefuseOwnOutput(input, port, batch);
+}
+
+// The lines after a detail-billing input: the captions its run set (none for an input refused
+// before it was read), then its summary line when asked for.
+void PrintExtractAccount(const RunState& state, const ExtractArguments& arguments, bool refused,
+                         CliPort& port) {
+  for (const std::string* caption : {&state.window.lbldir, &state.window.lblRpt}) {
+    if (!refused && !caption->empty())
+      port.PrintAccountLine(*caption);
+  }
+  if (arguments.summary)
+    port.PrintAccountLine(DetailSummaryLine(state));
+}
+
+// Where a detail-billing run wrote: its folder, or its single file.
+std::string ExtractOutput(const RunState& state) {
+  if (!state.options.multiFile)
+    return state.toStandardOutput ? kStandardOutputName : state.window.txtSingFile;
+  return state.outputDir.empty() ? Modmain::OutputDirectoryName(state) : state.outputDir;
+}
+
+// One input of `extract`: Extract Data, then Proceed, on a run state of its own. Its output
+// is taken in its turn.
+InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, CliPort& port,
+                       Batch& batch, InputTurns& turns) {
+  const std::string& input = arguments.inputs[index];
   port.StartInput();
   RunState state(port, port.clock());
   port.Attach(&state);
@@ -177,27 +228,25 @@ InputResult ExtractOne(const ExtractArguments& arguments, const std::string& inp
   SetExtractWindow(state, arguments, input);
 
   Outcome outcome = Outcome::Stopped;
-  if (!RefuseOwnOutput(input, port, batch)) {
-    Modmain::ClickExtractData(state);
-    if (state.window.basicInfoOpen && TakeOutputFolder(state, batch))
-      outcome = Modmain::RunExtraction(state);
+  bool refused = false;
+  bool proceed = false;
+  {
+    InputTurn turn(turns, index);
+    refused = RefusedInTurn(input, port, batch, turn);
+    if (!refused) {
+      Modmain::ClickExtractData(state);
+      proceed = state.window.basicInfoOpen && TakeOutputFolder(state, batch);
+    }
   }
+  if (proceed)
+    outcome = Modmain::RunExtraction(state);
   CloseAllFiles(state);
   port.EndProgress();
-  for (const std::string* caption : {&state.window.lbldir, &state.window.lblRpt}) {
-    if (!caption->empty())
-      port.PrintLine(*caption);
-  }
-  if (arguments.summary)
-    port.PrintLine(DetailSummaryLine(state));
+  PrintExtractAccount(state, arguments, refused, port);
   batch.Count(outcome, state.linesWritten);
   batch.NoteWritten(state.writtenFiles);
   port.Attach(nullptr);
-  const std::string output =
-      state.options.multiFile
-          ? (state.outputDir.empty() ? Modmain::OutputDirectoryName(state) : state.outputDir)
-          : state.window.txtSingFile;
-  return {outcome, output};
+  return {outcome, ExtractOutput(state)};
 }
 
 // Why a TAXIL input of a report folder may not run, or empty: its report is one an earlier
@@ -219,7 +268,7 @@ std::string TaxilRefusal(const TaxilArguments& arguments, std::size_t current,
 
 // One input of `taxil`: Generate Report into `report`, on a run state of its own.
 InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
-                     const std::string& report, CliPort& port, Batch& batch) {
+                     const std::string& report, CliPort& port, Batch& batch, InputTurns& turns) {
   port.StartInput();
   RunState state(port, port.clock());
   port.Attach(&state);
@@ -235,26 +284,32 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
   for (const int index : arguments.columnIndices)
     window.taxilColumns[index] = CheckState::Checked;
 
+  state.toStandardOutput = RecordsToStandardOutput(arguments);
+
   Outcome outcome = Outcome::Stopped;
-  if (!RefuseOwnOutput(input, port, batch)) {
-    const std::string refusal =
-        arguments.reportDir ? TaxilRefusal(arguments, current, report, batch) : "";
-    if (refusal.empty()) {
-      outcome = ModTaxil::RunTaxilReport(state);
-    } else {
-      port.ShowMessage(refusal, "ERROR", MessageIcon::Critical);
+  bool proceed = false;
+  {
+    InputTurn turn(turns, current);
+    if (!RefusedInTurn(input, port, batch, turn)) {
+      const std::string refusal =
+          arguments.reportDir ? TaxilRefusal(arguments, current, report, batch) : "";
+      proceed = refusal.empty();
+      if (!proceed)
+        port.ShowMessage(refusal, "ERROR", MessageIcon::Critical);
     }
   }
+  if (proceed)
+    outcome = ModTaxil::RunTaxilReport(state);
   CloseAllFiles(state);
   port.EndProgress();
-  if (!window.lblRpt1.empty())
-    port.PrintLine(window.lblRpt1);
+  if (proceed && !window.lblRpt1.empty())
+    port.PrintAccountLine(window.lblRpt1);
   if (arguments.summary)
-    port.PrintLine(TaxilSummaryLine(state));
+    port.PrintAccountLine(TaxilSummaryLine(state));
   batch.Count(outcome, state.taxilRecordsWritten);
   batch.NoteWritten(state.writtenFiles);
   port.Attach(nullptr);
-  return {outcome, report};
+  return {outcome, state.toStandardOutput ? kStandardOutputName : report};
 }
 
 }  // namespace
@@ -268,8 +323,9 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   CLI::Option* single =
       command
           .add_option("--single", arguments.single,
-                      "Single File: every record line into FILE; one INPUT only (default: Multi "
-                      "File, into the folder D-M-YY_FDTIL of the header date beside the input)")
+                      "Single File: every record line into FILE, - for standard output; one "
+                      "INPUT, or several with --merge (default: Multi File, into the folder "
+                      "D-M-YY_FDTIL of the header date beside the input)")
           ->type_name("FILE");
   command
       .add_option("--records", arguments.records,
@@ -307,13 +363,42 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: B blocks, R records read, W lines written, "
                    "S not selected, end-of-data record met or not met (default: off)");
+  CLI::Option* merge = command.add_flag(
+      "--merge", arguments.merge,
+      "the INPUTs in the order given as one conversion, as if their records were one file: "
+      "one folder (the first input's), date files and numbered files continued, or one "
+      "--single FILE for all (default: each INPUT on its own)");
+  command
+      .add_option("--output-dir", arguments.outputDir,
+                  "Multi File: the folder D-M-YY_FDTIL in DIR, made with its parents "
+                  "(default: beside the input)")
+      ->type_name("DIR")
+      ->excludes(single);
+  command
+      .add_option("--jobs", arguments.jobs,
+                  "converts up to N inputs at once, printing as one at a time would; 0 for one "
+                  "per core (default: 1)")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            const bool whole = !text.empty() && text.size() <= 4 &&
+                               text.find_first_not_of("0123456789") == std::string::npos;
+            return whole && std::stoi(text) <= kMostJobs
+                       ? ""
+                       : "N must be a whole number from 0 to 1024";
+          },
+          ""))
+      ->excludes(merge);
+  command.add_flag("-q,--quiet", arguments.quiet,
+                   "prints only the lines of errors and warnings (default: off)");
 }
 
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
   command.footer(TaxilFooter());
   command
       .add_option("INPUT REPORT", arguments.paths,
-                  "the TAXIL input file and the report file; with --report-dir, the input files")
+                  "the TAXIL input file and the report file (- for standard output); with "
+                  "--report-dir, the input files")
       ->required();
   command
       .add_option("--report-dir", arguments.reportDir,
@@ -329,15 +414,35 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: W records written, end marker met or not met "
                    "(default: off)");
+  command.add_flag("-q,--quiet", arguments.quiet,
+                   "prints only the lines of errors and warnings (default: off)");
 }
+
+namespace {
+
+// An input of "-" would be standard input, which cannot be converted: the run counts the blocks
+// of the file before it reads them, and reads the file's end again.
+void RefuseStandardInput(const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    if (input == kStandardOutputArgument) {
+      throw CLI::ValidationError("INPUT",
+                                 "standard input (-) cannot be converted: the blocks are "
+                                 "counted in a file; give the file's path");
+    }
+  }
+}
+
+}  // namespace
 
 void CheckExtractArguments(ExtractArguments& arguments) {
   if (arguments.records && (arguments.records->empty() || !IsRecordsText(*arguments.records))) {
     throw CLI::ValidationError("--records", "N must be a whole number from 0 to 2147483647");
   }
-  if (arguments.single && arguments.inputs.size() > 1) {
-    throw CLI::ValidationError("--single", "one Single File cannot take several inputs");
+  if (arguments.single && arguments.inputs.size() > 1 && !arguments.merge) {
+    throw CLI::ValidationError("--single",
+                               "one Single File cannot take several inputs; --merge them");
   }
+  RefuseStandardInput(arguments.inputs);
   // A delimiter ends up between the fields of a line: a line break there would split the line.
   if (arguments.delimiter &&
       arguments.delimiter->find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
@@ -352,6 +457,9 @@ void CheckTaxilArguments(TaxilArguments& arguments) {
     throw CLI::ValidationError("INPUT REPORT",
                                "give INPUT and REPORT, or --report-dir DIR and the inputs");
   }
+  RefuseStandardInput(arguments.reportDir ? arguments.paths
+                                          : std::vector<std::string>(arguments.paths.begin(),
+                                                                     arguments.paths.begin() + 1));
   arguments.columnIndices =
       ParseBoxList("--columns", arguments.columns.value_or(kDefaultColumns), ColumnBoxes());
 }
@@ -370,16 +478,93 @@ int RunInfo(const InfoArguments& arguments, CliPort& port) {
   return identified ? 0 : 1;
 }
 
-int RunExtract(const ExtractArguments& arguments, CliPort& port) {
-  Batch batch(arguments.inputs.size());
-  for (const std::string& input : arguments.inputs) {
-    const InputResult result = ExtractOne(arguments, input, port, batch);
-    if (result.outcome == Outcome::Interrupted || StopRequested())
-      return Interrupted(port, result.output);
+// The end of a batch or merge: the totals line of several inputs, and the exit status.
+int EndBatch(const std::vector<InputResult>& results, const Batch& batch, CliPort& port) {
+  for (const InputResult& result : results) {
+    if (result.outcome == Outcome::Interrupted)
+      return 128 + StopSignal();
   }
+  if (StopRequested())
+    return 128 + StopSignal();
   if (batch.Several())
-    port.PrintLine(batch.TotalsLine());
+    port.PrintAccountLine(batch.TotalsLine());
   return batch.ExitStatus();
+}
+
+// Whether the inputs of a merge are each given once: the first input given again, by whatever
+// name, is refused with the whole merge, before anything is written.
+bool InputsGivenOnce(const std::vector<std::string>& inputs, CliPort& port) {
+  Batch given(inputs.size());
+  for (const std::string& input : inputs) {
+    if (const std::optional<std::string> earlier = given.NoteInput(input)) {
+      port.ShowMessage(RepeatedInputText(input, *earlier) + "; nothing is merged", "ERROR",
+                       MessageIcon::Critical);
+      return false;
+    }
+  }
+  return true;
+}
+
+// `extract --merge`: the inputs one after another on one run state, into one output. An input
+// that does not run to its end stops the merge there; what was written stays.
+int RunMerge(const ExtractArguments& arguments, CliPort& port) {
+  const std::vector<std::string>& inputs = arguments.inputs;
+  if (!InputsGivenOnce(inputs, port))
+    return 1;
+  RunState state(port, port.clock());
+  LoadMainWindow(state);
+  state.merge.active = true;
+  state.merge.inputs = inputs;
+  Batch batch(inputs.size());
+  std::vector<InputResult> results;
+  for (std::size_t index = 0; index < inputs.size(); ++index) {
+    port.StartInput();
+    port.Attach(&state);
+    SetExtractWindow(state, arguments, inputs[index]);
+    state.merge.last = index + 1 == inputs.size();
+    Outcome outcome = Outcome::Stopped;
+    Modmain::ClickExtractData(state);
+    if (state.window.basicInfoOpen)
+      outcome = Modmain::RunExtraction(state);
+    CloseAllFiles(state);
+    port.EndProgress();
+    PrintExtractAccount(state, arguments, false, port);
+    batch.Count(outcome, state.linesWritten);
+    port.Attach(nullptr);
+    results.push_back({outcome, ExtractOutput(state)});
+    if (outcome == Outcome::Interrupted || StopRequested()) {
+      PrintInterrupted(port, results.back().output);
+      break;
+    }
+    if (!RanToItsEnd(outcome)) {
+      const std::size_t after = inputs.size() - index - 1;
+      if (after > 0) {
+        port.ShowMessage("the merge stops at " + inputs[index] + "; " +
+                             (after == 1 ? std::string("the input after it is")
+                                         : "the " + DecimalText(after) + " inputs after it are") +
+                             " not converted",
+                         "ERROR", MessageIcon::Critical);
+      }
+      break;
+    }
+    Modmain::ContinueMerge(state);
+  }
+  Modmain::EndMerge(state);
+  return EndBatch(results, batch, port);
+}
+
+int RunExtract(const ExtractArguments& arguments, CliPort& port) {
+  if (arguments.merge)
+    return RunMerge(arguments, port);
+  Batch batch(arguments.inputs.size());
+  std::size_t started = 0;
+  const std::vector<InputResult> results = RunInputs(
+      arguments.inputs.size(), JobsFor(arguments.jobs), arguments.quiet, port,
+      [&](std::size_t index, CliPort& own, InputTurns& turns) {
+        return ExtractOne(arguments, index, own, batch, turns);
+      },
+      started);
+  return EndBatch(results, batch, port);
 }
 
 int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
@@ -390,17 +575,26 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
     std::filesystem::create_directories(port::PathOf(*arguments.reportDir), ignored);
   }
   Batch batch(inputs);
-  for (std::size_t i = 0; i < inputs; ++i) {
-    const std::string report = arguments.reportDir
-                                   ? ReportPathFor(*arguments.reportDir, arguments.paths[i])
-                                   : arguments.paths[1];
-    const InputResult result = TaxilOne(arguments, i, report, port, batch);
-    if (result.outcome == Outcome::Interrupted || StopRequested())
-      return Interrupted(port, result.output);
-  }
-  if (batch.Several())
-    port.PrintLine(batch.TotalsLine());
-  return batch.ExitStatus();
+  std::size_t started = 0;
+  const std::vector<InputResult> results = RunInputs(
+      inputs, 1, arguments.quiet, port,
+      [&](std::size_t index, CliPort& own, InputTurns& turns) {
+        const std::string report = arguments.reportDir
+                                       ? ReportPathFor(*arguments.reportDir, arguments.paths[index])
+                                       : arguments.paths[1];
+        return TaxilOne(arguments, index, report, own, batch, turns);
+      },
+      started);
+  return EndBatch(results, batch, port);
+}
+
+bool RecordsToStandardOutput(const ExtractArguments& arguments) {
+  return arguments.single == kStandardOutputArgument;
+}
+
+bool RecordsToStandardOutput(const TaxilArguments& arguments) {
+  return !arguments.reportDir && arguments.paths.size() == 2 &&
+         arguments.paths[1] == kStandardOutputArgument;
 }
 
 }  // namespace varnex::cli

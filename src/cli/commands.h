@@ -26,7 +26,11 @@ struct ExtractArguments {
   std::optional<std::string> called;
   bool selected = false;
   std::optional<std::string> fields;
-  bool summary = false;  // a reconciliation line after each input
+  bool summary = false;                  // a reconciliation line after each input
+  bool merge = false;                    // the inputs as one conversion into one output
+  std::optional<std::string> outputDir;  // where the output folder is made
+  bool quiet = false;                    // only the lines of errors and warnings
+  int jobs = 1;                          // inputs converted at once (0: one per core)
   // Ticked Data Options boxes 1..18, filled by CheckExtractArguments.
   std::vector<int> fieldIndices;
 };
@@ -36,8 +40,15 @@ struct TaxilArguments {
   std::optional<std::string> reportDir;
   std::optional<std::string> columns;
   bool summary = false;
+  bool quiet = false;              // only the lines of errors and warnings
   std::vector<int> columnIndices;  // filled by CheckTaxilArguments
 };
+
+// The records of the command go to standard output (--single -, REPORT -): its message lines
+// then go to standard error.
+inline constexpr const char* kStandardOutputArgument = "-";
+bool RecordsToStandardOutput(const ExtractArguments& arguments);
+bool RecordsToStandardOutput(const TaxilArguments& arguments);
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments);

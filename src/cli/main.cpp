@@ -187,7 +187,14 @@ int Run(int argc, char** argv) {
   HandleStopSignals();
   const varnex::SystemClock clock;
   std::FILE* progress = StandardErrorIsTerminal() ? stderr : nullptr;
-  CliPort port(std::cout, progress, clock);
+  // When the records go to standard output, the lines of the command go to standard error.
+  const bool recordsToStandardOutput =
+      (extractCommand->parsed() && RecordsToStandardOutput(extract)) ||
+      (taxilCommand->parsed() && RecordsToStandardOutput(taxil));
+  std::ostream& lines = recordsToStandardOutput ? std::cerr : std::cout;
+  CliPort port(lines, progress, clock);
+  port.SetQuiet((extractCommand->parsed() && extract.quiet) ||
+                (taxilCommand->parsed() && taxil.quiet));
   try {
     if (infoCommand->parsed())
       return RunInfo(info, port);
@@ -197,7 +204,7 @@ int Run(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Written without making a string: there may be no memory for one.
     port.EndProgress();
-    std::cout << "ERROR: out of memory\n" << std::flush;
+    lines << "ERROR: out of memory\n" << std::flush;
     return 1;
   }
 }

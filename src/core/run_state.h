@@ -52,6 +52,19 @@ struct OpenDateFile {
   std::int64_t lastUsed = 0;
 };
 
+// One input of a merge: several detail-billing inputs converted into one output, in the order
+// given, as if their records were one file. What the inputs before the current one leave for it.
+struct MergeState {
+  bool active = false;     // the run is one input of a merge
+  bool continues = false;  // an earlier input started the output: its folder stays claimed, its
+                           // files go on (a date file or numbered file met again is appended to)
+  bool last = true;        // no input comes after this one: the output is finished with it
+  std::vector<std::string> inputs;  // every input of the merge, as given
+  std::int64_t linesBefore = 0;     // the record lines the earlier inputs wrote
+  ManifestCounts countsBefore;      // and their counts, which the manifest sums
+  std::vector<std::string> warningsBefore;
+};
+
 struct RunState {
   RunState(UiPort& ui, const Clock& clock) : ui(ui), clock(clock) {}
   RunState(const RunState&) = delete;
@@ -116,6 +129,12 @@ struct RunState {
   // keeps its own scratch (detail/extraction_run.h).
   std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
   bool recordSelected = false;
+
+  // Set by the command line; the window leaves them as they are.
+  std::string outputParent;  // where the output folder is made (empty: beside the input)
+  // The single file or the TAXIL report is the process's standard output.
+  bool toStandardOutput = false;
+  MergeState merge;
 
   // Output-policy state.
   std::string outputDir;

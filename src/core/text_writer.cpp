@@ -85,6 +85,11 @@ Status TextWriter::Open(const std::string& path, Mode mode, Lock lock) {
   return OpenedAs(std::move(opened), path, mode, mode == Mode::Output);
 }
 
+Status TextWriter::OpenStandardOutput(const std::string& shownAs) {
+  (void)Close();
+  return OpenedAs(port::OpenStandardOutput(), shownAs, Mode::Append, false);
+}
+
 Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
                           const std::string& path, Mode mode) {
   (void)Close();

@@ -24,6 +24,9 @@ namespace varnex {
 inline constexpr int kZoneWidth = 14;
 inline constexpr char kZoneOfSpaces[kZoneWidth + 1] = "              ";
 
+// How messages name the standard output when the records go there.
+inline constexpr const char* kStandardOutputName = "standard output";
+
 // The three endings of a printed item.
 enum class Ending { ZoneAdvance, Nothing, EndOfLine };
 
@@ -49,6 +52,9 @@ class TextWriter {
   // A file already open is closed first and its error, if any, is lost: callers close
   // explicitly when they care.
   Status Open(const std::string& path, Mode mode, Lock lock = Lock::None);
+  // Opens the process's standard output (a pipe, a terminal or a file the shell opened), taken
+  // as it is: nothing emptied, no lock. Its messages name it `shownAs`.
+  Status OpenStandardOutput(const std::string& shownAs);
   // Opens `name` in an open folder (`path` names it for the messages): a symbolic link there
   // fails, never followed; Output creates a file that must not exist yet.
   Status OpenIn(const port::File& folder, const std::string& name, const std::string& path,

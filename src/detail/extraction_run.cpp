@@ -67,6 +67,8 @@ std::optional<RunError> Refusal(const RunState& state) {
   if (state.options.multiFile && state.options.byCount && state.recordsPerFile < 1) {
     return RunError{"No of Records must be at least 1", MessageIcon::Information};
   }
+  if (!state.options.multiFile && state.toStandardOutput)
+    return std::nullopt;  // checked when it is opened: the shell opened it
   if (!state.options.multiFile && IsInputFile(state, state.window.txtSingFile)) {
     return RunError{
         WalkFailureMessage(state, Status::Failure(Status::Kind::OutputIsInput, state.inputPath))};
@@ -185,9 +187,17 @@ varnex::Outcome RunExtraction(RunState& state) {
   if (state.fileOk)
     error = Refusal(state);
   if (state.fileOk && !error) {
-    BuildOutputDir(state);
-    const std::error_code created = CreateOutputDir(state);
-    Status failure = state.options.multiFile ? ClaimOutputFolder(state, created) : Status::Ok();
+    Status failure = Status::Ok();
+    if (state.merge.continues) {
+      // The output of the inputs before this one goes on: the folder stays theirs.
+      if (state.options.multiFile)
+        failure = ListMergedInput(state);
+    } else {
+      BuildOutputDir(state);
+      const std::error_code created = CreateOutputDir(state);
+      if (state.options.multiFile)
+        failure = ClaimOutputFolder(state, created);
+    }
     if (failure.ok()) {
       SetOutputLocationLine(state);
       // The run takes the input's size here: the probe and the walk read nothing past it. Both
@@ -218,7 +228,9 @@ varnex::Outcome RunExtraction(RunState& state) {
   (void)CloseOutputFiles(state);
   if (outcome == varnex::Outcome::Failed || outcome == varnex::Outcome::Interrupted)
     (void)KeepManifest(state, false);  // what the run wrote stays listed, as not completed
-  ReleaseOutputFolder(state);
+  // A merge keeps its folder from one input to the next, until one fails or the last is done.
+  if (!state.merge.active || state.merge.last || !varnex::RanToItsEnd(outcome))
+    ReleaseOutputFolder(state);
   state.inputFileNo.Close();
   SetPointer(state, MousePointer::Default);
   if (error)
@@ -228,6 +240,25 @@ varnex::Outcome RunExtraction(RunState& state) {
                          "WARNING", MessageIcon::Exclamation);
   }
   return outcome;
+}
+
+void ContinueMerge(RunState& state) {
+  varnex::MergeState& merge = state.merge;
+  varnex::ManifestCounts& before = merge.countsBefore;
+  before.endOfDataMet = (!merge.continues || before.endOfDataMet) && state.endOfData;
+  before.blocks += state.blockCount;
+  before.recordsRead += state.recordsRead;
+  before.linesWritten += state.linesWritten;
+  before.notSelected += state.recordsNotSelected;
+  before.blank += state.recordsBlank;
+  if (!state.endOfData)
+    merge.warningsBefore.push_back(NoEndOfDataWarning(state));
+  merge.linesBefore += state.recordCount;
+  merge.continues = true;
+}
+
+void EndMerge(RunState& state) {
+  ReleaseOutputFolder(state);
 }
 
 std::string NoEndOfDataWarning(const RunState& state) {
@@ -271,11 +302,14 @@ void StartRun(RunState& state) {
   state.runStarted = state.clock.Monotonic();
   SetPointer(state, MousePointer::Hourglass);
   state.blockIndex = 0;
-  state.fileSequence = 0;
-  state.lastSplitCount = -1;
   state.curDateKey = varnex::kNoDateKey;
   state.appendMode = false;
-  state.dateFilesOpened.clear();
+  if (!state.merge.continues) {
+    // A later input of a merge goes on with the files of the inputs before it.
+    state.fileSequence = 0;
+    state.lastSplitCount = -1;
+    state.dateFilesOpened.clear();
+  }
   state.delimiter = DelimiterOf(state.window.combo1);
   state.recordCount = 0;
   state.recordsRead = 0;
@@ -338,7 +372,7 @@ Status FinishRun(RunState& state) {
     if (Status synced = state.outputFolder.SyncFiles(state.filesToSync); !synced.ok())
       return synced;
     state.filesToSync.clear();
-    if (Status kept = KeepManifest(state, true); !kept.ok())
+    if (Status kept = KeepManifest(state, !state.merge.active || state.merge.last); !kept.ok())
       return kept;
     if (Status synced = state.outputFolder.SyncFiles({}); !synced.ok())
       return synced;

@@ -25,6 +25,17 @@ namespace Modmain {
 // usable or the run was refused before anything was created; Failed when the walk failed.
 varnex::Outcome RunExtraction(varnex::RunState& state);
 
+// A merge converts several inputs into one output, one RunExtraction after another on the same
+// run state (state.merge.active, with every input in state.merge.inputs): the first input claims
+// the output (its folder, or the single file), each later one continues it.
+//
+// After an input of a merge that ran to its end: its counts join those of the inputs before it,
+// and the next input continues the output.
+void ContinueMerge(varnex::RunState& state);
+// The end of a merge, after its last input or the first that did not run to its end: the
+// output folder is let go.
+void EndMerge(varnex::RunState& state);
+
 // Chooses and runs one walk by the option snapshot, then closes every file. Fails when the walk
 // failed: an output file that could not be written, or an input that could not be read.
 varnex::Status RunWalk(varnex::RunState& state);

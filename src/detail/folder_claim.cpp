@@ -71,6 +71,13 @@ varnex::ManifestOptions OptionsOf(const RunState& state) {
   return options;
 }
 
+// The inputs whose output the run writes: the current one, or every input of a merge.
+std::vector<std::string> RunInputs(const RunState& state) {
+  if (state.merge.active)
+    return state.merge.inputs;
+  return {state.inputPath};
+}
+
 // The folder's earlier manifest: whose output the folder holds, and which of its files that
 // output is. A manifest of another input refuses the folder.
 Status ReadEarlierClaim(const RunState& state, std::set<std::string>& claimed) {
@@ -85,9 +92,12 @@ Status ReadEarlierClaim(const RunState& state, std::set<std::string>& claimed) {
   std::vector<std::string> names;
   if (!varnex::ReadManifest(text, inputs, names))
     return Status::Failure(Status::Kind::FolderOfUnknownRun, folder.path());
-  const std::string ours = AsKept(varnex::NormalPath(state.inputPath));
+  // The run's own inputs: this one, or every input of a merge.
+  std::set<std::string> ours;
+  for (const std::string& path : RunInputs(state))
+    ours.insert(AsKept(varnex::NormalPath(path)));
   for (const std::string& input : inputs) {
-    if (input != ours)
+    if (ours.count(input) == 0)
       return Status::Failure(Status::Kind::FolderOfAnotherInput, folder.path(), input);
   }
   for (const std::string& name : names) {
@@ -118,11 +128,15 @@ Status CheckUnclaimedNames(const RunState& state, const std::set<std::string>& c
   return Status::Ok();
 }
 
-// The files of the earlier run of this input go, but never the input itself.
+// The files of the earlier run of this input go, but never an input of the run itself.
 Status RemoveEarlierFiles(const RunState& state, const std::set<std::string>& claimed) {
   const varnex::OutputFolder& folder = state.outputFolder;
-  varnex::port::FileInfo input;
-  const bool inputKnown = varnex::port::DescribePath(state.inputPath, input) == 0;
+  std::vector<std::pair<std::string, varnex::port::FileIdentity>> inputs;
+  for (const std::string& path : RunInputs(state)) {
+    varnex::port::FileInfo input;
+    if (varnex::port::DescribePath(path, input) == 0)
+      inputs.emplace_back(path, input.identity);
+  }
   for (const std::string& name : claimed) {
     varnex::port::FileInfo info;
     bool exists = false;
@@ -130,8 +144,10 @@ Status RemoveEarlierFiles(const RunState& state, const std::set<std::string>& cl
       return described;
     if (!exists)
       continue;
-    if (inputKnown && !info.link && info.identity == input.identity)
-      return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
+    for (const auto& [path, identity] : inputs) {
+      if (!info.link && info.identity == identity)
+        return Status::Failure(Status::Kind::OutputIsInput, path);
+    }
     if (Status removed = folder.Remove(name); !removed.ok())
       return removed;
   }
@@ -173,6 +189,11 @@ Status ClaimOutputFolder(RunState& state, std::error_code created) {
   return Status::Ok();
 }
 
+Status ListMergedInput(RunState& state) {
+  state.manifest.inputs.push_back(InputOf(state));
+  return Status::Ok();
+}
+
 Status StartManifest(RunState& state) {
   if (!state.outputFolder.is_open())
     return Status::Ok();
@@ -194,10 +215,15 @@ Status KeepManifest(RunState& state, bool completed) {
   if (!state.outputFolder.is_open())
     return Status::Ok();
   varnex::RunManifest& manifest = state.manifest;
-  manifest.counts = {state.blockCount,         state.recordsRead,  state.linesWritten,
-                     state.recordsNotSelected, state.recordsBlank, state.endOfData};
+  // A merge counts every input that went in: those before this one, and this one so far.
+  const varnex::ManifestCounts& before = state.merge.countsBefore;
+  const bool first = !state.merge.continues;
+  manifest.counts = {
+      before.blocks + state.blockCount,         before.recordsRead + state.recordsRead,
+      before.linesWritten + state.linesWritten, before.notSelected + state.recordsNotSelected,
+      before.blank + state.recordsBlank,        (first || before.endOfDataMet) && state.endOfData};
   manifest.completed = completed;
-  manifest.warnings.clear();
+  manifest.warnings = state.merge.warningsBefore;
   if (completed && !state.endOfData)
     manifest.warnings.push_back(NoEndOfDataWarning(state));
   return state.outputFolder.Replace(varnex::kManifestName, manifest.Text());

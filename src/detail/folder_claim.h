@@ -25,7 +25,12 @@ bool IsOutputName(const std::string& name);
 // FolderOfUnknownRun, OutputIsInput, or a failure of the system.
 varnex::Status ClaimOutputFolder(varnex::RunState& state, std::error_code created);
 
-// The run's first manifest, with the options of the run that has started (after StartRun).
+// A later input of a merge goes into the folder its first input claimed: the manifest lists it
+// after the inputs before it.
+varnex::Status ListMergedInput(varnex::RunState& state);
+
+// The run's first manifest, with the options of the run that has started (after StartRun). A
+// later input of a merge writes it again, listing that input.
 varnex::Status StartManifest(varnex::RunState& state);
 
 // Lists `name` in the manifest before the file is made, with the names the run will make next

@@ -146,12 +146,14 @@ std::string OutputDirectoryName(const RunState& state) {
   // On Windows the folder is at the root of the input's drive. A path without a drive letter
   // (a relative or a network path) names no drive: there the folder is the input's folder.
   const std::string& input = state.window.txtIPF;
-  if (StartsWithDriveLetter(input))
+  if (state.outputParent.empty() && StartsWithDriveLetter(input))
     return input.substr(0, 1) + ":" + kSeparator + name;
-  if (IsNetworkPath(input))
+  if (state.outputParent.empty() && IsNetworkPath(input))
     return input.substr(0, input.find_last_of("\\/")) + kSeparator + name;
 #endif
-  const fs::path folder = varnex::port::PathOf(state.window.txtIPF).parent_path();
+  const fs::path folder = state.outputParent.empty()
+                              ? varnex::port::PathOf(state.window.txtIPF).parent_path()
+                              : varnex::port::PathOf(state.outputParent);
   std::error_code error;
   fs::path directory = fs::absolute(folder / name, error);
   if (error)
@@ -169,7 +171,11 @@ std::string SplitFileName(std::int64_t sequence) {
 
 std::error_code CreateOutputDir(RunState& state) {
   std::error_code error;
-  if (state.window.rad[varnex::kRadMultiFile])
+  if (!state.window.rad[varnex::kRadMultiFile])
+    return error;
+  if (!state.outputParent.empty())
+    std::filesystem::create_directories(varnex::port::PathOf(state.outputParent), error);
+  if (!error)
     std::filesystem::create_directory(varnex::port::PathOf(state.outputDir), error);
   return error;
 }
@@ -190,15 +196,31 @@ Status OpenSingleFile(RunState& state) {
   Status closed = CloseOutputFile(state);
   if (!closed.ok())
     return closed;
+  // A later input of a merge adds its lines after those of the inputs before it.
+  const TextWriter::Mode mode =
+      state.merge.continues ? TextWriter::Mode::Append : TextWriter::Mode::Output;
+  state.outputName.clear();
+  if (state.toStandardOutput) {
+    state.outputPath = varnex::kStandardOutputName;
+    Status opened = state.outputFileNo.OpenStandardOutput(state.outputPath);
+    if (!opened.ok())
+      return opened;
+    // The shell may have opened the input itself for the output (>> file).
+    varnex::port::FileInfo input;
+    if (varnex::port::DescribePath(state.inputPath, input) == 0 &&
+        input.identity == state.outputFileNo.identity()) {
+      (void)state.outputFileNo.Close();
+      return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
+    }
+    return WriteHead(state, mode);
+  }
   state.outputPath = state.window.txtSingFile;
   if (IsInputFile(state, state.outputPath))
     return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
-  Status opened = state.outputFileNo.Open(state.outputPath, TextWriter::Mode::Output,
-                                          TextWriter::Lock::Exclusive);
+  Status opened = state.outputFileNo.Open(state.outputPath, mode, TextWriter::Lock::Exclusive);
   if (!opened.ok())
     return opened;
-  state.outputName.clear();
-  return WriteHead(state, TextWriter::Mode::Output);
+  return WriteHead(state, mode);
 }
 
 Status CloseOutputFile(RunState& state) {
@@ -222,9 +244,11 @@ Status CloseOutputFiles(RunState& state) {
 }
 
 Status CheckSplitByCount(RunState& state) {
-  if (state.recordCount == state.lastSplitCount)
-    return Status::Ok();
-  if (state.recordsPerFile > 0 && state.recordCount % state.recordsPerFile == 0) {
+  // Counted over every input of a merge, whose numbered files go on filling from one input to
+  // the next.
+  const std::int64_t written = state.merge.linesBefore + state.recordCount;
+  if (written != state.lastSplitCount && state.recordsPerFile > 0 &&
+      written % state.recordsPerFile == 0) {
     ++state.fileSequence;
     // The names of the files up to twice as many are listed with it, so the manifest is
     // written again only each time the count of files doubles.
@@ -237,8 +261,14 @@ Status CheckSplitByCount(RunState& state) {
         OpenFolderFile(state, SplitFileName(state.fileSequence), TextWriter::Mode::Output, ahead);
     if (!opened.ok())
       return opened;
+  } else if (!state.outputFileNo.is_open() && state.fileSequence > 0) {
+    // A later input of a merge: the numbered file the input before it left takes more lines.
+    Status opened =
+        OpenFolderFile(state, SplitFileName(state.fileSequence), TextWriter::Mode::Append);
+    if (!opened.ok())
+      return opened;
   }
-  state.lastSplitCount = state.recordCount;
+  state.lastSplitCount = written;
   return Status::Ok();
 }
 

@@ -124,6 +124,9 @@ Opened OpenForWritingIn(const File& folder, const std::string& name, WriteOpen h
 Opened OpenForReadingIn(const File& folder, const std::string& name);
 // A folder, without following a symbolic link in its last component (ELOOP or ENOTDIR then).
 Opened OpenFolder(const std::string& path);
+// The process's standard output, as a file of its own (a duplicate that closes alone): what a
+// pipe or a redirection of the shell gives, left as it is (nothing emptied, no lock).
+Opened OpenStandardOutput();
 // Makes a folder; EEXIST when the name is taken.
 int MakeFolder(const std::string& path);
 

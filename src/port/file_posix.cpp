@@ -110,6 +110,16 @@ Opened OpenFolder(const std::string& path) {
   return Finish(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOFOLLOW));
 }
 
+Opened OpenStandardOutput() {
+  Opened opened;
+  const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0)
+    opened.error = errno;
+  else
+    opened.file = File(fd);
+  return opened;
+}
+
 int MakeFolder(const std::string& path) {
   return ErrorOf(::mkdir(path.c_str(), 0777));
 }

@@ -280,6 +280,21 @@ Opened OpenForWriting(const std::string& path, WriteOpen how) {
   return EmptiedIfAsked(std::move(opened), how);
 }
 
+Opened OpenStandardOutput() {
+  const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) {
+    Opened none;
+    none.error = EBADF;
+    return none;
+  }
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (!::DuplicateHandle(::GetCurrentProcess(), output, ::GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    copy = INVALID_HANDLE_VALUE;
+  }
+  return Finish(copy);
+}
+
 Opened OpenForWritingIn(const File& folder, const std::string& name, WriteOpen how) {
   return EmptiedIfAsked(OpenRelative(folder, name, WriteAccess(how), RelativeDisposition(how),
                                      FILE_NON_DIRECTORY_FILE),

@@ -39,6 +39,31 @@ varnex::Status CloseReport(varnex::RunState& state) {
   return closed;
 }
 
+// The report as messages name it.
+std::string ReportName(const varnex::RunState& state) {
+  return state.toStandardOutput ? varnex::kStandardOutputName : state.reportPath;
+}
+
+// Opens the report: the file named, locked against another conversion, or the standard output
+// (which must not be the input, as a redirection of the shell can make it).
+varnex::Status OpenReport(varnex::RunState& state) {
+  varnex::TextWriter& report = state.outputFileNo;
+  if (!state.toStandardOutput) {
+    return report.Open(state.reportPath, varnex::TextWriter::Mode::Output,
+                       varnex::TextWriter::Lock::Exclusive);
+  }
+  if (varnex::Status opened = report.OpenStandardOutput(varnex::kStandardOutputName); !opened.ok())
+    return opened;
+  varnex::port::FileInfo input;
+  if (varnex::port::DescribePath(state.inputPath, input) == 0 &&
+      input.identity == report.identity()) {
+    (void)report.Close();
+    return varnex::Status::Failure(varnex::Status::Kind::OutputIsInput,
+                                   varnex::kStandardOutputName);
+  }
+  return varnex::Status::Ok();
+}
+
 // Ends a failed run: the message names the file at fault, and both files are closed (the
 // report's own close error adds nothing to a run that has failed already).
 void FailRun(varnex::RunState& state, const std::string& path) {
@@ -111,10 +136,10 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
     return Outcome::Stopped;
   }
   // Creating the report would empty the input, or another switch file, before it is read.
-  if (varnex::IsSameFile(state.inputPath, state.reportPath)) {
+  if (!state.toStandardOutput && varnex::IsSameFile(state.inputPath, state.reportPath)) {
     return Refuse(state, state.reportPath + " is the input file; choose another output file");
   }
-  if (varnex::IsSwitchFile(state.reportPath)) {
+  if (!state.toStandardOutput && varnex::IsSwitchFile(state.reportPath)) {
     return Refuse(state, state.reportPath + " is a switch file; choose another output file");
   }
 
@@ -127,12 +152,12 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
     state.inputFileNo.Close();
     return Outcome::Stopped;
   }
-  if (const varnex::Status created = state.outputFileNo.Open(
-          state.reportPath, varnex::TextWriter::Mode::Output, varnex::TextWriter::Lock::Exclusive);
-      !created.ok()) {
+  if (const varnex::Status created = OpenReport(state); !created.ok()) {
     if (created.kind() == varnex::Status::Kind::InUse)
       return Refuse(state, state.reportPath + " is in use by another conversion");
-    FailRun(state, state.reportPath);
+    if (created.kind() == varnex::Status::Kind::OutputIsInput)
+      return Refuse(state, created.path() + " is the input file; choose another output file");
+    FailRun(state, created.path());
     return Outcome::Failed;
   }
   Modmain::WriteReportHeader(state);
@@ -145,12 +170,12 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
     return Outcome::Interrupted;
   }
   if (!body.ok()) {
-    FailRun(state, state.inputFileNo.error().ok() ? state.reportPath : state.inputPath);
+    FailRun(state, state.inputFileNo.error().ok() ? ReportName(state) : state.inputPath);
     return Outcome::Failed;
   }
   // The report counts as written only once it is on the disk and closed without error.
   if (const varnex::Status closed = CloseReport(state); !closed.ok()) {
-    FailRun(state, state.reportPath);
+    FailRun(state, ReportName(state));
     return Outcome::Failed;
   }
   state.inputFileNo.Close();

@@ -1,0 +1,92 @@
+// The inputs of a batch, converted one after another or up to N at once.
+//
+// One at a time, each input prints straight on the command's port, as it goes. Several at once,
+// each runs on a run state and a port of its own whose lines are kept; they are printed whole, in
+// input order, once the input and every input before it are done, so that the output is the
+// output of one at a time. What a batch decides between inputs (the inputs given twice, the
+// output folders and reports each takes, the inputs an earlier one may write) is decided in input
+// order: an input takes its turn (InputTurns) before it looks at its output, and passes it on
+// before it writes. On a terminal, standard error shows how many inputs are done out of all.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "cli/cli_port.h"
+#include "core/outcome.h"
+
+namespace varnex::cli {
+
+// How one input of a batch ended, and the output it wrote to (its folder, file or report).
+struct InputResult {
+  Outcome outcome = Outcome::Stopped;
+  std::string output;
+};
+
+// The order in which the inputs of a batch take their outputs.
+class InputTurns {
+ public:
+  explicit InputTurns(std::size_t inputs) : done_(inputs, false) {}
+
+  // Waits until every input before `input` has passed its turn.
+  void Wait(std::size_t input);
+  // `input` has taken its output, or takes none: the next input may take its own.
+  void Pass(std::size_t input);
+  // Waits until every input before `input` is done.
+  void WaitForEarlier(std::size_t input);
+  void Done(std::size_t input);
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t turn_ = 0;        // the input whose turn it is
+  std::size_t doneBefore_ = 0;  // the inputs before it are all done
+  std::vector<bool> done_;
+};
+
+// An input's turn, passed on when it goes if it was not passed before.
+class InputTurn {
+ public:
+  InputTurn(InputTurns& turns, std::size_t input) : turns_(turns), input_(input) {
+    turns_.Wait(input_);
+  }
+  ~InputTurn() { Pass(); }
+  InputTurn(const InputTurn&) = delete;
+  InputTurn& operator=(const InputTurn&) = delete;
+
+  void Pass() {
+    if (!passed_)
+      turns_.Pass(input_);
+    passed_ = true;
+  }
+  // Waits until every input before this one is done (within the turn).
+  void WaitForEarlier() { turns_.WaitForEarlier(input_); }
+
+ private:
+  InputTurns& turns_;
+  std::size_t input_;
+  bool passed_ = false;
+};
+
+// Converts one input of the batch on `port`, taking its turn in `turns`.
+using RunInput = std::function<InputResult(std::size_t input, CliPort& port, InputTurns& turns)>;
+
+// Converts `inputs` inputs, up to `jobs` at once (at least 1), printing their lines. Stops
+// starting inputs once a stop is requested, and prints the interrupted line of every input a
+// stop cut short. Hands back every input's result in input order; an input never started is
+// Stopped with no output, and `started` says how many were.
+std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool quiet, CliPort& port,
+                                   const RunInput& run, std::size_t& started);
+
+// The last line of a run the user interrupted: "ERROR: interrupted; the output in OUTPUT is
+// incomplete".
+void PrintInterrupted(CliPort& port, const std::string& output);
+
+// The inputs converted at once for --jobs N: N, or with 0 the number of cores.
+std::size_t JobsFor(int requested);
+
+}  // namespace varnex::cli
