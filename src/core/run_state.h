@@ -141,10 +141,11 @@ struct RunState {
   OutputFolder outputFolder;  // outputDir, open and locked while a multi-file run writes there
   RunManifest manifest;       // the manifest of outputDir as the run keeps it
   std::string outputName;     // the name in outputDir of the file open there
-  std::vector<std::string> filesToSync;  // files of outputDir closed but not yet on the disk
+  // Files of outputDir closed but not yet on the disk, each once however often it was closed.
+  std::set<std::string> filesToSync;
   // Record lines of the run that reached its files, and the files it wrote.
   std::int64_t linesWritten = 0;
-  std::vector<port::FileIdentity> writtenFiles;
+  std::set<port::FileIdentity> writtenFiles;
   std::int64_t fileSequence = 0;
   std::int64_t lastSplitCount = 0;
   std::int32_t curDateKey = kNoDateKey;  // the two day bytes of the current record's date

@@ -66,13 +66,13 @@ Status CloseAccounted(RunState& state, TextWriter& out, const std::string& name)
     return Status::Ok();
   Status closed = out.Close();
   state.linesWritten += out.lines();
-  state.writtenFiles.push_back(out.identity());
+  state.writtenFiles.insert(out.identity());
   if (!name.empty()) {
     if (varnex::ManifestFile* listed = state.manifest.Find(name)) {
       listed->lines += out.lines();
       listed->bytes += out.bytes();
     }
-    state.filesToSync.push_back(name);
+    state.filesToSync.insert(name);
   }
   return closed;
 }
