@@ -10,7 +10,11 @@ each run to the floor (its time over the time of reading the input plus writing 
 output's size).
 
     bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--runs 3] [--large-mib 1024]
-                 [--jobs-inputs 16] [--jobs-mib 32] [--durable] [--no-window]
+                 [--dates-mib 96] [--jobs-inputs 16] [--jobs-mib 32] [--durable] [--no-window]
+
+The Datewise mode is also measured on calls whose date changes on every record (two dates
+alternating) against calls of one date, through varnex-cli and the window: the ratio of the two
+times is what the date files kept open save (--dates-mib 0 leaves this out).
 
 It then converts a batch of --jobs-inputs inputs of --jobs-mib MiB each (in folders of their own,
 so that their output folders differ) one at a time and with --jobs 0, and prints both times, the
@@ -133,6 +137,8 @@ def main():
     parser.add_argument("--taxil-mib", type=float, default=64)
     parser.add_argument("--large-mib", type=float, default=0,
                         help="also compare peak memory on a detail file of this size")
+    parser.add_argument("--dates-mib", type=float, default=96,
+                        help="size of the files of two alternating dates and of one date")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", default=None, help="folder for the files (default: a temporary one)")
     parser.add_argument("--durable", action="store_true",
@@ -200,11 +206,56 @@ def main():
         compare_jobs(cli, mksample, work, args.runs, args.jobs_inputs, args.jobs_mib)
 
     gui = os.path.abspath(os.path.join(args.build, "gui_extract"))
-    if not args.no_window and os.path.exists(gui):
+    window = not args.no_window and os.path.exists(gui)
+    if args.dates_mib > 0:
+        compare_date_changes(cli, gui if window else None, mksample, work, args.dates_mib,
+                             args.runs)
+    if window:
         compare_window(cli, gui, detail, work, args.runs)
 
     if args.work is None:
         shutil.rmtree(work)
+
+
+def median_run(argv, work, runs, env=None):
+    """The median seconds and the largest peak MiB of `runs` runs, each on a clean folder."""
+    times, peaks = [], []
+    for _ in range(runs):
+        clear_outputs(work)
+        seconds, peak, code = run_measured(argv, cwd=work, env=env)
+        if code != 0:
+            print(f"{' '.join(argv)}: exit status {code}", file=sys.stderr)
+        times.append(seconds)
+        peaks.append(peak)
+    clear_outputs(work)
+    return statistics.median(times), max(peaks)
+
+
+def compare_date_changes(cli, gui, mksample, work, mib, runs):
+    """Datewise fixed width on two dates alternating on every record against one date."""
+    inputs = []
+    for name, days_args in (("one date", ["--days", "1"]),
+                            ("two dates alternating", ["--days", "2", "--cycle"])):
+        path = os.path.join(work, f"dates-{len(inputs)}.dat")
+        subprocess.check_call([mksample, "detail", path, "--mib", str(mib)] + days_args)
+        inputs.append((name, path))
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    print(f"\nDatewise, fixed width, start-up fields: {mib:.0f} MiB of one date against two dates "
+          "alternating on every record")
+    header = f"{'extract':45} {'seconds':>8} {'peak MiB':>9} {'ratio':>6}"
+    print(header)
+    print("-" * len(header))
+    for kind, program, run_env in (("varnex-cli", [cli, "extract"], None),
+                                   ("window", [gui] if gui else None, env)):
+        if program is None:
+            continue
+        one = None
+        for name, path in inputs:
+            seconds, peak = median_run(program + [path], work, runs, run_env)
+            one = one or seconds
+            print(f"{kind + ', ' + name:45} {seconds:8.2f} {peak:9.1f} {seconds / one:6.2f}")
+    for _, path in inputs:
+        os.remove(path)
 
 
 def compare_window(cli, gui, detail, work, runs):
@@ -221,20 +272,8 @@ def compare_window(cli, gui, detail, work, runs):
     print(header)
     print("-" * len(header))
     for name, cli_args, gui_args in cases:
-        figures = {}
-        for kind, argv, run_env in (("cli", [cli, "extract", detail] + cli_args, None),
-                                    ("window", [gui, detail] + gui_args, env)):
-            times, peaks = [], []
-            for _ in range(runs):
-                clear_outputs(work)
-                seconds, peak, code = run_measured(argv, cwd=work, env=run_env)
-                if code != 0:
-                    print(f"{kind} {name}: exit status {code}", file=sys.stderr)
-                times.append(seconds)
-                peaks.append(peak)
-            figures[kind] = (statistics.median(times), max(peaks))
-        clear_outputs(work)
-        (cli_s, cli_peak), (gui_s, gui_peak) = figures["cli"], figures["window"]
+        cli_s, cli_peak = median_run([cli, "extract", detail] + cli_args, work, runs)
+        gui_s, gui_peak = median_run([gui, detail] + gui_args, work, runs, env)
         print(f"{name:45} {cli_s:8.2f} {gui_s:9.2f} {cli_peak:8.1f} {gui_peak:11.1f} "
               f"{gui_s / cli_s:6.2f}")
 

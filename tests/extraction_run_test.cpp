@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -266,6 +267,160 @@ TEST_F(ExtractionRunTest, SecondRunStartsItsFilesAfresh) {
   EXPECT_EQ(ReadFileBytes(run.Out("file2.txt")), ExpectedFile(true, false, calls, {4, 5}));
   EXPECT_EQ(messages, std::vector<Message>(4, Summary(6)));
 }
+
+// Call n on day `day` of 2005, from 104 (14 April) to 123 (3 May).
+SimpleCall CallOnDayOfYear(int day, int n) {
+  const bool april = day <= 120;
+  const std::string bcd = "0" + std::to_string(day);
+  return {
+      std::to_string(1000000 + n), bcd,
+      std::string(april ? "2005-4-" : "2005-5-") + std::to_string(april ? day - 90 : day - 120)};
+}
+
+std::string DateFileName(const SimpleCall& call) {
+  return "Det_05-" + call.date.substr(5) + ".txt";
+}
+
+// `rounds` times through `dates` dates, one call on each in turn.
+std::vector<SimpleCall> CyclingCalls(int dates, int rounds) {
+  std::vector<SimpleCall> calls;
+  for (int i = 0; i < dates * rounds; ++i)
+    calls.push_back(CallOnDayOfYear(104 + i % dates, i + 1));
+  return calls;
+}
+
+// The indexes of the calls on the date of call `first`, when they cycle through `dates` dates.
+std::vector<int> CallsOfDate(int first, int dates, std::size_t total) {
+  std::vector<int> picked;
+  for (std::size_t i = static_cast<std::size_t>(first); i < total; i += std::size_t(dates))
+    picked.push_back(int(i));
+  return picked;
+}
+
+struct CyclingCase {
+  const char* name;
+  int dates;
+  int rounds;
+};
+
+void PrintTo(const CyclingCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DatesCyclingTest : public ExtractionRunTest,
+                         public ::testing::WithParamInterface<CyclingCase> {};
+
+// Dates that change on every record, up to as many as the run keeps open and beyond (a date file
+// closed for another and reopened later): every file holds its date's lines in order under one
+// head.
+TEST_P(DatesCyclingTest, EveryDateFileHoldsItsLinesUnderOneHead) {
+  const CyclingCase& c = GetParam();
+  const std::vector<SimpleCall> calls = CyclingCalls(c.dates, c.rounds);
+  run.WriteInput(Specs(calls));
+  run.Choose(Mode::ByDate, false);
+  run.ExtractAndProceed();
+  std::set<std::string> names = {kManifest};
+  for (int d = 0; d < c.dates; ++d) {
+    const std::string name = DateFileName(calls[std::size_t(d)]);
+    names.insert(name);
+    EXPECT_EQ(ReadFileBytes(run.Out(name)),
+              ExpectedFile(true, false, calls, CallsOfDate(d, c.dates, calls.size())))
+        << name;
+  }
+  EXPECT_EQ(FilesIn(run.outDir), names);
+  EXPECT_EQ(messages, std::vector<Message>{Summary(std::int64_t(calls.size()))});
+  EXPECT_EQ(state.linesWritten, std::int64_t(calls.size()));
+  EXPECT_FALSE(state.outputFileNo.is_open());
+  EXPECT_TRUE(state.openDateFiles.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DatesCyclingTest,
+                         ::testing::Values(CyclingCase{"TwoAlternating", 2, 300},
+                                           CyclingCase{"Sixteen", 16, 3},
+                                           CyclingCase{"Seventeen", 17, 3},
+                                           CyclingCase{"Twenty", 20, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The record lines of a date whose writes fail: "2005-4-14" and a space in the fixed-width form.
+std::string failingDate;
+varnex::port::NativeSize FailingDateWrite(varnex::port::NativeHandle fd, const void* data,
+                                          std::size_t count) {
+  const std::string_view bytes(static_cast<const char*>(data), count);
+  if (!failingDate.empty() && bytes.find(failingDate + " ") != std::string_view::npos) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return varnex::port::NativeWrite(fd, data, count);
+}
+
+struct DateFailureCase {
+  const char* name;
+  int dates;
+  int rounds;
+  int failingDate;  // the index of the date whose file fails
+};
+
+void PrintTo(const DateFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DateFileFailureTest : public ExtractionRunTest,
+                            public ::testing::WithParamInterface<DateFailureCase> {};
+
+// A date file kept open whose write fails, while it is written, when it is closed for another or
+// at the end: the run fails naming it, every file is closed, what was written stays, and the
+// manifest counts what each file holds.
+TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
+  const DateFailureCase& c = GetParam();
+  const std::vector<SimpleCall> calls = CyclingCalls(c.dates, c.rounds);
+  const SimpleCall& failing = calls[std::size_t(c.failingDate)];
+  run.WriteInput(Specs(calls));
+  run.Choose(Mode::ByDate, false);
+  failingDate = failing.date;
+  varnex::SetWriteForTesting(&FailingDateWrite);
+  run.ExtractAndProceed();
+  failingDate.clear();
+
+  const std::string named = run.outDir + varnex::port::kPathSeparator + DateFileName(failing);
+  EXPECT_EQ(messages,
+            (std::vector<Message>{{named + " could not be written: " + std::strerror(ENOSPC),
+                                   "ERROR", MessageIcon::Critical}}));
+  EXPECT_FALSE(state.outputFileNo.is_open());
+  EXPECT_TRUE(state.openDateFiles.empty());
+  EXPECT_FALSE(state.manifest.completed);
+  std::int64_t lines = 0;
+  for (const varnex::ManifestFile& file : state.manifest.files()) {
+    SCOPED_TRACE(file.name);
+    const std::string bytes = ReadFileBytes(run.Out(file.name));
+    EXPECT_EQ(file.bytes, std::int64_t(bytes.size()));
+    std::size_t held = 0;
+    for (std::size_t at = 0; (at = bytes.find("\r\n2005-", at)) != std::string::npos; at += 2)
+      ++held;
+    EXPECT_EQ(file.lines, std::int64_t(held));
+    lines += file.lines;
+    int date = 0;
+    while (DateFileName(calls[std::size_t(date)]) != file.name)
+      ++date;
+    const std::string whole =
+        ExpectedFile(true, false, calls, CallsOfDate(date, c.dates, calls.size()));
+    EXPECT_EQ(bytes, whole.substr(0, bytes.size())) << "not what was written";
+    if (date == c.failingDate) {
+      EXPECT_EQ(bytes, "");
+    }
+  }
+  EXPECT_EQ(state.manifest.counts.linesWritten, lines);
+  EXPECT_EQ(state.linesWritten, lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DateFileFailureTest,
+                         ::testing::Values(
+                             // Closed at the end, its lines all in its buffer.
+                             DateFailureCase{"KeptOpenClosedAtTheEnd", 2, 5, 0},
+                             // Its buffer fills while the other date's file is kept open.
+                             DateFailureCase{"WrittenBesideAnother", 2, 8000, 1},
+                             // Closed when a seventeenth date comes: the walk stops there.
+                             DateFailureCase{"ClosedForAnotherDate", 20, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractionRunTest, DelimiterBoxTexts) {
   const struct {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "core/run_manifest.h"
 #include "detail/record_fields.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
@@ -84,14 +87,33 @@ TEST(OutputDirectoryTest, LocationLineNamesTheDirectoryOrTheSingleFile) {
   EXPECT_EQ(state.window.lbldir, "Report Available in  /home/op/Report.txt");
 }
 
-// Date keys of successive records, and whether each switch reopens a file for append.
-TEST(SwitchDateFileTest, NamesAndAppendsByDateFile) {
+// A date folder open for the date files, with the header taken on day 5 of 2010.
+class SwitchDateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    state.options.delimited = true;
+    state.outputDir = dir.path().string();
+    ASSERT_TRUE(state.outputFolder.Open(state.outputDir).ok());
+  }
+  // The switch before a record whose day bytes are the four hex digits `key`.
+  void Switch(const std::string& key) {
+    std::string bytes =
+        varnex::testing::BytesOfHex(std::string(6, '1') + key + std::string(74, '1'));
+    bytes.resize(bytes.size() + Modmain::kRecordReadPast);
+    EXPECT_TRUE(
+        Modmain::SwitchDateFile(state, reinterpret_cast<const std::uint8_t*>(bytes.data()), dates)
+            .ok())
+        << key;
+  }
+
   TempDir dir;
   TestBench bench;
-  auto& state = bench.state;
-  state.options.delimited = true;
-  state.outputDir = dir.path().string();
-  ASSERT_TRUE(state.outputFolder.Open(state.outputDir).ok());
+  varnex::RunState& state = bench.state;
+  Modmain::CallDates dates{2010, 5};
+};
+
+// Date keys of successive records, and whether each switch reopens a file for append.
+TEST_F(SwitchDateFileTest, NamesAndAppendsByDateFile) {
   const struct {
     const char* key;
     const char* file;
@@ -101,19 +123,70 @@ TEST(SwitchDateFileTest, NamesAndAppendsByDateFile) {
       {"0001", "Det_10-1-1.txt", false},   {"0365", "Det_09-12-31.txt", true},
       {"0002", "Det_10-1-2.txt", false},   {"0001", "Det_10-1-1.txt", true},
   };
-  Modmain::CallDates dates(2010, 5);
   for (const auto& step : steps) {
-    std::string bytes =
-        varnex::testing::BytesOfHex(std::string(6, '1') + step.key + std::string(74, '1'));
-    bytes.resize(bytes.size() + Modmain::kRecordReadPast);
-    ASSERT_TRUE(
-        Modmain::SwitchDateFile(state, reinterpret_cast<const std::uint8_t*>(bytes.data()), dates)
-            .ok());
+    Switch(step.key);
     EXPECT_EQ(state.outputPath, dir.File(step.file)) << step.key;
     EXPECT_EQ(state.appendMode, step.append) << step.key;
     EXPECT_TRUE(state.outputFileNo.is_open());
   }
   EXPECT_EQ(state.curDateKey, 0x0001);
+}
+
+// Day bytes that are no date can name the file of another key ("012A" reads as day 12, of the
+// year before the file was taken as day 5): the lines of both keys go to that one file, in
+// order, whether it is the open file or kept open.
+TEST_F(SwitchDateFileTest, KeysOfOneNameWriteOneFile) {
+  for (const char* key : {"0012", "012A", "0013", "012A", "0012", "0013"}) {
+    Switch(key);
+    varnex::PrintItem(state.outputFileNo, key, varnex::Ending::EndOfLine);
+  }
+  ASSERT_TRUE(Modmain::CloseOutputFiles(state).ok());
+  EXPECT_EQ(varnex::testing::FilesIn(state.outputDir),
+            (std::set<std::string>{"Det_09-1-12.txt", "Det_09-1-13.txt", varnex::kManifestName,
+                                   varnex::OutputFolder::kLockName}));
+  EXPECT_EQ(varnex::testing::ReadFileBytes(dir.File("Det_09-1-12.txt")),
+            "0012\r\n012A\r\n012A\r\n0012\r\n");
+  EXPECT_EQ(varnex::testing::ReadFileBytes(dir.File("Det_09-1-13.txt")), "0013\r\n0013\r\n");
+}
+
+// Sixteen date files stay open; a seventeenth date closes the one used longest ago, which is
+// reopened for append when its date comes back.
+TEST_F(SwitchDateFileTest, KeepsTheSixteenLastUsedOpen) {
+  const auto switchTo = [&](int day) {
+    Switch(std::string(day < 10 ? "000" : "00") + std::to_string(day));
+    return state.outputName;
+  };
+  const auto openNames = [&] {
+    std::set<std::string> names;
+    if (state.outputFileNo.is_open())
+      names.insert(state.outputName);
+    for (const varnex::OpenDateFile& kept : state.openDateFiles) {
+      if (kept.writer.is_open())
+        names.insert(kept.name);
+    }
+    return names;
+  };
+  std::set<std::string> open;
+  std::vector<std::string> names = {""};  // by day
+  for (int day = 1; day <= 16; ++day) {
+    names.push_back(switchTo(day));
+    open.insert(names.back());
+    EXPECT_FALSE(state.appendMode);
+  }
+  EXPECT_EQ(openNames(), open);
+  switchTo(1);
+  EXPECT_TRUE(state.appendMode);
+  EXPECT_EQ(openNames(), open);
+
+  open.erase(names[2]);
+  open.insert(switchTo(17));
+  EXPECT_FALSE(state.appendMode);
+  EXPECT_EQ(openNames(), open);
+  open.erase(names[3]);
+  EXPECT_EQ(switchTo(2), names[2]);
+  open.insert(names[2]);
+  EXPECT_TRUE(state.appendMode);
+  EXPECT_EQ(openNames(), open);
 }
 
 }  // namespace

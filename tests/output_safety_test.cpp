@@ -53,16 +53,21 @@ ProgramResult Cli(const std::vector<std::string>& arguments) {
   return result;
 }
 
-// The record lines of every output file of a folder: the lines that start with a call date.
+// The record lines of an output file: the lines that start with a call date.
+int RecordLinesOf(const std::string& path) {
+  const std::string text = ReadFileBytes(path);
+  int lines = text.rfind("2005-", 0) == 0 ? 1 : 0;
+  for (std::size_t at = 0; (at = text.find("\r\n2005-", at)) != std::string::npos; at += 2)
+    ++lines;
+  return lines;
+}
+
+// The record lines of every output file of a folder.
 int RecordLinesIn(const std::string& folder) {
   int lines = 0;
   for (const std::string& name : FilesIn(folder)) {
-    if (name == kManifestName)
-      continue;
-    const std::string text = ReadFileBytes(folder + "/" + name);
-    for (std::size_t at = 0; (at = text.find("\r\n2005-", at)) != std::string::npos; at += 2)
-      ++lines;
-    lines += text.rfind("2005-", 0) == 0 ? 1 : 0;
+    if (name != kManifestName)
+      lines += RecordLinesOf(folder + "/" + name);
   }
   return lines;
 }
@@ -192,6 +197,31 @@ TEST(OutputSafety, ManifestNamesTheInputTheOptionsAndEveryFile) {
   EXPECT_EQ(manifest["counts"]["endOfDataRecordMet"], true);
   EXPECT_TRUE(manifest["warnings"].empty());
   EXPECT_EQ(manifest["completed"], true);
+}
+
+// Dates that change on every record, two of them (their files kept open) and twenty (files
+// closed for others and reopened): the manifest counts for each file the lines and bytes it
+// holds.
+TEST(OutputSafety, ManifestCountsWhatEachFileHoldsAfterManySwitches) {
+  for (const char* days : {"2", "20"}) {
+    SCOPED_TRACE(days);
+    TempDir dir;
+    const std::string input =
+        Sample(dir, "file0001.dat", {"detail", "--records", "30000", "--days", days, "--cycle"});
+    const ProgramResult result = Cli({"extract", input});
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    const std::string folder = dir.File("3-5-05_FDTIL");
+    const auto manifest = nlohmann::json::parse(ReadFileBytes(folder + "/" + kManifestName));
+    EXPECT_EQ(manifest["files"].size(), static_cast<std::size_t>(std::stoi(days)));
+    for (const auto& file : manifest["files"]) {
+      const std::string path = folder + "/" + file["name"].get<std::string>();
+      EXPECT_EQ(file["bytes"], static_cast<std::int64_t>(fs::file_size(path))) << path;
+      EXPECT_EQ(file["lines"], RecordLinesOf(path)) << path;
+    }
+    EXPECT_EQ(manifest["counts"]["linesWritten"], 30000);
+    EXPECT_EQ(RecordLinesIn(folder), 30000);
+    EXPECT_EQ(manifest["completed"], true);
+  }
 }
 
 // Two inputs with the same header date, converted by separate commands: the second is refused

@@ -1,11 +1,12 @@
 // mksample: writes synthetic switch files for the quick start, the tests and the benchmark.
 //
-//   mksample detail OUT [--records N | --mib M] [--no-prefix] [--days D] [--no-end]
+//   mksample detail OUT [--records N | --mib M] [--no-prefix] [--days D] [--cycle] [--no-end]
 //   mksample taxil  OUT [--records N | --mib M] [--no-end]
 //
 // Detail-billing calls are spread over D call dates ending on the header's date (3 May 2005),
-// with calling numbers, times and durations that vary from call to call; the last record is
-// the end-of-data record unless --no-end is given.
+// with calling numbers, times and durations that vary from call to call: in runs of one date,
+// oldest first, or with --cycle one date after the other on every call (two days alternate).
+// The last record is the end-of-data record unless --no-end is given.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstring>
@@ -43,13 +44,17 @@ void PutNumber(std::uint8_t* at, int count, std::uint64_t value) {
 
 constexpr int kHeaderDay = 123;  // 3 May 2005
 
-// Call `index` of `total`: the calls run through the dates in order, oldest first.
-void MakeCall(std::int64_t index, std::int64_t total, int days, std::uint8_t* record,
-              const std::string& base) {
+// The dates of the calls: in runs, oldest first, or cycling through them call by call.
+enum class DateOrder { Runs, Cycle };
+
+// Call `index` of `total`.
+void MakeCall(std::int64_t index, std::int64_t total, int days, DateOrder order,
+              std::uint8_t* record, const std::string& base) {
   std::memcpy(record, base.data(), 42);
   const std::int64_t perDay = 86400;
-  const int day =
-      kHeaderDay - (days - 1) + static_cast<int>(index * days / (total > 0 ? total : 1));
+  const std::int64_t dateIndex =
+      order == DateOrder::Cycle ? index % days : index * days / (total > 0 ? total : 1);
+  const int day = kHeaderDay - (days - 1) + static_cast<int>(dateIndex);
   PutBcd(record + 3, 2, day);
   const std::int64_t second = (index * 7) % perDay;
   record[5] = Bcd(static_cast<int>(second / 3600));
@@ -61,7 +66,8 @@ void MakeCall(std::int64_t index, std::int64_t total, int days, std::uint8_t* re
   PutNumber(record + 32, 3, static_cast<std::uint64_t>(index % 50 + 1));  // units
 }
 
-int MakeDetail(const std::string& out, std::int64_t records, bool prefix, int days, bool end) {
+int MakeDetail(const std::string& out, std::int64_t records, bool prefix, int days, DateOrder order,
+               bool end) {
   DetailFileSpec spec;
   spec.withPrefix = prefix;
   const std::string base = CallRecordSpec().Bytes();
@@ -74,7 +80,7 @@ int MakeDetail(const std::string& out, std::int64_t records, bool prefix, int da
         if (end && i == records) {
           std::memcpy(record, endRecord.data(), 42);
         } else {
-          MakeCall(i, records, days, record, base);
+          MakeCall(i, records, days, order, record, base);
         }
       },
       file.sink());
@@ -111,6 +117,7 @@ int main(int argc, char** argv) {
   double mib = 0;
   bool noPrefix = false;
   bool noEnd = false;
+  bool cycle = false;
   int days = 3;
 
   CLI::App* detail = app.add_subcommand("detail", "a detail-billing file");
@@ -119,6 +126,7 @@ int main(int argc, char** argv) {
   detail->add_option("--mib", mib, "size in MiB instead of a number of calls");
   detail->add_flag("--no-prefix", noPrefix, "without the 928-byte prefix");
   detail->add_option("--days", days, "number of call dates")->check(CLI::Range(1, 100));
+  detail->add_flag("--cycle", cycle, "one date after the other on every call");
   detail->add_flag("--no-end", noEnd, "without the end-of-data record");
 
   CLI::App* taxil = app.add_subcommand("taxil", "a TAXIL file");
@@ -132,7 +140,8 @@ int main(int argc, char** argv) {
     if (detail->parsed()) {
       if (mib > 0)
         records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 48;
-      return MakeDetail(out, records, !noPrefix, days, !noEnd);
+      return MakeDetail(out, records, !noPrefix, days, cycle ? DateOrder::Cycle : DateOrder::Runs,
+                        !noEnd);
     }
     if (mib > 0)
       records = static_cast<std::int64_t>(mib * 1048576 / 2052) * 63;

@@ -44,7 +44,7 @@ void Batch::Count(Outcome outcome, std::int64_t linesWritten) {
   lines_ += linesWritten;
 }
 
-void Batch::NoteWritten(const std::vector<port::FileIdentity>& files) {
+void Batch::NoteWritten(const std::set<port::FileIdentity>& files) {
   const std::lock_guard<std::mutex> lock(mutex_);
   written_.insert(files.begin(), files.end());
 }

@@ -37,7 +37,7 @@ class Batch {
   // a report one took. Such an input waits for the earlier inputs to end before it is looked at.
   bool MayBeWrittenByEarlier(const std::string& input) const;
   // The files an input wrote, and whether `path` names one of them (by identity).
-  void NoteWritten(const std::vector<port::FileIdentity>& files);
+  void NoteWritten(const std::set<port::FileIdentity>& files);
   bool Wrote(const std::string& path) const;
   // One input done, with how its command ended and the record lines it wrote. An input counts
   // as converted when its command ran to its end, also with a warning.

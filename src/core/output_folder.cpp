@@ -139,7 +139,7 @@ Status OutputFolder::Remove(const std::string& name) const {
   return FailureOf(PathOf(name), error);
 }
 
-Status OutputFolder::SyncFiles(const std::vector<std::string>& closed) const {
+Status OutputFolder::SyncFiles(const std::set<std::string>& closed) const {
   if (closed.size() > kFilesSyncedOneByOne) {
     if (const int error = port::SyncFileSystem(folder_); error != 0)
       return Status::FromErrno(path_, error);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class OutputFolder {
   // Puts the files named in `closed` (closed during the run, not yet put on the disk) and the
   // folder's entries on the disk: one by one for a few files, with one call for the whole file
   // system where the run wrote many.
-  Status SyncFiles(const std::vector<std::string>& closed) const;
+  Status SyncFiles(const std::set<std::string>& closed) const;
 
  private:
   port::File folder_;

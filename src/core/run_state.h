@@ -43,6 +43,16 @@ inline constexpr const char* kReportUndefined = "Un Defined";
 // No date key: no record has opened a date file in this run yet.
 inline constexpr std::int32_t kNoDateKey = -1;
 
+// A date file kept open while the file of another date is written: the date key and the name
+// in outputDir it was opened for, and when it was last the output file (by RunState's
+// dateFileChanges).
+struct OpenDateFile {
+  std::int32_t dateKey = kNoDateKey;
+  std::string name;
+  TextWriter writer;
+  std::int64_t lastUsed = 0;
+};
+
 // One input of a merge: several detail-billing inputs converted into one output, in the order
 // given, as if their records were one file. What the inputs before the current one leave for it.
 struct MergeState {
@@ -134,15 +144,20 @@ struct RunState {
   OutputFolder outputFolder;  // outputDir, open and locked while a multi-file run writes there
   RunManifest manifest;       // the manifest of outputDir as the run keeps it
   std::string outputName;     // the name in outputDir of the file open there
-  std::vector<std::string> filesToSync;  // files of outputDir closed but not yet on the disk
+  // Files of outputDir closed but not yet on the disk, each once however often it was closed.
+  std::set<std::string> filesToSync;
   // Record lines of the run that reached its files, and the files it wrote.
   std::int64_t linesWritten = 0;
-  std::vector<port::FileIdentity> writtenFiles;
+  std::set<port::FileIdentity> writtenFiles;
   std::int64_t fileSequence = 0;
   std::int64_t lastSplitCount = 0;
   std::int32_t curDateKey = kNoDateKey;  // the two day bytes of the current record's date
   bool appendMode = false;
   std::set<std::string> dateFilesOpened;  // date files this run has opened, by name
+  // Date files open besides outputFileNo, and the count of changes of the date file, which
+  // tells the least recently used.
+  std::vector<OpenDateFile> openDateFiles;
+  std::int64_t dateFileChanges = 0;
 };
 
 // The load step of the main window: caption, input and report paths, the date line, the
@@ -160,7 +175,7 @@ void OnRecordsTextChanged(RunState& state);
 // was decoded.
 std::string HeaderNumberText(const RunState& state, std::int64_t value);
 
-// Closes every file the program has open: the input and the output.
+// Closes every file the program has open: the input and the output files.
 void CloseAllFiles(RunState& state);
 
 }  // namespace varnex

@@ -48,6 +48,22 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   return *this;
 }
 
+void TextWriter::Swap(TextWriter& other) noexcept {
+  using std::swap;
+  swap(file_, other.file_);
+  swap(identity_, other.identity_);
+  swap(path_, other.path_);
+  swap(lines_, other.lines_);
+  swap(pendingLines_, other.pendingLines_);
+  swap(bytes_, other.bytes_);
+  swap(column_, other.column_);
+  swap(buffer_, other.buffer_);
+  swap(used_, other.used_);
+  swap(aside_, other.aside_);
+  swap(asideSize_, other.asideSize_);
+  swap(error_, other.error_);
+}
+
 Status TextWriter::Open(const std::string& path, Mode mode, Lock lock) {
   (void)Close();
   if (lock == Lock::None) {

@@ -45,6 +45,8 @@ class TextWriter {
   ~TextWriter();
   TextWriter(TextWriter&& other) noexcept;
   TextWriter& operator=(TextWriter&& other) noexcept;
+  // Trades everything with `other`, the open files, their buffers and accounts.
+  void Swap(TextWriter& other) noexcept;
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
 

@@ -225,7 +225,7 @@ varnex::Outcome RunExtraction(RunState& state) {
                                                        : varnex::Outcome::Stopped;
     }
   }
-  (void)CloseOutputFile(state);
+  (void)CloseOutputFiles(state);
   if (outcome == varnex::Outcome::Failed || outcome == varnex::Outcome::Interrupted)
     (void)KeepManifest(state, false);  // what the run wrote stays listed, as not completed
   // A merge keeps its folder from one input to the next, until one fails or the last is done.
@@ -360,15 +360,14 @@ void ShowBlockLabel(RunState& state) {
 
 Status FinishRun(RunState& state) {
   // Done means on the disk: every file of the run and the folder's entries, before the summary.
-  const bool folderFile = !state.outputName.empty();
+  const std::string current = state.outputName;  // synced by its handle below
   Status closed = state.outputFileNo.Sync();
-  if (Status account = CloseOutputFile(state); closed.ok())
+  if (Status account = CloseOutputFiles(state); closed.ok())
     closed = account;
   if (!closed.ok())
     return closed;
   if (state.outputFolder.is_open()) {
-    if (folderFile)
-      state.filesToSync.pop_back();  // synced before it was closed
+    state.filesToSync.erase(current);  // synced before it was closed
     if (Status synced = state.outputFolder.SyncFiles(state.filesToSync); !synced.ok())
       return synced;
     state.filesToSync.clear();

@@ -1,10 +1,13 @@
 #include "detail/output_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "core/field_codecs.h"
 #include "core/same_file.h"
@@ -51,6 +54,65 @@ Status OpenFolderFile(RunState& state, const std::string& name, TextWriter::Mode
   if (varnex::ManifestFile* listed = state.manifest.Find(name))
     listed->made = true;
   return WriteHead(state, mode);
+}
+
+// Closes `out`, whose name in the output folder is `name` (empty for the single file), and
+// keeps its account, as CloseOutputFile says.
+Status CloseAccounted(RunState& state, TextWriter& out, const std::string& name) {
+  if (!out.is_open())
+    return Status::Ok();
+  Status closed = out.Close();
+  state.linesWritten += out.lines();
+  state.writtenFiles.insert(out.identity());
+  if (!name.empty()) {
+    if (varnex::ManifestFile* listed = state.manifest.Find(name)) {
+      listed->lines += out.lines();
+      listed->bytes += out.bytes();
+    }
+    state.filesToSync.insert(name);
+  }
+  return closed;
+}
+
+// The date file kept open that `match` finds, or nullptr.
+template <class Match>
+varnex::OpenDateFile* FindOpenDateFile(RunState& state, Match match) {
+  std::vector<varnex::OpenDateFile>& open = state.openDateFiles;
+  const auto found = std::find_if(open.begin(), open.end(), match);
+  return found == open.end() ? nullptr : &*found;
+}
+
+// The output file, the date file of `key`, trades places with `kept`: each is then the other.
+void TradeDateFiles(RunState& state, varnex::OpenDateFile& kept, std::int32_t key) {
+  state.outputFileNo.Swap(kept.writer);
+  state.outputName.swap(kept.name);
+  kept.dateKey = key;
+  kept.lastUsed = ++state.dateFileChanges;
+  state.outputPath = state.outputFileNo.path();
+}
+
+// Keeps the open output file, the date file of `key`, open among the date files kept open,
+// so that outputFileNo is free for another. With as many open as a run keeps, the least
+// recently used is closed to make room, and its writer (with its buffer) is the free one.
+Status KeepDateFileOpen(RunState& state, std::int32_t key) {
+  if (!state.outputFileNo.is_open())
+    return Status::Ok();
+  std::vector<varnex::OpenDateFile>& open = state.openDateFiles;
+  Status closed = Status::Ok();
+  varnex::OpenDateFile* room = nullptr;
+  if (open.size() + 1 < kOpenDateFilesMost) {
+    open.reserve(kOpenDateFilesMost - 1);
+    room = &open.emplace_back();
+  } else {
+    room = &*std::min_element(open.begin(), open.end(),
+                              [](const varnex::OpenDateFile& a, const varnex::OpenDateFile& b) {
+                                return a.lastUsed < b.lastUsed;
+                              });
+    closed = CloseAccounted(state, room->writer, room->name);
+  }
+  TradeDateFiles(state, *room, key);
+  state.outputName.clear();
+  return closed;
 }
 
 #ifdef _WIN32
@@ -159,21 +221,23 @@ Status OpenSingleFile(RunState& state) {
 }
 
 Status CloseOutputFile(RunState& state) {
-  TextWriter& out = state.outputFileNo;
-  if (!out.is_open())
+  if (!state.outputFileNo.is_open())
     return Status::Ok();
-  Status closed = out.Close();
-  state.linesWritten += out.lines();
-  state.writtenFiles.push_back(out.identity());
-  if (!state.outputName.empty()) {
-    if (varnex::ManifestFile* listed = state.manifest.Find(state.outputName)) {
-      listed->lines += out.lines();
-      listed->bytes += out.bytes();
-    }
-    state.filesToSync.push_back(state.outputName);
-    state.outputName.clear();
-  }
+  Status closed = CloseAccounted(state, state.outputFileNo, state.outputName);
+  state.outputName.clear();
   return closed;
+}
+
+Status CloseOutputFiles(RunState& state) {
+  Status first = Status::Ok();
+  for (varnex::OpenDateFile& kept : state.openDateFiles) {
+    if (Status closed = CloseAccounted(state, kept.writer, kept.name); first.ok())
+      first = closed;
+  }
+  state.openDateFiles.clear();
+  if (Status closed = CloseOutputFile(state); first.ok())
+    first = closed;
+  return first;
 }
 
 Status CheckSplitByCount(RunState& state) {
@@ -212,13 +276,30 @@ Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& da
   const std::int32_t key = day[0] << 8 | day[1];
   if (key == state.curDateKey)
     return Status::Ok();  // the date of the record before: its file stays open
+  const std::int32_t before = state.curDateKey;
   state.curDateKey = key;
+  state.appendMode = true;
+  const auto ofKey = [key](const varnex::OpenDateFile& f) { return f.dateKey == key; };
+  if (varnex::OpenDateFile* kept = FindOpenDateFile(state, ofKey)) {
+    TradeDateFiles(state, *kept, before);
+    return Status::Ok();
+  }
 
   // The record date of the call without the first two digits of its year.
   const std::string_view date = dates.Of(day);
   std::string name = "Det_";
   name += date.substr(date.size() < 2 ? date.size() : 2);
   name += varnex::OutputFileEnding(state.toolForm);
+  // Day bytes that are no date can make the name of another key's file: that file goes on.
+  if (name == state.outputName && state.outputFileNo.is_open())
+    return Status::Ok();
+  const auto named = [&name](const varnex::OpenDateFile& f) { return f.name == name; };
+  if (varnex::OpenDateFile* kept = FindOpenDateFile(state, named)) {
+    TradeDateFiles(state, *kept, before);
+    return Status::Ok();
+  }
+  if (Status kept = KeepDateFileOpen(state, before); !kept.ok())
+    return kept;
   state.appendMode = state.dateFilesOpened.count(name) != 0;
   Status opened = OpenFolderFile(
       state, name, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);

@@ -3,14 +3,17 @@
 // Each opening writes the head of the run's form (WriteFileHead): the header block and
 // column-name line in the fixed-width form, the header row in CSV.
 //
-// At most one output file is open at a time, in state.outputFileNo. Every open closes the file
-// before it and checks that close; an open, a close or the header lines that fail come back as
-// a failure naming the output file, and the walk ends there. The files of the multi-file modes
-// are made inside the run's claimed output folder, by name, never through a symbolic link, and
-// listed in its manifest before they are made. An output file that would be the
-// input file itself is never opened: that failure is of the kind OutputIsInput.
+// The output file written now is state.outputFileNo. The Datewise mode keeps up to
+// kOpenDateFilesMost date files open, the others in state.openDateFiles; otherwise at most one
+// output file is open at a time. Every open closes the file before it (or the least recently
+// used date file) and checks that close; an open, a close or the header lines that fail come
+// back as a failure naming the output file, and the walk ends there. The files of the multi-file
+// modes are made inside the run's claimed output folder, by name, never through a symbolic link,
+// and listed in its manifest before they are made. An output file that would be the input file
+// itself is never opened: that failure is of the kind OutputIsInput.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,15 +53,24 @@ varnex::Status OpenSingleFile(varnex::RunState& state);
 // Closes the open output file and keeps its account: the record lines that reached it, its
 // identity, and in a multi-file run its lines and bytes in the manifest.
 varnex::Status CloseOutputFile(varnex::RunState& state);
+// Closes every output file of the run: the date files kept open, then the open output file,
+// each with its account as above. All are closed whatever fails; the first failure comes back.
+varnex::Status CloseOutputFiles(varnex::RunState& state);
 // Before each record of the No of Records mode: opens file1.txt at the first record, and the
 // next numbered file at the first record read after recordCount reached a further multiple of
 // recordsPerFile (which must be at least 1).
 varnex::Status CheckSplitByCount(varnex::RunState& state);
+// The most date files a run keeps open at once.
+inline constexpr std::size_t kOpenDateFilesMost = 16;
 // Before each record line of the Datewise mode, for every record but filler and the end of the
-// data: when the record's date key (its two day bytes) differs from the record before, closes
-// the open date file and opens that of the record's date (its name from `dates`). A date file
-// this run has already opened is reopened for append without a second head, so a date that
-// comes back after other dates loses none of its lines; one first met is opened for output.
+// data: when the record's date key (its two day bytes) differs from the record before, the
+// open date file is kept open and that of the record's date becomes the output file: one kept
+// open is written on (by key, or by name where two keys of days that are no dates make one
+// name), else it is opened (its name from `dates`), the least recently used date file being
+// closed first when kOpenDateFilesMost are open. A date file this run has opened and closed is
+// reopened for append without a second head, so a date that comes back after other dates loses
+// none of its lines; one first met is opened for output. appendMode tells whether the record's
+// date file is one this run had opened before.
 varnex::Status SwitchDateFile(varnex::RunState& state, const std::uint8_t* record,
                               CallDates& dates);
 

@@ -35,7 +35,7 @@ varnex::Status CloseReport(varnex::RunState& state) {
   if (varnex::Status closing = state.outputFileNo.Close(); closed.ok())
     closed = closing;
   state.taxilRecordsWritten = state.outputFileNo.lines();
-  state.writtenFiles.push_back(state.outputFileNo.identity());
+  state.writtenFiles.insert(state.outputFileNo.identity());
   return closed;
 }
 

@@ -18,6 +18,12 @@ taxil=$work/taxil0001.dat
 outdir=$work/3-5-05_FDTIL
 # Several read-ahead pieces of the input and several buffers of every output.
 "$mksample" detail "$input" --records 100000 --days 3
+# Dates that change on every record: two, whose files stay open side by side, and twenty, more
+# than a run keeps open, whose files are closed for others and reopened.
+alternating=$work/alternating0001.dat
+cycling=$work/cycling0001.dat
+"$mksample" detail "$alternating" --records 100000 --days 2 --cycle
+"$mksample" detail "$cycling" --records 2000 --days 20 --cycle
 "$mksample" taxil "$taxil" --records 100000
 
 failures=0
@@ -94,6 +100,12 @@ check write $write_calls ENOSPC "$outdir/file2.txt" \
 check write $write_calls ENOSPC "$outdir/Det_05-5-2.txt" \
   "$outdir/Det_05-5-2.txt could not be written: No space left on device" "$summary" \
   "${extract[@]}"
+check write $write_calls ENOSPC "$outdir/Det_05-5-2.txt" \
+  "$outdir/Det_05-5-2.txt could not be written: No space left on device" "$summary" \
+  "$cli" extract "$alternating"
+check write $write_calls ENOSPC "$outdir/Det_05-4-14.txt" \
+  "$outdir/Det_05-4-14.txt could not be written: No space left on device" "$summary" \
+  "$cli" extract "$cycling"
 
 # Putting the files on the disk is part of writing them: a failed fsync is a write failure, and
 # so is a failed write of the folder's manifest.
@@ -102,6 +114,9 @@ check sync fsync EIO "$work/out/single.txt" \
   "${extract[@]}" --single "$work/out/single.txt"
 check sync fsync EIO "$outdir/Det_05-5-1.txt" \
   "$outdir/Det_05-5-1.txt could not be written: Input/output error" "$summary" "${extract[@]}"
+check sync fsync EIO "$outdir/Det_05-5-2.txt" \
+  "$outdir/Det_05-5-2.txt could not be written: Input/output error" "$summary" \
+  "$cli" extract "$alternating"
 check write $write_calls ENOSPC "$outdir/varnex-manifest.json.new" \
   "$outdir/varnex-manifest.json.new could not be written: No space left on device" "$summary" \
   "${extract[@]}"

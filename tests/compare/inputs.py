@@ -389,10 +389,12 @@ class SoundDetail:
     days: int = 3
     prefix: bool = True
     end: bool = True
+    cycle: bool = False  # one date after the other on every call
 
     def mksample(self, out):
         args = ["detail", str(out), "--records", str(self.records), "--days", str(self.days)]
-        return args + ([] if self.prefix else ["--no-prefix"]) + ([] if self.end else ["--no-end"])
+        return (args + ([] if self.prefix else ["--no-prefix"]) + ([] if self.end else ["--no-end"])
+                + (["--cycle"] if self.cycle else []))
 
     def damageable(self, data):
         return SwitchFile(data, self.prefix, CALL_SIZE, CALLS_PER_BLOCK, self.records)
@@ -420,6 +422,8 @@ SOUND_INPUTS = {
     "detail-48": SoundDetail(48),  # the end record alone in block 1
     "detail-1day": SoundDetail(500, days=1),
     "detail-40days": SoundDetail(5000, days=40),
+    "detail-cycle-2": SoundDetail(3000, days=2, cycle=True),
+    "detail-cycle-20": SoundDetail(5000, days=20, cycle=True),
     "detail-big": SoundDetail(60000, days=10),
     "detail-big-np": SoundDetail(60000, days=10, prefix=False),
     "detail-noend": SoundDetail(1000, end=False),
