@@ -157,8 +157,18 @@ static_assert(
       return true;
     }(),
     "every column name is a word of capitals, digits and _ short enough for one key move");
-VARNEX_ALWAYS_INLINE inline char* PutKey(char* at, const varnex::FieldText& key) {
-  std::memcpy(at, key.data(), kKeyMove);
+// The longest text before a field's value, by field number: a move of 16 takes most of them.
+constexpr std::array<std::size_t, varnex::kFieldCount + 1> kLongestKey = [] {
+  std::array<std::size_t, varnex::kFieldCount + 1> longest{};
+  for (const varnex::CallField& rule : varnex::kCallRecordLayout)
+    longest[static_cast<std::size_t>(rule.field)] = std::string_view(rule.column).size() + 5;
+  return longest;
+}();
+VARNEX_ALWAYS_INLINE inline char* PutKey(char* at, const varnex::FieldText& key, int field) {
+  if (kLongestKey[static_cast<std::size_t>(field)] <= 16)
+    std::memcpy(at, key.data(), 16);
+  else
+    std::memcpy(at, key.data(), kKeyMove);
   return at + key.size();
 }
 
@@ -178,7 +188,7 @@ class RecordLineSink {
     } else if constexpr (kForm == LineForm::JsonLines) {
       // The key holds what comes before the value: the brace or comma, and a string's quote.
       const varnex::FieldText& key = form_.jsonKeys[static_cast<std::size_t>(field)];
-      line_.Plain([&key](char* at) VARNEX_ALWAYS_INLINE { return PutKey(at, key); });
+      line_.Plain([&key, field](char* at) VARNEX_ALWAYS_INLINE { return PutKey(at, key, field); });
       line_.Plain(put);
       if (kJsonString[static_cast<std::size_t>(field)])
         line_.Char('"');
