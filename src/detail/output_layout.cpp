@@ -256,10 +256,12 @@ void ComposeFromFields(varnex::RunState& state, const RecordLineForm& form) {
   line.End();
 }
 
-// The line of a record's fields, each put straight from its bytes.
+// The line of a record's fields, each put straight from its bytes. Inlined where the form is
+// chosen: a call per record costs about a twentieth of a fixed-width line.
 template <LineForm kForm>
-void ComposeFromBytes(varnex::RunState& state, const RecordLineForm& form,
-                      const std::uint8_t* record, CallDates& dates) {
+VARNEX_ALWAYS_INLINE inline void ComposeFromBytes(varnex::RunState& state,
+                                                  const RecordLineForm& form,
+                                                  const std::uint8_t* record, CallDates& dates) {
   varnex::LineText line(state.outputFileNo, form.longest);
   if constexpr (kForm == LineForm::JsonLines) {
     if (form.fields == 0)
@@ -272,6 +274,16 @@ void ComposeFromBytes(varnex::RunState& state, const RecordLineForm& form,
     PutFields<kFillerOf<kForm>>(record, form.fields, dates, RecordLineSink<kForm>(line, form));
     line.End();
   }
+}
+
+// The line of a record in the tools' forms, kept out of the switch of WriteCallRecordLine so
+// that the window's forms compose there as tightly as before the tools' forms came.
+[[gnu::noinline]] void ComposeToolFormLine(varnex::RunState& state, const RecordLineForm& form,
+                                           const std::uint8_t* record, CallDates& dates) {
+  if (form.tool == varnex::ToolForm::Csv)
+    ComposeFromBytes<LineForm::Csv>(state, form, record, dates);
+  else
+    ComposeFromBytes<LineForm::JsonLines>(state, form, record, dates);
 }
 
 }  // namespace
@@ -339,10 +351,8 @@ void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
       ComposeFromBytes<LineForm::Delimited>(state, form, record, dates);
       break;
     case LineForm::Csv:
-      ComposeFromBytes<LineForm::Csv>(state, form, record, dates);
-      break;
     case LineForm::JsonLines:
-      ComposeFromBytes<LineForm::JsonLines>(state, form, record, dates);
+      ComposeToolFormLine(state, form, record, dates);
       break;
   }
   state.outputFileNo.CountLine();
