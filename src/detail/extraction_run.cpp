@@ -244,13 +244,7 @@ varnex::Outcome RunExtraction(RunState& state) {
 
 void ContinueMerge(RunState& state) {
   varnex::MergeState& merge = state.merge;
-  varnex::ManifestCounts& before = merge.countsBefore;
-  before.endOfDataMet = (!merge.continues || before.endOfDataMet) && state.endOfData;
-  before.blocks += state.blockCount;
-  before.recordsRead += state.recordsRead;
-  before.linesWritten += state.linesWritten;
-  before.notSelected += state.recordsNotSelected;
-  before.blank += state.recordsBlank;
+  merge.countsBefore = CountsSoFar(state);
   if (!state.endOfData)
     merge.warningsBefore.push_back(NoEndOfDataWarning(state));
   merge.linesBefore += state.recordCount;

@@ -213,17 +213,20 @@ Status ListBeforeMaking(RunState& state, const std::string& name,
   return KeepManifest(state, false);
 }
 
+varnex::ManifestCounts CountsSoFar(const RunState& state) {
+  const varnex::ManifestCounts& before = state.merge.countsBefore;
+  const bool first = !state.merge.continues;
+  return {
+      before.blocks + state.blockCount,         before.recordsRead + state.recordsRead,
+      before.linesWritten + state.linesWritten, before.notSelected + state.recordsNotSelected,
+      before.blank + state.recordsBlank,        (first || before.endOfDataMet) && state.endOfData};
+}
+
 Status KeepManifest(RunState& state, bool completed) {
   if (!state.outputFolder.is_open())
     return Status::Ok();
   varnex::RunManifest& manifest = state.manifest;
-  // A merge counts every input that went in: those before this one, and this one so far.
-  const varnex::ManifestCounts& before = state.merge.countsBefore;
-  const bool first = !state.merge.continues;
-  manifest.counts = {
-      before.blocks + state.blockCount,         before.recordsRead + state.recordsRead,
-      before.linesWritten + state.linesWritten, before.notSelected + state.recordsNotSelected,
-      before.blank + state.recordsBlank,        (first || before.endOfDataMet) && state.endOfData};
+  manifest.counts = CountsSoFar(state);
   manifest.completed = completed;
   manifest.warnings = state.merge.warningsBefore;
   if (completed && !state.endOfData)

@@ -38,6 +38,10 @@ varnex::Status StartManifest(varnex::RunState& state);
 varnex::Status ListBeforeMaking(varnex::RunState& state, const std::string& name,
                                 const std::vector<std::string>& ahead = {});
 
+// The counts of the run so far: a merge counts every input that went in, those before this one
+// and this one so far.
+varnex::ManifestCounts CountsSoFar(const varnex::RunState& state);
+
 // Writes the manifest with the counts of the run so far, completed or not.
 varnex::Status KeepManifest(varnex::RunState& state, bool completed);
 
