@@ -236,8 +236,7 @@ varnex::Outcome RunExtraction(RunState& state) {
   if (error)
     state.ui.ShowMessage(error->text, "ERROR", error->icon);
   if (outcome == varnex::Outcome::Warned) {
-    state.ui.ShowMessage(state.inputPath + " has no end-of-data record: the file may be incomplete",
-                         "WARNING", MessageIcon::Exclamation);
+    state.ui.ShowMessage(NoEndOfDataWarning(state), "WARNING", MessageIcon::Exclamation);
   }
   return outcome;
 }
