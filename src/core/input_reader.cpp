@@ -83,62 +83,54 @@ void InputReader::Close() {
   error_ = Status::Ok();
 }
 
-bool InputReader::Fill(std::int64_t offset) {
-  if (!buffer_)
-    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize + kPeekReadPast);
-  const std::int64_t start = offset - offset % kChunkSize;
-  const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
+std::int64_t InputReader::PreadAll(std::int64_t offset, std::uint8_t* out, std::int64_t count) {
   std::int64_t got = 0;
-  while (got < wanted) {
+  while (got < count) {
     const port::NativeSize n =
-        preadCall(file_.handle(), buffer_.get() + got, static_cast<std::size_t>(wanted - got),
-                  static_cast<port::NativeOffset>(start + got));
+        preadCall(file_.handle(), out + got, static_cast<std::size_t>(count - got),
+                  static_cast<port::NativeOffset>(offset + got));
     if (n < 0) {
       if (errno == EINTR)
         continue;
       if (error_.ok())
         error_ = Status::FromErrno(path_, errno);
-      bufferLength_ = 0;
-      return false;
+      break;
     }
     if (n == 0) {
       // The file became shorter since it was opened: what it held then is gone, and the rest of
       // it would read as made-up zeros.
       if (error_.ok())
         error_ = Status::Failure(path_, std::string(kChangedReason));
-      bufferLength_ = 0;
-      return false;
+      break;
     }
     got += n;
   }
+  return got;
+}
+
+bool InputReader::Fill(std::int64_t offset) {
+  if (!buffer_)
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize + kPeekReadPast);
+  const std::int64_t start = offset - offset % kChunkSize;
+  const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
+  if (PreadAll(start, buffer_.get(), wanted) < wanted) {
+    bufferLength_ = 0;
+    return false;
+  }
   // Zeros for the bytes that may be read past the piece.
-  std::memset(buffer_.get() + got, 0, kPeekReadPast);
+  std::memset(buffer_.get() + wanted, 0, kPeekReadPast);
   bufferStart_ = start;
   bufferLength_ = wanted;
   return true;
 }
 
 bool InputReader::ReadScattered(std::int64_t position, std::uint8_t* out, std::size_t count) {
-  std::int64_t offset = position - 1;
+  const std::int64_t offset = position - 1;
   std::size_t done = 0;
-  while (done < count) {
-    if (offset < 0 || offset >= size_ || !file_.is_open() || !error_.ok())
-      break;
-    const std::size_t inFile =
-        static_cast<std::size_t>(std::min<std::int64_t>(size_ - offset, count - done));
-    const port::NativeSize n =
-        preadCall(file_.handle(), out + done, inFile, static_cast<port::NativeOffset>(offset));
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      if (error_.ok()) {
-        error_ = n < 0 ? Status::FromErrno(path_, errno)
-                       : Status::Failure(path_, std::string(kChangedReason));
-      }
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-    offset += n;
+  if (offset >= 0 && offset < size_ && file_.is_open() && error_.ok()) {
+    const std::int64_t inFile =
+        std::min<std::int64_t>(size_ - offset, static_cast<std::int64_t>(count));
+    done = static_cast<std::size_t>(PreadAll(offset, out, inFile));
   }
   std::memset(out + done, 0, count - done);
   return error_.ok();

@@ -90,6 +90,9 @@ class InputReader {
   std::uint8_t ByteSlow(std::int64_t offset);
   // Fills the buffer with the aligned chunk that holds `offset`; false on a read error.
   bool Fill(std::int64_t offset);
+  // Reads `count` bytes at `offset` into `out`, taking up interrupted and short reads: the
+  // number read, fewer than `count` only after a failure kept in error_.
+  std::int64_t PreadAll(std::int64_t offset, std::uint8_t* out, std::int64_t count);
 
   port::File file_;
   bool open_ = false;
