@@ -69,25 +69,28 @@ Status TextWriter::Open(const std::string& path, Mode mode, Lock lock) {
   if (lock == Lock::None) {
     return OpenedAs(port::OpenForWriting(path, mode == Mode::Append ? port::WriteOpen::Append
                                                                     : port::WriteOpen::Truncate),
-                    path, mode, false);
+                    path);
   }
   // Opened without emptying it, so that a file another conversion writes stays as it is. Only a
-  // regular file is locked: a device or a pipe holds no text of its own.
+  // regular file is locked and emptied: a device or a pipe holds no text of its own.
   port::Opened opened = port::OpenForWriting(
       path, mode == Mode::Append ? port::WriteOpen::Append : port::WriteOpen::Keep);
   port::FileInfo info;
-  if (opened.error == 0 && port::Describe(opened.file, info) == 0 && info.regular &&
-      !port::TryLock(opened.file)) {
-    path_ = path;
-    error_ = Status::Failure(Status::Kind::InUse, path);
-    return error_;
+  if (opened.error == 0 && port::Describe(opened.file, info) == 0 && info.regular) {
+    if (!port::TryLock(opened.file)) {
+      path_ = path;
+      error_ = Status::Failure(Status::Kind::InUse, path);
+      return error_;
+    }
+    if (mode == Mode::Output)
+      opened.error = port::Truncate(opened.file);  // a failure there fails the opening
   }
-  return OpenedAs(std::move(opened), path, mode, mode == Mode::Output);
+  return OpenedAs(std::move(opened), path);
 }
 
 Status TextWriter::OpenStandardOutput(const std::string& shownAs) {
   (void)Close();
-  return OpenedAs(port::OpenStandardOutput(), shownAs, Mode::Append, false);
+  return OpenedAs(port::OpenStandardOutput(), shownAs);
 }
 
 Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
@@ -96,12 +99,10 @@ Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
   return OpenedAs(port::OpenForWritingIn(
                       folder, name,
                       mode == Mode::Append ? port::WriteOpen::Append : port::WriteOpen::CreateNew),
-                  path, mode, false);
+                  path);
 }
 
-Status TextWriter::OpenedAs(port::Opened opened, const std::string& path, Mode mode,
-                            bool truncate) {
-  static_cast<void>(mode);
+Status TextWriter::OpenedAs(port::Opened opened, const std::string& path) {
   path_ = path;
   column_ = 1;
   used_ = 0;
@@ -109,14 +110,8 @@ Status TextWriter::OpenedAs(port::Opened opened, const std::string& path, Mode m
   pendingLines_ = 0;
   bytes_ = 0;
   error_ = Status::Ok();
-  int error = opened.error;
   port::FileInfo info;
-  if (error == 0 && truncate) {
-    port::Describe(opened.file, info);
-    // Only a regular file holds text to empty; a device or a pipe takes what comes.
-    if (info.regular)
-      error = port::Truncate(opened.file);
-  }
+  int error = opened.error;
   if (error == 0)
     error = port::Describe(opened.file, info);
   if (error != 0) {

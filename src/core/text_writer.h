@@ -154,7 +154,8 @@ class TextWriter {
   void TakeLineSlow(const char* room, std::size_t size, LineBreak lineBreak);
   void Flush();
   void NotOpen();
-  Status OpenedAs(port::Opened opened, const std::string& path, Mode mode, bool truncate);
+  // Takes a file opened for `path` (or the error of its opening) as the writer's file.
+  Status OpenedAs(port::Opened opened, const std::string& path);
 
   port::File file_;
   port::FileIdentity identity_;
