@@ -23,9 +23,5 @@ inline bool StopRequested() {
 inline int StopSignal() {
   return detail::stopSignal.load(std::memory_order_relaxed);
 }
-// Forgets the request (for the tests, which stop runs of their own).
-inline void ClearStopRequest() {
-  detail::stopSignal.store(0, std::memory_order_relaxed);
-}
 
 }  // namespace varnex

@@ -127,8 +127,6 @@ Opened OpenFolder(const std::string& path);
 // The process's standard output, as a file of its own (a duplicate that closes alone): what a
 // pipe or a redirection of the shell gives, left as it is (nothing emptied, no lock).
 Opened OpenStandardOutput();
-// Makes a folder; EEXIST when the name is taken.
-int MakeFolder(const std::string& path);
 
 int Describe(const File& file, FileInfo& info);
 // Follows symbolic links.
@@ -166,8 +164,10 @@ bool TryLock(const File& file);
 // Empties the file.
 int Truncate(const File& file);
 
+#ifndef _WIN32
 // The user's home folder, as an absolute path.
 std::string HomeFolder();
+#endif
 // The system's text for an error number.
 std::string ErrorText(int error);
 

@@ -120,10 +120,6 @@ Opened OpenStandardOutput() {
   return opened;
 }
 
-int MakeFolder(const std::string& path) {
-  return ErrorOf(::mkdir(path.c_str(), 0777));
-}
-
 int Describe(const File& file, FileInfo& info) {
   struct stat status {};
   if (::fstat(file.handle(), &status) != 0)

@@ -322,10 +322,6 @@ Opened OpenFolder(const std::string& path) {
   return opened;
 }
 
-int MakeFolder(const std::string& path) {
-  return ::CreateDirectoryW(Wide(path).c_str(), nullptr) ? 0 : LastErrno();
-}
-
 int Describe(const File& file, FileInfo& info) {
   info = FileInfo{};
   const HANDLE handle = file.handle();
@@ -495,14 +491,6 @@ bool TryLock(const File& file) {
 
 int Truncate(const File& file) {
   return EmptyFile(file.handle());
-}
-
-std::string HomeFolder() {
-  wchar_t profile[MAX_PATH];
-  const DWORD length = ::GetEnvironmentVariableW(L"USERPROFILE", profile, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH)
-    return "C:\\";
-  return TextOf(std::filesystem::path(std::wstring(profile, length)).lexically_normal());
 }
 
 std::string ErrorText(int error) {
