@@ -199,16 +199,10 @@ Status OpenSingleFile(RunState& state) {
   state.outputName.clear();
   if (state.toStandardOutput) {
     state.outputPath = varnex::kStandardOutputName;
-    Status opened = state.outputFileNo.OpenStandardOutput(state.outputPath);
+    Status opened =
+        varnex::OpenStandardOutputApart(state.outputFileNo, state.inputPath, state.inputPath);
     if (!opened.ok())
       return opened;
-    // The shell may have opened the input itself for the output (>> file).
-    varnex::port::FileInfo input;
-    if (varnex::port::DescribePath(state.inputPath, input) == 0 &&
-        input.identity == state.outputFileNo.identity()) {
-      (void)state.outputFileNo.Close();
-      return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
-    }
     return WriteHead(state, mode);
   }
   state.outputPath = state.window.txtSingFile;

@@ -52,16 +52,7 @@ varnex::Status OpenReport(varnex::RunState& state) {
     return report.Open(state.reportPath, varnex::TextWriter::Mode::Output,
                        varnex::TextWriter::Lock::Exclusive);
   }
-  if (varnex::Status opened = report.OpenStandardOutput(varnex::kStandardOutputName); !opened.ok())
-    return opened;
-  varnex::port::FileInfo input;
-  if (varnex::port::DescribePath(state.inputPath, input) == 0 &&
-      input.identity == report.identity()) {
-    (void)report.Close();
-    return varnex::Status::Failure(varnex::Status::Kind::OutputIsInput,
-                                   varnex::kStandardOutputName);
-  }
-  return varnex::Status::Ok();
+  return varnex::OpenStandardOutputApart(report, state.inputPath, varnex::kStandardOutputName);
 }
 
 // Ends a failed run: the message names the file at fault, and both files are closed (the
