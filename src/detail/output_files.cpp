@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/field_codecs.h"
+#include "core/paths.h"
 #include "core/same_file.h"
 #include "core/text_writer.h"
 #include "detail/folder_claim.h"
@@ -40,7 +41,7 @@ Status OpenFolderFile(RunState& state, const std::string& name, TextWriter::Mode
   Status closed = CloseOutputFile(state);
   if (!closed.ok())
     return closed;
-  state.outputPath = state.outputDir + kSeparator + name;
+  state.outputPath = state.outputFolder.PathOf(name);
   if (IsInputFile(state, state.outputPath)) {
     return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
   }
@@ -151,11 +152,7 @@ std::string OutputDirectoryName(const RunState& state) {
   const fs::path folder = state.outputParent.empty()
                               ? varnex::port::PathOf(state.window.txtIPF).parent_path()
                               : varnex::port::PathOf(state.outputParent);
-  std::error_code error;
-  fs::path directory = fs::absolute(folder / name, error);
-  if (error)
-    directory = folder / name;
-  return varnex::port::TextOf(directory.lexically_normal());
+  return varnex::NormalPath(varnex::port::TextOf(folder / name));
 }
 
 void BuildOutputDir(RunState& state) {
