@@ -61,4 +61,8 @@ class Status {
   std::shared_ptr<const Failed> failure_;
 };
 
+// The message that refuses the output `path` for a failure of the kind OutputIsInput,
+// OutputIsSwitchFile or InUse; empty for any other kind.
+std::string OutputRefusalText(Status::Kind kind, const std::string& path);
+
 }  // namespace varnex

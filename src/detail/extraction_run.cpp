@@ -261,11 +261,10 @@ std::string NoEndOfDataWarning(const RunState& state) {
 std::string WalkFailureMessage(const RunState& state, const Status& failure) {
   switch (failure.kind()) {
     case Status::Kind::OutputIsInput:
-      return state.inputPath + " is the input file; choose another output file";
+      return varnex::OutputRefusalText(failure.kind(), state.inputPath);
     case Status::Kind::OutputIsSwitchFile:
-      return failure.path() + " is a switch file; choose another output file";
     case Status::Kind::InUse:
-      return failure.path() + " is in use by another conversion";
+      return varnex::OutputRefusalText(failure.kind(), failure.path());
     case Status::Kind::FolderOfAnotherInput:
       return failure.path() + " holds the output of " + failure.reason() + "; move it away first";
     case Status::Kind::FolderOfUnknownRun:

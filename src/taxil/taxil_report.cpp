@@ -108,6 +108,8 @@ varnex::Status CheckTaxilLabel(varnex::RunState& state) {
 
 varnex::Outcome RunTaxilReport(varnex::RunState& state) {
   using varnex::Outcome;
+  using varnex::OutputRefusalText;
+  using Kind = varnex::Status::Kind;
   state.fileOk = true;
   state.taxilRecordsWritten = 0;
   state.taxilRecordsBlank = 0;
@@ -128,10 +130,10 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
   }
   // Creating the report would empty the input, or another switch file, before it is read.
   if (!state.toStandardOutput && varnex::IsSameFile(state.inputPath, state.reportPath)) {
-    return Refuse(state, state.reportPath + " is the input file; choose another output file");
+    return Refuse(state, OutputRefusalText(Kind::OutputIsInput, state.reportPath));
   }
   if (!state.toStandardOutput && varnex::IsSwitchFile(state.reportPath)) {
-    return Refuse(state, state.reportPath + " is a switch file; choose another output file");
+    return Refuse(state, OutputRefusalText(Kind::OutputIsSwitchFile, state.reportPath));
   }
 
   // The report is made only for an input that its label shows to be a TAXIL file.
@@ -144,10 +146,10 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
     return Outcome::Stopped;
   }
   if (const varnex::Status created = OpenReport(state); !created.ok()) {
-    if (created.kind() == varnex::Status::Kind::InUse)
-      return Refuse(state, state.reportPath + " is in use by another conversion");
-    if (created.kind() == varnex::Status::Kind::OutputIsInput)
-      return Refuse(state, created.path() + " is the input file; choose another output file");
+    if (created.kind() == Kind::InUse)
+      return Refuse(state, OutputRefusalText(Kind::InUse, state.reportPath));
+    if (created.kind() == Kind::OutputIsInput)
+      return Refuse(state, OutputRefusalText(Kind::OutputIsInput, created.path()));
     FailRun(state, created.path());
     return Outcome::Failed;
   }
