@@ -9,6 +9,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// How the manifest writes a byte of a name that is not UTF-8: as U+FFFD.
+constexpr Json::error_handler_t kNotUtf8 = Json::error_handler_t::replace;
+
 // "2026-12-22T10:20:21Z" from seconds since 1970: the civil date of the day number.
 std::string UtcTime(std::int64_t seconds) {
   const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
@@ -108,7 +111,11 @@ std::string RunManifest::Text() const {
   json["warnings"] = warnings;
   json["completed"] = completed;
   // Names are bytes, not always UTF-8: a byte that is not is written as U+FFFD.
-  return json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  return json.dump(2, ' ', false, kNotUtf8) + "\n";
+}
+
+std::string AsKeptInManifest(const std::string& path) {
+  return Json::parse(Json(path).dump(-1, ' ', false, kNotUtf8)).get<std::string>();
 }
 
 bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,

@@ -76,6 +76,10 @@ struct RunManifest {
   std::unordered_map<std::string, std::size_t> index_;  // the place of each name in files_
 };
 
+// `path` as the manifest's JSON gives it back: the same bytes for a path in UTF-8, U+FFFD for
+// each byte that is not.
+std::string AsKeptInManifest(const std::string& path);
+
 // What a rerun reads of an earlier manifest: the absolute paths of its inputs and the names of
 // its files. False when the text is no manifest of this program.
 bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,

@@ -17,18 +17,6 @@ namespace {
 using varnex::RunState;
 using varnex::Status;
 
-// The absolute path as the manifest's JSON gives it back: the same bytes for a path in UTF-8,
-// U+FFFD for a byte that is not.
-std::string AsKept(const std::string& path) {
-  varnex::RunManifest probe;
-  varnex::ManifestInput input;
-  input.absolutePath = path;
-  probe.inputs.push_back(input);
-  std::vector<std::string> paths;
-  std::vector<std::string> names;
-  return varnex::ReadManifest(probe.Text(), paths, names) && !paths.empty() ? paths[0] : path;
-}
-
 // A name a manifest may list: one file of the folder, neither a path elsewhere nor the
 // manifest or the lock.
 bool IsPlainName(const std::string& name) {
@@ -97,7 +85,7 @@ Status ReadEarlierClaim(const RunState& state, std::set<std::string>& claimed) {
   // The run's own inputs: this one, or every input of a merge.
   std::set<std::string> ours;
   for (const std::string& path : RunInputs(state))
-    ours.insert(AsKept(varnex::NormalPath(path)));
+    ours.insert(varnex::AsKeptInManifest(varnex::NormalPath(path)));
   for (const std::string& input : inputs) {
     if (ours.count(input) == 0)
       return Status::Failure(Status::Kind::FolderOfAnotherInput, folder.path(), input);
