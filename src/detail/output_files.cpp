@@ -25,8 +25,6 @@ using varnex::RunState;
 using varnex::Status;
 using varnex::TextWriter;
 
-constexpr const char* kSeparator = varnex::port::kPathSeparator;
-
 // The head of a file opened for output, by the run's form (WriteFileHead).
 Status WriteHead(RunState& state, TextWriter::Mode mode) {
   if (mode == TextWriter::Mode::Output)
@@ -141,6 +139,7 @@ std::string OutputDirectoryName(const RunState& state) {
                            varnex::DecimalText(state.takenMonth) + "-" +
                            year.substr(year.size() < 2 ? 0 : year.size() - 2) + "_FDTIL";
 #ifdef _WIN32
+  constexpr const char* kSeparator = varnex::port::kPathSeparator;
   // On Windows the folder is at the root of the input's drive. A path without a drive letter
   // (a relative or a network path) names no drive: there the folder is the input's folder.
   const std::string& input = state.window.txtIPF;
