@@ -27,11 +27,6 @@ std::string HexOfByte(std::uint8_t byte);
 // Appends the two hex digits of each byte to `out`.
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
 
-// The value of one to eight hex digits (upper or lower case). Four-digit texts from 8000 up
-// give the unsigned value (FFFF gives 65535). Fails (nullopt) on an empty text, a character
-// that is not a hex digit, or more than eight digits.
-std::optional<std::int64_t> HexToNumber(std::string_view hex);
-
 // The decimal digits at the start of a BCD text, with an optional power-of-ten exponent after
 // an E or a D that is followed by a digit: "0123" gives 123, "12A4" 12, "1E03" 1000, "A123" 0.
 // Fails (nullopt) only when the exponent makes the value too large for a double.
