@@ -3,6 +3,8 @@
 // lines are in core/digits.h. The formats they read are described in docs/formats.md.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +22,17 @@ VARNEX_ALWAYS_INLINE inline std::uint32_t BigEndianNumber(const std::uint8_t* by
   for (std::size_t i = 0; i < kLength; ++i)
     value = value << 8 | bytes[i];
   return value;
+}
+
+// Whether `count` bytes are all 00 or all FF: erased or never written, as a blank block of a
+// detail-billing file or a blank TAXIL record.
+inline bool IsBlank(const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0)
+    return true;
+  const std::uint8_t first = bytes[0];
+  if (first != 0x00 && first != 0xFF)
+    return false;
+  return std::all_of(bytes, bytes + count, [first](std::uint8_t b) { return b == first; });
 }
 
 // Two uppercase hex digits, high nibble first: 10 gives "0A", 171 gives "AB".

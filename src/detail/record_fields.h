@@ -37,6 +37,7 @@ inline constexpr std::size_t kRecordReadPast = [] {
 // The most characters the text of a field takes, and the most a field puts past it.
 inline constexpr std::size_t kFieldTextMax = varnex::FieldText::kCapacity;
 inline constexpr std::size_t kFieldWritePast = varnex::kDigitsWritePast;
+static_assert(kFieldWritePast >= varnex::kPutTextMove);
 
 // The call date of a call: "Y-M-D" without padding, from the BCD day of the year of its digits
 // in the year of the file's header; a day later in the year than the day the file was taken
@@ -91,16 +92,6 @@ inline bool SwapsCallingAndTrunk(const std::uint8_t* record) {
 
 namespace fields_detail {
 
-// A text made before (the call date): a fixed move for the short ones.
-VARNEX_ALWAYS_INLINE inline char* PutText(char* at, const varnex::FieldText& text) {
-  static_assert(varnex::FieldText::kCapacity >= 16 && kFieldWritePast >= 16);
-  if (text.size() <= 16)
-    std::memcpy(at, text.data(), 16);
-  else
-    std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
-
 // The rows of the layout in line order: by field number.
 inline constexpr auto kRowsInLineOrder = [] {
   std::array<std::size_t, varnex::kCallRecordLayout.size()> rows{};
@@ -148,9 +139,9 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
       return varnex::PutDecimal(varnex::BigEndianNumber<kRule.length>(bytes), at);
   } else if constexpr (kRule.kind == FieldKind::Date) {
     if constexpr (kDate == DateText::Iso)
-      return fields_detail::PutText(at, dates.IsoOf(bytes));
+      return varnex::PutText(at, dates.IsoOf(bytes));
     else
-      return fields_detail::PutText(at, dates.Of(bytes));
+      return varnex::PutText(at, dates.Of(bytes));
   } else if constexpr (kRule.kind == FieldKind::Time) {
     static_assert(kRule.length == 3);
     at = varnex::PutHexPair(bytes[0], at);

@@ -37,13 +37,6 @@ bool IsEndMarker(const std::uint8_t* record) {
   return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
 }
 
-bool IsBlankRecord(const std::uint8_t* record) {
-  const std::uint8_t first = record[0];
-  return (first == 0x00 || first == 0xFF) &&
-         std::all_of(record, record + kTaxilRecordSize,
-                     [first](std::uint8_t b) { return b == first; });
-}
-
 // day/month/year: the day of the year of the four day digits, dated in the header year. In
 // JSON Lines (`iso`) YYYY-MM-DD instead when month and day are a date of that year.
 void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year, bool iso) {
@@ -136,11 +129,9 @@ VARNEX_ALWAYS_INLINE inline char* PutNumberItem(char* at, const std::uint8_t* by
   return end + 1;
 }
 
-// A text made before (a date, the additional information).
-VARNEX_ALWAYS_INLINE inline char* PutText(char* at, const varnex::FieldText& text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
+// A text made before (a date, the additional information) stores past its end within the line's
+// slack.
+static_assert(varnex::TextWriter::kLineSlack >= varnex::kPutTextMove);
 
 // The checked boxes, read once for the run, and what the columns keep from record to record.
 struct RecordColumns {
@@ -197,7 +188,7 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
     else
       return PutNumber<kRule.length>(at, bytes);
   } else if constexpr (kRule.kind == TaxilKind::Date) {
-    return PutText(at, columns.dates.Of(bytes));
+    return varnex::PutText(at, columns.dates.Of(bytes));
   } else if constexpr (kRule.kind == TaxilKind::Time) {
     at = varnex::PutHexPair(bytes[0], at);
     *at++ = ':';
@@ -209,7 +200,7 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
         kForm == ToolForm::None ? varnex::Filler::ToSpace : varnex::Filler::Cut;
     return varnex::PutHexDigits<kFiller>(bytes, kRule.length, at);
   } else {
-    return PutText(at, columns.extras.Of(bytes));
+    return varnex::PutText(at, columns.extras.Of(bytes));
   }
 }
 
@@ -332,7 +323,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
       inBlock = 0;
     }
     // A record of all 00 or all FF is no metering entry: erased or never written.
-    if (IsBlankRecord(record)) {
+    if (varnex::IsBlank(record, kTaxilRecordSize)) {
       ++state.taxilRecordsBlank;
       continue;
     }
