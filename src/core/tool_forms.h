@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,14 @@ std::string CsvField(std::string_view text);
 // and every byte from 80 up read as the Latin-1 character of its value (\u0080-\u00FF), so the
 // line stays ASCII and valid JSON whatever the text holds.
 std::string JsonString(std::string_view text);
+
+class TextWriter;
+
+// The CSV header row of a file: the column names as CSV fields joined by commas, then CR LF.
+void WriteCsvHeaderRow(TextWriter& out, std::span<const char* const> names);
+// The text before the value of a column in a JSON line: "{" before the first column or ","
+// before another, the column name as a JSON string and its colon, and a string value's quote.
+std::string JsonKey(std::string_view column, bool first, bool stringValue);
 
 // "YYYY-MM-DD", each part zero-padded, when `month` and `day` make a date of the Gregorian
 // calendar in `year` (1 to 9999); nullopt otherwise.

@@ -1,6 +1,7 @@
 #include "detail/output_layout.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/always_inline.h"
 #include "core/field_codecs.h"
@@ -79,19 +80,6 @@ void WriteColumnNames(varnex::RunState& state) {
   varnex::PrintItem(out, "", Ending::EndOfLine);
 }
 
-void WriteCsvHeaderRow(varnex::RunState& state) {
-  using varnex::Ending;
-  varnex::TextWriter& out = state.outputFileNo;
-  for (int k = 1; k <= state.fieldCount; ++k) {
-    if (k > 1)
-      varnex::PrintItem(out, ",", Ending::Nothing);
-    const int field = state.fieldList[static_cast<std::size_t>(k)];
-    varnex::PrintItem(out, varnex::CsvField(kColumnNames[static_cast<std::size_t>(field)]),
-                      Ending::Nothing);
-  }
-  varnex::PrintItem(out, "", Ending::EndOfLine);
-}
-
 void WriteFileHead(varnex::RunState& state) {
   switch (state.toolForm) {
     case varnex::ToolForm::None:
@@ -100,9 +88,14 @@ void WriteFileHead(varnex::RunState& state) {
         WriteColumnNames(state);
       }
       break;
-    case varnex::ToolForm::Csv:
-      WriteCsvHeaderRow(state);
+    case varnex::ToolForm::Csv: {
+      std::vector<const char*> names;
+      for (int k = 1; k <= state.fieldCount; ++k)
+        names.push_back(
+            kColumnNames[static_cast<std::size_t>(state.fieldList[static_cast<std::size_t>(k)])]);
+      varnex::WriteCsvHeaderRow(state.outputFileNo, names);
       break;
+    }
     case varnex::ToolForm::JsonLines:
       break;
   }
@@ -306,8 +299,7 @@ RecordLineForm LineFormOf(const varnex::RunState& state) {
     form.longest = 2;
     for (int k = 1; k <= state.fieldCount; ++k) {
       const auto field = static_cast<std::size_t>(state.fieldList[static_cast<std::size_t>(k)]);
-      form.jsonKeys[field] = (k == 1 ? "{" : ",") + varnex::JsonString(kColumnNames[field]) + ":" +
-                             (kJsonString[field] ? "\"" : "");
+      form.jsonKeys[field] = varnex::JsonKey(kColumnNames[field], k == 1, kJsonString[field]);
       form.longest += form.jsonKeys[field].size() + kFieldTextMax + 1;
     }
   }

@@ -139,12 +139,20 @@ struct RecordColumns {
       : dates(state.takenYear, state.toolForm == ToolForm::JsonLines) {
     for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
       checked[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
-      jsonKeys[column] = varnex::JsonString(kTaxilColumnNames[column]) + ":";
+      if (checked[column]) {
+        jsonKeys[column] =
+            varnex::JsonKey(kTaxilColumnNames[column], !anyChecked,
+                            varnex::kTaxilRecordLayout[column].kind != TaxilKind::Number);
+        anyChecked = true;
+      }
     }
   }
 
   bool checked[varnex::kTaxilColumnCount] = {};
-  varnex::FieldText jsonKeys[varnex::kTaxilColumnCount];  // "NAME":
+  bool anyChecked = false;
+  // The text before the value of each checked column in a JSON line: "{" or ",", "NAME": and a
+  // string's quote.
+  varnex::FieldText jsonKeys[varnex::kTaxilColumnCount];
   RecordDates dates;
   ExtraInfos extras;
 };
@@ -217,18 +225,15 @@ void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordCol
     };
     if constexpr (kForm == ToolForm::None) {
       line.Zoned(put);
-    } else {
+    } else if constexpr (kForm == ToolForm::Csv) {
       if (!first)
         line.Char(',');
       first = false;
-      constexpr bool kString = kForm == ToolForm::JsonLines &&
-                               varnex::kTaxilRecordLayout[kColumn].kind != TaxilKind::Number;
-      if constexpr (kForm == ToolForm::JsonLines)
-        line.Text(columns.jsonKeys[kColumn]);
-      if constexpr (kString)
-        line.Char('"');
       line.Plain(put);
-      if constexpr (kString)
+    } else {
+      line.Text(columns.jsonKeys[kColumn]);
+      line.Plain(put);
+      if constexpr (varnex::kTaxilRecordLayout[kColumn].kind != TaxilKind::Number)
         line.Char('"');
     }
   };
@@ -248,7 +253,8 @@ template <ToolForm kForm>
 void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, RecordColumns& columns) {
   varnex::LineText line(out, kLongestLine);
   if constexpr (kForm == ToolForm::JsonLines) {
-    line.Char('{');
+    if (!columns.anyChecked)
+      line.Char('{');  // else the first key's
     PutRecordLine<kForm>(line, record, columns);
     line.Char('}');
     line.End(varnex::LineBreak::Lf);
@@ -261,24 +267,24 @@ void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, Record
 // The column-name line and its empty line; in CSV the header row; in JSON Lines nothing.
 void WriteColumnHead(varnex::RunState& state, const RecordColumns& columns) {
   varnex::TextWriter& out = state.outputFileNo;
-  if (state.toolForm == ToolForm::JsonLines)
-    return;
-  bool first = true;
+  std::vector<const char*> names;
   for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
-    if (!columns.checked[column])
-      continue;
-    const char* name = varnex::kTaxilRecordLayout[column].column;
-    if (state.toolForm == ToolForm::Csv) {
-      PrintItem(out, first ? "" : ",", Ending::Nothing);
-      PrintItem(out, varnex::CsvField(name), Ending::Nothing);
-    } else {
-      PrintItem(out, name, Ending::ZoneAdvance);
-    }
-    first = false;
+    if (columns.checked[column])
+      names.push_back(kTaxilColumnNames[column]);
   }
-  PrintItem(out, "", Ending::EndOfLine);
-  if (state.toolForm == ToolForm::None)
-    PrintItem(out, "", Ending::EndOfLine);
+  switch (state.toolForm) {
+    case ToolForm::None:
+      for (const char* name : names)
+        PrintItem(out, name, Ending::ZoneAdvance);
+      PrintItem(out, "", Ending::EndOfLine);
+      PrintItem(out, "", Ending::EndOfLine);
+      break;
+    case ToolForm::Csv:
+      varnex::WriteCsvHeaderRow(out, names);
+      break;
+    case ToolForm::JsonLines:
+      break;
+  }
 }
 
 }  // namespace
