@@ -35,6 +35,26 @@ std::string CsvField(std::string_view text);
 // line stays ASCII and valid JSON whatever the text holds.
 std::string JsonString(std::string_view text);
 
+// Whether a column name is a word of capitals, digits and _: a CSV field and, in quotes, a JSON
+// key as it stands.
+constexpr bool IsPlainName(std::string_view name) {
+  for (const char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  }
+  return true;
+}
+// Whether every row of a record layout has a kind of plain text (IsPlainText, beside the kind)
+// and a plain column name: the tools' forms then put its texts and names as they are.
+template <class Layout>
+constexpr bool PutsPlainText(const Layout& layout) {
+  for (const auto& rule : layout) {
+    if (!IsPlainText(rule.kind) || !IsPlainName(rule.column))
+      return false;
+  }
+  return true;
+}
+
 class TextWriter;
 
 // The CSV header row of a file: the column names as CSV fields joined by commas, then CR LF.

@@ -109,18 +109,10 @@ namespace {
 // each field after its key, a number as it is and every other kind as a string.
 enum class LineForm { Fixed, OneCharacter, Delimited, Csv, JsonLines };
 
-// The field texts go into CSV and JSON lines as they are put: no kind needs quoting or
-// escaping there.
-static_assert(
-    [] {
-      for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
-        if (!IsPlainText(rule.kind))
-          return false;
-      }
-      return true;
-    }(),
-    "a field whose text may need quoting in CSV or escaping in JSON goes through CsvField and "
-    "JsonString");
+// The field texts and column names go into CSV and JSON lines as they are put.
+static_assert(varnex::PutsPlainText(varnex::kCallRecordLayout),
+              "a field whose text or name may need quoting in CSV or escaping in JSON goes "
+              "through CsvField and JsonString");
 
 // Whether the JSON value of a field is a string: every kind but numbers, by field number.
 constexpr std::array<bool, varnex::kFieldCount + 1> kJsonString = [] {
@@ -139,17 +131,12 @@ static_assert(varnex::FieldText::kCapacity >= kKeyMove &&
 static_assert(
     [] {
       for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
-        std::size_t length = 0;
-        for (const char* c = rule.column; *c != '\0'; ++c, ++length) {
-          if (!((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_'))
-            return false;
-        }
-        if (length + 5 > kKeyMove)
+        if (std::string_view(rule.column).size() + 5 > kKeyMove)
           return false;
       }
       return true;
     }(),
-    "every column name is a word of capitals, digits and _ short enough for one key move");
+    "every column name is short enough for one key move");
 // The longest text before a field's value, by field number: a move of 16 takes most of them.
 constexpr std::array<std::size_t, varnex::kFieldCount + 1> kLongestKey = [] {
   std::array<std::size_t, varnex::kFieldCount + 1> longest{};

@@ -102,22 +102,6 @@ inline constexpr auto kRowsInLineOrder = [] {
 
 }  // namespace fields_detail
 
-// Whether the text of every value of a kind is made only of hex and decimal digits, ":", "-"
-// and (the filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line
-// and no escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
-constexpr bool IsPlainText(varnex::FieldKind kind) {
-  switch (kind) {
-    case varnex::FieldKind::Code:
-    case varnex::FieldKind::Number:
-    case varnex::FieldKind::Date:
-    case varnex::FieldKind::Time:
-    case varnex::FieldKind::DigitString:
-    case varnex::FieldKind::Pair:
-      return true;
-  }
-  return false;
-}
-
 // The text of the field of layout row kRow of `record` at `at`; its end. Writes at most
 // kFieldTextMax characters and stores up to kFieldWritePast bytes past their end; reads up to
 // kRecordReadPast bytes past the record.

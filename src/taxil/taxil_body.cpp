@@ -157,30 +157,9 @@ struct RecordColumns {
   ExtraInfos extras;
 };
 
-// Whether the text of every value of a kind is made only of digits, ":", "-", "/" and (the
-// filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line and no
-// escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
-constexpr bool IsPlainText(TaxilKind kind) {
-  switch (kind) {
-    case TaxilKind::Number:
-    case TaxilKind::Date:
-    case TaxilKind::Time:
-    case TaxilKind::DigitString:
-    case TaxilKind::ExtraInfo:
-      return true;
-  }
-  return false;
-}
-static_assert(
-    [] {
-      for (const varnex::TaxilColumnRule& rule : varnex::kTaxilRecordLayout) {
-        if (!IsPlainText(rule.kind))
-          return false;
-      }
-      return true;
-    }(),
-    "a column whose text may need quoting in CSV or escaping in JSON goes through CsvField and "
-    "JsonString");
+static_assert(varnex::PutsPlainText(varnex::kTaxilRecordLayout),
+              "a column whose text or name may need quoting in CSV or escaping in JSON goes "
+              "through CsvField and JsonString");
 
 // The item of column kColumn of `record`, by the layout's row, at `at`; its end. In the tools'
 // forms (kForm CSV or JSON Lines) a number is its digits alone and a digit string ends before
