@@ -103,6 +103,12 @@ void WriteFileHead(varnex::RunState& state) {
 
 namespace {
 
+// How each field of a record line goes into the line: fixed width (kForm Fixed), each field
+// from a zone start with nothing after the last; delimited, the fields joined by the delimiter,
+// one character (the usual case, stored as it is) or a text; CSV, joined by commas; JSON Lines,
+// each field after its key, a number as it is and every other kind as a string.
+enum class LineForm { Fixed, OneCharacter, Delimited, Csv, JsonLines };
+
 // The field texts and column names go into CSV and JSON lines as they are put.
 static_assert(varnex::PutsPlainText(varnex::kCallRecordLayout),
               "a field whose text or name may need quoting in CSV or escaping in JSON goes "
@@ -196,10 +202,22 @@ constexpr varnex::Filler kFillerOf =
     kForm == LineForm::Fixed ? varnex::Filler::ToSpace : varnex::Filler::Cut;
 
 // The window's form of the line.
-LineForm WindowFormOf(const varnex::RunState& state) {
-  if (!state.options.delimited)
+LineForm WindowFormOf(const RecordLineForm& form) {
+  if (!form.delimited)
     return LineForm::Fixed;
-  return state.delimiter.size() == 1 ? LineForm::OneCharacter : LineForm::Delimited;
+  return form.delimiter.size() == 1 ? LineForm::OneCharacter : LineForm::Delimited;
+}
+
+LineForm FormOf(const RecordLineForm& form) {
+  switch (form.tool) {
+    case varnex::ToolForm::Csv:
+      return LineForm::Csv;
+    case varnex::ToolForm::JsonLines:
+      return LineForm::JsonLines;
+    case varnex::ToolForm::None:
+      break;
+  }
+  return WindowFormOf(form);
 }
 
 // The line of the fields in state.fields, as they stand.
@@ -238,13 +256,14 @@ VARNEX_ALWAYS_INLINE inline void ComposeFromBytes(varnex::RunState& state,
   }
 }
 
-// The line of a record in a tools' form (kForm CSV or JSON Lines), kept out of the switch of
-// WriteCallRecordLine so that the window's forms compose there as tightly as before the tools'
-// forms came.
-template <LineForm kForm>
+// The line of a record in the tools' forms, kept out of the switch of WriteCallRecordLine so
+// that the window's forms compose there as tightly as before the tools' forms came.
 [[gnu::noinline]] void ComposeToolFormLine(varnex::RunState& state, const RecordLineForm& form,
                                            const std::uint8_t* record, CallDates& dates) {
-  ComposeFromBytes<kForm>(state, form, record, dates);
+  if (form.tool == varnex::ToolForm::Csv)
+    ComposeFromBytes<LineForm::Csv>(state, form, record, dates);
+  else
+    ComposeFromBytes<LineForm::JsonLines>(state, form, record, dates);
 }
 
 }  // namespace
@@ -255,23 +274,14 @@ RecordLineForm LineFormOf(const varnex::RunState& state) {
     form.fields |= std::uint32_t{1} << state.fieldList[static_cast<std::size_t>(k)];
   form.lastField =
       state.fieldCount > 0 ? state.fieldList[static_cast<std::size_t>(state.fieldCount)] : 0;
-  switch (state.toolForm) {
-    case varnex::ToolForm::Csv:
-      form.line = LineForm::Csv;
-      break;
-    case varnex::ToolForm::JsonLines:
-      form.line = LineForm::JsonLines;
-      break;
-    case varnex::ToolForm::None:
-      form.line = WindowFormOf(state);
-      break;
-  }
+  form.delimited = state.options.delimited;
   form.delimiter = state.delimiter;
+  form.tool = state.toolForm;
   // Every field at its longest, with its zone spaces or its delimiter.
   const auto count = static_cast<std::size_t>(state.fieldCount);
   form.longest = count * (kFieldTextMax + varnex::kZoneWidth) +
                  (count > 0 ? (count - 1) * form.delimiter.size() : 0);
-  if (form.line == LineForm::JsonLines) {
+  if (form.tool == varnex::ToolForm::JsonLines) {
     // The braces, and every field at its longest after its key and in its quotes.
     form.longest = 2;
     for (int k = 1; k <= state.fieldCount; ++k) {
@@ -289,7 +299,7 @@ void WriteRecordLine(varnex::RunState& state) {
   if (!state.recordSelected)
     return;
   const RecordLineForm form = LineFormOf(state);
-  switch (WindowFormOf(state)) {
+  switch (WindowFormOf(form)) {
     case LineForm::Fixed:
       ComposeFromFields<LineForm::Fixed>(state, form);
       break;
@@ -309,7 +319,7 @@ void WriteRecordLine(varnex::RunState& state) {
 
 void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
                          const std::uint8_t* record, CallDates& dates) {
-  switch (form.line) {
+  switch (FormOf(form)) {
     case LineForm::Fixed:
       ComposeFromBytes<LineForm::Fixed>(state, form, record, dates);
       break;
@@ -320,10 +330,8 @@ void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
       ComposeFromBytes<LineForm::Delimited>(state, form, record, dates);
       break;
     case LineForm::Csv:
-      ComposeToolFormLine<LineForm::Csv>(state, form, record, dates);
-      break;
     case LineForm::JsonLines:
-      ComposeToolFormLine<LineForm::JsonLines>(state, form, record, dates);
+      ComposeToolFormLine(state, form, record, dates);
       break;
   }
   state.outputFileNo.CountLine();

@@ -11,6 +11,7 @@
 #include "core/call_record_layout.h"
 #include "core/field_text.h"
 #include "core/run_state.h"
+#include "core/tool_forms.h"
 
 namespace Modmain {
 
@@ -31,19 +32,14 @@ void WriteColumnNames(varnex::RunState& state);
 // the fixed-width form, the header row in CSV, nothing delimited or in JSON Lines.
 void WriteFileHead(varnex::RunState& state);
 
-// How each field of a record line goes into the line: fixed width, each field from a zone start
-// with nothing after the last; delimited, the fields joined by the delimiter, one character (the
-// usual case, stored as it is) or a text; CSV, joined by commas; JSON Lines, each field after its
-// key, a number as it is and every other kind as a string.
-enum class LineForm { Fixed, OneCharacter, Delimited, Csv, JsonLines };
-
 // The form of a run's record lines, as the run started: its fields, fixed-width, delimited, CSV
 // or JSON Lines, and the most characters a line can take.
 struct RecordLineForm {
   std::uint32_t fields = 0;  // bit k for field k of fieldList
   int lastField = 0;
-  LineForm line = LineForm::Fixed;  // the tools' form when the run has one, else the window's
+  bool delimited = false;
   std::string delimiter;
+  varnex::ToolForm tool = varnex::ToolForm::None;  // over the window's form when not None
   // JSON Lines: by field number ([0] unused), the text before each field's value: "{" for the
   // first field or "," for the others, its key "NAME":, and the opening quote of a string.
   std::array<varnex::FieldText, varnex::kFieldCount + 1> jsonKeys;
