@@ -35,27 +35,6 @@ TEST(HexOfByte, AgreesWithAppendHexForEveryByte) {
   }
 }
 
-TEST(HexToNumber, ReadsHexTextAsAnExactWholeNumber) {
-  const struct {
-    const char* hex;
-    std::int64_t value;
-  } cases[] = {
-      {"00", 0},       {"FF", 255},        {"ff", 255},          {"0078", 120},
-      {"7FFF", 32767}, {"8000", 32768},  // four digits from 8000 up: the unsigned value
-      {"FFFF", 65535}, {"0186A0", 100000}, {"FFFFFF", 16777215}, {"FFFFFFFF", 4294967295LL},
-      {"0", 0},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(HexToNumber(c.hex), std::optional<std::int64_t>(c.value)) << c.hex;
-  }
-}
-
-TEST(HexToNumber, FailsOnEmptyTextNonHexDigitOrMoreThanEightDigits) {
-  for (const char* hex : {"", "G0", "0x1F", " 12", "12 ", "-1", "123456789", "000000000"}) {
-    EXPECT_EQ(HexToNumber(hex), std::nullopt) << '"' << hex << '"';
-  }
-}
-
 TEST(BcdToNumber, ReadsLeadingDecimalDigitsWithOptionalExponent) {
   const struct {
     const char* bcd;

@@ -26,6 +26,22 @@ enum class FieldKind {
   Pair,         // two bytes as two pairs of hex digits joined by "-", as they stand
 };
 
+// Whether the text of every value of a kind is made only of hex and decimal digits, ":", "-"
+// and (the filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line
+// and no escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
+constexpr bool IsPlainText(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::Code:
+    case FieldKind::Number:
+    case FieldKind::Date:
+    case FieldKind::Time:
+    case FieldKind::DigitString:
+    case FieldKind::Pair:
+      return true;
+  }
+  return false;
+}
+
 struct CallField {
   int field;          // 1-18: the Data Options box, and the place of the field in a line
   int offset;         // of its bytes in the record

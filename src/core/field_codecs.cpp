@@ -13,16 +13,6 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
-
 bool IsDecimal(char c) {
   return c >= '0' && c <= '9';
 }
@@ -59,19 +49,6 @@ void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
     out += kHexDigits[bytes[i] >> 4];
     out += kHexDigits[bytes[i] & 15];
   }
-}
-
-std::optional<std::int64_t> HexToNumber(std::string_view hex) {
-  if (hex.empty() || hex.size() > 8)
-    return std::nullopt;
-  std::int64_t value = 0;
-  for (const char c : hex) {
-    const int digit = HexValue(c);
-    if (digit < 0)
-      return std::nullopt;
-    value = value * 16 + digit;
-  }
-  return value;
 }
 
 std::optional<double> BcdToNumber(std::string_view bcd) {

@@ -3,6 +3,8 @@
 // lines are in core/digits.h. The formats they read are described in docs/formats.md.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,15 +24,21 @@ VARNEX_ALWAYS_INLINE inline std::uint32_t BigEndianNumber(const std::uint8_t* by
   return value;
 }
 
+// Whether `count` bytes are all 00 or all FF: erased or never written, as a blank block of a
+// detail-billing file or a blank TAXIL record.
+inline bool IsBlank(const std::uint8_t* bytes, std::size_t count) {
+  if (count == 0)
+    return true;
+  const std::uint8_t first = bytes[0];
+  if (first != 0x00 && first != 0xFF)
+    return false;
+  return std::all_of(bytes, bytes + count, [first](std::uint8_t b) { return b == first; });
+}
+
 // Two uppercase hex digits, high nibble first: 10 gives "0A", 171 gives "AB".
 std::string HexOfByte(std::uint8_t byte);
 // Appends the two hex digits of each byte to `out`.
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
-
-// The value of one to eight hex digits (upper or lower case). Four-digit texts from 8000 up
-// give the unsigned value (FFFF gives 65535). Fails (nullopt) on an empty text, a character
-// that is not a hex digit, or more than eight digits.
-std::optional<std::int64_t> HexToNumber(std::string_view hex);
 
 // The decimal digits at the start of a BCD text, with an optional power-of-ten exponent after
 // an E or a D that is followed by a digit: "0123" gives 123, "12A4" 12, "1E03" 1000, "A123" 0.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/always_inline.h"
+
 namespace varnex {
 
 class FieldText {
@@ -54,5 +56,18 @@ class FieldText {
   char data_[kCapacity] = {};
   std::size_t size_ = 0;
 };
+
+// Puts `text` at `at` and returns its end. A text of up to kPutTextMove characters goes in one
+// fixed move of that many bytes, so PutText stores up to kPutTextMove bytes past the end it
+// returns: a caller keeps that much room after it (a line's slack, or the write-past of a field).
+inline constexpr std::size_t kPutTextMove = 16;
+static_assert(FieldText::kCapacity >= kPutTextMove, "the move reads within the text's data");
+VARNEX_ALWAYS_INLINE inline char* PutText(char* at, const FieldText& text) {
+  if (text.size() <= kPutTextMove)
+    std::memcpy(at, text.data(), kPutTextMove);
+  else
+    std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
 
 }  // namespace varnex

@@ -16,6 +16,21 @@ enum class TaxilKind {
   ExtraInfo,    // two 16-bit numbers a and b: a, then b / 32 and b mod 32, each at least 2 wide
 };
 
+// Whether the text of every value of a kind is made only of digits, ":", "-", "/" and (the
+// filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line and no
+// escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
+constexpr bool IsPlainText(TaxilKind kind) {
+  switch (kind) {
+    case TaxilKind::Number:
+    case TaxilKind::Date:
+    case TaxilKind::Time:
+    case TaxilKind::DigitString:
+    case TaxilKind::ExtraInfo:
+      return true;
+  }
+  return false;
+}
+
 struct TaxilColumnRule {
   int offset;  // of its bytes in the record
   int length;  // in bytes

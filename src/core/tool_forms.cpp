@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/text_writer.h"
+
 namespace varnex {
 
 const char* OutputFileEnding(ToolForm form) {
@@ -84,6 +86,19 @@ std::string JsonString(std::string_view text) {
     }
   }
   return json + "\"";
+}
+
+void WriteCsvHeaderRow(TextWriter& out, std::span<const char* const> names) {
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0)
+      PrintItem(out, ",", Ending::Nothing);
+    PrintItem(out, CsvField(names[k]), Ending::Nothing);
+  }
+  PrintItem(out, "", Ending::EndOfLine);
+}
+
+std::string JsonKey(std::string_view column, bool first, bool stringValue) {
+  return (first ? "{" : ",") + JsonString(column) + ":" + (stringValue ? "\"" : "");
 }
 
 std::optional<std::string> IsoDate(std::int64_t year, std::int64_t month, std::int64_t day) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,34 @@ std::string CsvField(std::string_view text);
 // and every byte from 80 up read as the Latin-1 character of its value (\u0080-\u00FF), so the
 // line stays ASCII and valid JSON whatever the text holds.
 std::string JsonString(std::string_view text);
+
+// Whether a column name is a word of capitals, digits and _: a CSV field and, in quotes, a JSON
+// key as it stands.
+constexpr bool IsPlainName(std::string_view name) {
+  for (const char c : name) {
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  }
+  return true;
+}
+// Whether every row of a record layout has a kind of plain text (IsPlainText, beside the kind)
+// and a plain column name: the tools' forms then put its texts and names as they are.
+template <class Layout>
+constexpr bool PutsPlainText(const Layout& layout) {
+  for (const auto& rule : layout) {
+    if (!IsPlainText(rule.kind) || !IsPlainName(rule.column))
+      return false;
+  }
+  return true;
+}
+
+class TextWriter;
+
+// The CSV header row of a file: the column names as CSV fields joined by commas, then CR LF.
+void WriteCsvHeaderRow(TextWriter& out, std::span<const char* const> names);
+// The text before the value of a column in a JSON line: "{" before the first column or ","
+// before another, the column name as a JSON string and its colon, and a string value's quote.
+std::string JsonKey(std::string_view column, bool first, bool stringValue);
 
 // "YYYY-MM-DD", each part zero-padded, when `month` and `day` make a date of the Gregorian
 // calendar in `year` (1 to 9999); nullopt otherwise.

@@ -110,15 +110,6 @@ std::optional<double> BlockSequenceNumber(varnex::InputReader& input, int header
   return SequenceNumberOf(bytes);
 }
 
-bool IsBlank(const std::uint8_t* bytes, std::size_t count) {
-  if (count == 0)
-    return true;
-  const std::uint8_t first = bytes[0];
-  if (first != 0x00 && first != 0xFF)
-    return false;
-  return std::all_of(bytes, bytes + count, [first](std::uint8_t b) { return b == first; });
-}
-
 // The count runs from block 0 to the last block in the file whose number continues block 0's
 // run (block k continues it when its number is block 0's plus k, modulo 1000000) and that is not
 // blank. Walking back from the last block whose sequence bytes are in the file, a file that ends

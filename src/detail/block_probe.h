@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/field_codecs.h"
 #include "core/input_reader.h"
 #include "core/run_state.h"
 #include "core/status.h"
@@ -20,8 +21,8 @@ namespace Modmain {
 std::optional<double> BlockSequenceNumber(varnex::InputReader& input, int headerOffset,
                                           int blockExtra, std::int64_t block);
 
-// Whether `count` bytes are all 00 or all FF.
-bool IsBlank(const std::uint8_t* bytes, std::size_t count);
+// Whether `count` bytes are all 00 or all FF (core/field_codecs.h).
+using varnex::IsBlank;
 
 // Counts the blocks of inputPath (through a handle of its own, closed again on every path)
 // with headerOffset and blockExtra of the run state, reading nothing at or past `sizeLimit`

@@ -1,6 +1,7 @@
 #include "detail/output_layout.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/always_inline.h"
 #include "core/field_codecs.h"
@@ -79,19 +80,6 @@ void WriteColumnNames(varnex::RunState& state) {
   varnex::PrintItem(out, "", Ending::EndOfLine);
 }
 
-void WriteCsvHeaderRow(varnex::RunState& state) {
-  using varnex::Ending;
-  varnex::TextWriter& out = state.outputFileNo;
-  for (int k = 1; k <= state.fieldCount; ++k) {
-    if (k > 1)
-      varnex::PrintItem(out, ",", Ending::Nothing);
-    const int field = state.fieldList[static_cast<std::size_t>(k)];
-    varnex::PrintItem(out, varnex::CsvField(kColumnNames[static_cast<std::size_t>(field)]),
-                      Ending::Nothing);
-  }
-  varnex::PrintItem(out, "", Ending::EndOfLine);
-}
-
 void WriteFileHead(varnex::RunState& state) {
   switch (state.toolForm) {
     case varnex::ToolForm::None:
@@ -100,9 +88,14 @@ void WriteFileHead(varnex::RunState& state) {
         WriteColumnNames(state);
       }
       break;
-    case varnex::ToolForm::Csv:
-      WriteCsvHeaderRow(state);
+    case varnex::ToolForm::Csv: {
+      std::vector<const char*> names;
+      for (int k = 1; k <= state.fieldCount; ++k)
+        names.push_back(
+            kColumnNames[static_cast<std::size_t>(state.fieldList[static_cast<std::size_t>(k)])]);
+      varnex::WriteCsvHeaderRow(state.outputFileNo, names);
       break;
+    }
     case varnex::ToolForm::JsonLines:
       break;
   }
@@ -116,18 +109,10 @@ namespace {
 // each field after its key, a number as it is and every other kind as a string.
 enum class LineForm { Fixed, OneCharacter, Delimited, Csv, JsonLines };
 
-// The field texts go into CSV and JSON lines as they are put: no kind needs quoting or
-// escaping there.
-static_assert(
-    [] {
-      for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
-        if (!IsPlainText(rule.kind))
-          return false;
-      }
-      return true;
-    }(),
-    "a field whose text may need quoting in CSV or escaping in JSON goes through CsvField and "
-    "JsonString");
+// The field texts and column names go into CSV and JSON lines as they are put.
+static_assert(varnex::PutsPlainText(varnex::kCallRecordLayout),
+              "a field whose text or name may need quoting in CSV or escaping in JSON goes "
+              "through CsvField and JsonString");
 
 // Whether the JSON value of a field is a string: every kind but numbers, by field number.
 constexpr std::array<bool, varnex::kFieldCount + 1> kJsonString = [] {
@@ -146,17 +131,12 @@ static_assert(varnex::FieldText::kCapacity >= kKeyMove &&
 static_assert(
     [] {
       for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
-        std::size_t length = 0;
-        for (const char* c = rule.column; *c != '\0'; ++c, ++length) {
-          if (!((*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') || *c == '_'))
-            return false;
-        }
-        if (length + 5 > kKeyMove)
+        if (std::string_view(rule.column).size() + 5 > kKeyMove)
           return false;
       }
       return true;
     }(),
-    "every column name is a word of capitals, digits and _ short enough for one key move");
+    "every column name is short enough for one key move");
 // The longest text before a field's value, by field number: a move of 16 takes most of them.
 constexpr std::array<std::size_t, varnex::kFieldCount + 1> kLongestKey = [] {
   std::array<std::size_t, varnex::kFieldCount + 1> longest{};
@@ -306,8 +286,7 @@ RecordLineForm LineFormOf(const varnex::RunState& state) {
     form.longest = 2;
     for (int k = 1; k <= state.fieldCount; ++k) {
       const auto field = static_cast<std::size_t>(state.fieldList[static_cast<std::size_t>(k)]);
-      form.jsonKeys[field] = (k == 1 ? "{" : ",") + varnex::JsonString(kColumnNames[field]) + ":" +
-                             (kJsonString[field] ? "\"" : "");
+      form.jsonKeys[field] = varnex::JsonKey(kColumnNames[field], k == 1, kJsonString[field]);
       form.longest += form.jsonKeys[field].size() + kFieldTextMax + 1;
     }
   }

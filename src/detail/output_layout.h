@@ -28,8 +28,6 @@ void WriteReportHeader(varnex::RunState& state);
 void BuildFieldList(varnex::RunState& state);
 // The column-name line of the checked boxes and one empty line.
 void WriteColumnNames(varnex::RunState& state);
-// The CSV header row: the column names of fieldList, comma-separated.
-void WriteCsvHeaderRow(varnex::RunState& state);
 // What a new output file of the run starts with: the header block and the column-name line in
 // the fixed-width form, the header row in CSV, nothing delimited or in JSON Lines.
 void WriteFileHead(varnex::RunState& state);

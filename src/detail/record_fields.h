@@ -37,6 +37,7 @@ inline constexpr std::size_t kRecordReadPast = [] {
 // The most characters the text of a field takes, and the most a field puts past it.
 inline constexpr std::size_t kFieldTextMax = varnex::FieldText::kCapacity;
 inline constexpr std::size_t kFieldWritePast = varnex::kDigitsWritePast;
+static_assert(kFieldWritePast >= varnex::kPutTextMove);
 
 // The call date of a call: "Y-M-D" without padding, from the BCD day of the year of its digits
 // in the year of the file's header; a day later in the year than the day the file was taken
@@ -91,16 +92,6 @@ inline bool SwapsCallingAndTrunk(const std::uint8_t* record) {
 
 namespace fields_detail {
 
-// A text made before (the call date): a fixed move for the short ones.
-VARNEX_ALWAYS_INLINE inline char* PutText(char* at, const varnex::FieldText& text) {
-  static_assert(varnex::FieldText::kCapacity >= 16 && kFieldWritePast >= 16);
-  if (text.size() <= 16)
-    std::memcpy(at, text.data(), 16);
-  else
-    std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
-
 // The rows of the layout in line order: by field number.
 inline constexpr auto kRowsInLineOrder = [] {
   std::array<std::size_t, varnex::kCallRecordLayout.size()> rows{};
@@ -110,22 +101,6 @@ inline constexpr auto kRowsInLineOrder = [] {
 }();
 
 }  // namespace fields_detail
-
-// Whether the text of every value of a kind is made only of hex and decimal digits, ":", "-"
-// and (the filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line
-// and no escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
-constexpr bool IsPlainText(varnex::FieldKind kind) {
-  switch (kind) {
-    case varnex::FieldKind::Code:
-    case varnex::FieldKind::Number:
-    case varnex::FieldKind::Date:
-    case varnex::FieldKind::Time:
-    case varnex::FieldKind::DigitString:
-    case varnex::FieldKind::Pair:
-      return true;
-  }
-  return false;
-}
 
 // The text of the field of layout row kRow of `record` at `at`; its end. Writes at most
 // kFieldTextMax characters and stores up to kFieldWritePast bytes past their end; reads up to
@@ -148,9 +123,9 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
       return varnex::PutDecimal(varnex::BigEndianNumber<kRule.length>(bytes), at);
   } else if constexpr (kRule.kind == FieldKind::Date) {
     if constexpr (kDate == DateText::Iso)
-      return fields_detail::PutText(at, dates.IsoOf(bytes));
+      return varnex::PutText(at, dates.IsoOf(bytes));
     else
-      return fields_detail::PutText(at, dates.Of(bytes));
+      return varnex::PutText(at, dates.Of(bytes));
   } else if constexpr (kRule.kind == FieldKind::Time) {
     static_assert(kRule.length == 3);
     at = varnex::PutHexPair(bytes[0], at);

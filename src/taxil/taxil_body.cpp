@@ -37,13 +37,6 @@ bool IsEndMarker(const std::uint8_t* record) {
   return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
 }
 
-bool IsBlankRecord(const std::uint8_t* record) {
-  const std::uint8_t first = record[0];
-  return (first == 0x00 || first == 0xFF) &&
-         std::all_of(record, record + kTaxilRecordSize,
-                     [first](std::uint8_t b) { return b == first; });
-}
-
 // day/month/year: the day of the year of the four day digits, dated in the header year. In
 // JSON Lines (`iso`) YYYY-MM-DD instead when month and day are a date of that year.
 void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year, bool iso) {
@@ -136,11 +129,9 @@ VARNEX_ALWAYS_INLINE inline char* PutNumberItem(char* at, const std::uint8_t* by
   return end + 1;
 }
 
-// A text made before (a date, the additional information).
-VARNEX_ALWAYS_INLINE inline char* PutText(char* at, const varnex::FieldText& text) {
-  std::memcpy(at, text.data(), text.size());
-  return at + text.size();
-}
+// A text made before (a date, the additional information) stores past its end within the line's
+// slack.
+static_assert(varnex::TextWriter::kLineSlack >= varnex::kPutTextMove);
 
 // The checked boxes, read once for the run, and what the columns keep from record to record.
 struct RecordColumns {
@@ -148,40 +139,27 @@ struct RecordColumns {
       : dates(state.takenYear, state.toolForm == ToolForm::JsonLines) {
     for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
       checked[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
-      jsonKeys[column] = varnex::JsonString(kTaxilColumnNames[column]) + ":";
+      if (checked[column]) {
+        jsonKeys[column] =
+            varnex::JsonKey(kTaxilColumnNames[column], !anyChecked,
+                            varnex::kTaxilRecordLayout[column].kind != TaxilKind::Number);
+        anyChecked = true;
+      }
     }
   }
 
   bool checked[varnex::kTaxilColumnCount] = {};
-  varnex::FieldText jsonKeys[varnex::kTaxilColumnCount];  // "NAME":
+  bool anyChecked = false;
+  // The text before the value of each checked column in a JSON line: "{" or ",", "NAME": and a
+  // string's quote.
+  varnex::FieldText jsonKeys[varnex::kTaxilColumnCount];
   RecordDates dates;
   ExtraInfos extras;
 };
 
-// Whether the text of every value of a kind is made only of digits, ":", "-", "/" and (the
-// filler of the fixed-width form) spaces: a text that needs no quoting in a CSV line and no
-// escaping in a JSON string, so the tools' forms put it as it is. A new kind answers here.
-constexpr bool IsPlainText(TaxilKind kind) {
-  switch (kind) {
-    case TaxilKind::Number:
-    case TaxilKind::Date:
-    case TaxilKind::Time:
-    case TaxilKind::DigitString:
-    case TaxilKind::ExtraInfo:
-      return true;
-  }
-  return false;
-}
-static_assert(
-    [] {
-      for (const varnex::TaxilColumnRule& rule : varnex::kTaxilRecordLayout) {
-        if (!IsPlainText(rule.kind))
-          return false;
-      }
-      return true;
-    }(),
-    "a column whose text may need quoting in CSV or escaping in JSON goes through CsvField and "
-    "JsonString");
+static_assert(varnex::PutsPlainText(varnex::kTaxilRecordLayout),
+              "a column whose text or name may need quoting in CSV or escaping in JSON goes "
+              "through CsvField and JsonString");
 
 // The item of column kColumn of `record`, by the layout's row, at `at`; its end. In the tools'
 // forms (kForm CSV or JSON Lines) a number is its digits alone and a digit string ends before
@@ -197,7 +175,7 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
     else
       return PutNumber<kRule.length>(at, bytes);
   } else if constexpr (kRule.kind == TaxilKind::Date) {
-    return PutText(at, columns.dates.Of(bytes));
+    return varnex::PutText(at, columns.dates.Of(bytes));
   } else if constexpr (kRule.kind == TaxilKind::Time) {
     at = varnex::PutHexPair(bytes[0], at);
     *at++ = ':';
@@ -209,7 +187,7 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
         kForm == ToolForm::None ? varnex::Filler::ToSpace : varnex::Filler::Cut;
     return varnex::PutHexDigits<kFiller>(bytes, kRule.length, at);
   } else {
-    return PutText(at, columns.extras.Of(bytes));
+    return varnex::PutText(at, columns.extras.Of(bytes));
   }
 }
 
@@ -226,18 +204,15 @@ void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordCol
     };
     if constexpr (kForm == ToolForm::None) {
       line.Zoned(put);
-    } else {
+    } else if constexpr (kForm == ToolForm::Csv) {
       if (!first)
         line.Char(',');
       first = false;
-      constexpr bool kString = kForm == ToolForm::JsonLines &&
-                               varnex::kTaxilRecordLayout[kColumn].kind != TaxilKind::Number;
-      if constexpr (kForm == ToolForm::JsonLines)
-        line.Text(columns.jsonKeys[kColumn]);
-      if constexpr (kString)
-        line.Char('"');
       line.Plain(put);
-      if constexpr (kString)
+    } else {
+      line.Text(columns.jsonKeys[kColumn]);
+      line.Plain(put);
+      if constexpr (varnex::kTaxilRecordLayout[kColumn].kind != TaxilKind::Number)
         line.Char('"');
     }
   };
@@ -257,7 +232,8 @@ template <ToolForm kForm>
 void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, RecordColumns& columns) {
   varnex::LineText line(out, kLongestLine);
   if constexpr (kForm == ToolForm::JsonLines) {
-    line.Char('{');
+    if (!columns.anyChecked)
+      line.Char('{');  // else the first key's
     PutRecordLine<kForm>(line, record, columns);
     line.Char('}');
     line.End(varnex::LineBreak::Lf);
@@ -270,24 +246,24 @@ void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, Record
 // The column-name line and its empty line; in CSV the header row; in JSON Lines nothing.
 void WriteColumnHead(varnex::RunState& state, const RecordColumns& columns) {
   varnex::TextWriter& out = state.outputFileNo;
-  if (state.toolForm == ToolForm::JsonLines)
-    return;
-  bool first = true;
+  std::vector<const char*> names;
   for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
-    if (!columns.checked[column])
-      continue;
-    const char* name = varnex::kTaxilRecordLayout[column].column;
-    if (state.toolForm == ToolForm::Csv) {
-      PrintItem(out, first ? "" : ",", Ending::Nothing);
-      PrintItem(out, varnex::CsvField(name), Ending::Nothing);
-    } else {
-      PrintItem(out, name, Ending::ZoneAdvance);
-    }
-    first = false;
+    if (columns.checked[column])
+      names.push_back(kTaxilColumnNames[column]);
   }
-  PrintItem(out, "", Ending::EndOfLine);
-  if (state.toolForm == ToolForm::None)
-    PrintItem(out, "", Ending::EndOfLine);
+  switch (state.toolForm) {
+    case ToolForm::None:
+      for (const char* name : names)
+        PrintItem(out, name, Ending::ZoneAdvance);
+      PrintItem(out, "", Ending::EndOfLine);
+      PrintItem(out, "", Ending::EndOfLine);
+      break;
+    case ToolForm::Csv:
+      varnex::WriteCsvHeaderRow(out, names);
+      break;
+    case ToolForm::JsonLines:
+      break;
+  }
 }
 
 }  // namespace
@@ -332,7 +308,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
       inBlock = 0;
     }
     // A record of all 00 or all FF is no metering entry: erased or never written.
-    if (IsBlankRecord(record)) {
+    if (varnex::IsBlank(record, kTaxilRecordSize)) {
       ++state.taxilRecordsBlank;
       continue;
     }
