@@ -47,12 +47,11 @@ void PrintInterrupted(CliPort& port, const std::string& output) {
 namespace {
 
 // One input converted at once with others: its lines as its own port kept them, its result,
-// and whether it is done.
+// and whether it started. Written before the input is Done in the turns, read after.
 struct KeptInput {
   std::ostringstream lines;
   InputResult result;
   bool started = false;
-  bool done = false;
 };
 
 // The inputs one after another on the command's own port, stopping after the first that was
@@ -85,8 +84,6 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool qu
   for (std::size_t input = 0; input < inputs; ++input)
     kept.push_back(std::make_unique<KeptInput>());
   InputTurns turns(inputs);
-  std::mutex doneMutex;
-  std::condition_variable doneChanged;
   std::atomic<std::size_t> next{0};
 
   const auto work = [&] {
@@ -105,11 +102,6 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool qu
       }
       turns.Pass(input);  // an input that never started takes no turn
       turns.Done(input);
-      {
-        const std::lock_guard<std::mutex> lock(doneMutex);
-        mine.done = true;
-      }
-      doneChanged.notify_all();
     }
   };
   std::vector<std::thread> workers;
@@ -121,11 +113,8 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool qu
   bool interrupted = false;
   started = 0;
   for (std::size_t input = 0; input < inputs; ++input) {
-    KeptInput& done = *kept[input];
-    {
-      std::unique_lock<std::mutex> lock(doneMutex);
-      doneChanged.wait(lock, [&done] { return done.done; });
-    }
+    turns.WaitForEarlier(input + 1);  // this input and every one before it are done
+    const KeptInput& done = *kept[input];
     port.PrintKept(done.lines.str());
     results[input] = done.result;
     if (done.started)
