@@ -594,13 +594,11 @@ int RunExtract(const ExtractArguments& arguments, CliPort& port) {
   if (arguments.merge)
     return RunMerge(arguments, port);
   Batch batch(arguments.inputs.size());
-  std::size_t started = 0;
-  const std::vector<InputResult> results = RunInputs(
-      arguments.inputs.size(), JobsFor(arguments.jobs), arguments.quiet, port,
-      [&](std::size_t index, CliPort& own, InputTurns& turns) {
-        return ExtractOne(arguments, index, own, batch, turns);
-      },
-      started);
+  const std::vector<InputResult> results =
+      RunInputs(arguments.inputs.size(), JobsFor(arguments.jobs), arguments.quiet, port,
+                [&](std::size_t index, CliPort& own, InputTurns& turns) {
+                  return ExtractOne(arguments, index, own, batch, turns);
+                });
   return EndBatch(results, batch, port);
 }
 
@@ -612,17 +610,14 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
     std::filesystem::create_directories(port::PathOf(*arguments.reportDir), ignored);
   }
   Batch batch(inputs);
-  std::size_t started = 0;
   const std::vector<InputResult> results = RunInputs(
-      inputs, 1, arguments.quiet, port,
-      [&](std::size_t index, CliPort& own, InputTurns& turns) {
+      inputs, 1, arguments.quiet, port, [&](std::size_t index, CliPort& own, InputTurns& turns) {
         const std::string report = arguments.reportDir
                                        ? ReportPathFor(*arguments.reportDir, arguments.paths[index],
                                                        OutputFileEnding(arguments.form))
                                        : arguments.paths[1];
         return TaxilOne(arguments, index, report, own, batch, turns);
-      },
-      started);
+      });
   return EndBatch(results, batch, port);
 }
 

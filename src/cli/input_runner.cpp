@@ -56,15 +56,12 @@ struct KeptInput {
 
 // The inputs one after another on the command's own port, stopping after the first that was
 // interrupted or during which a stop was requested.
-std::vector<InputResult> RunOneAtATime(std::size_t inputs, CliPort& port, const RunInput& run,
-                                       std::size_t& started) {
+std::vector<InputResult> RunOneAtATime(std::size_t inputs, CliPort& port, const RunInput& run) {
   std::vector<InputResult> results(inputs);
   InputTurns turns(inputs);
-  started = 0;
   for (std::size_t input = 0; input < inputs; ++input) {
     results[input] = run(input, port, turns);
     turns.Done(input);
-    ++started;
     if (results[input].outcome == Outcome::Interrupted || StopRequested()) {
       PrintInterrupted(port, results[input].output);
       break;
@@ -76,9 +73,9 @@ std::vector<InputResult> RunOneAtATime(std::size_t inputs, CliPort& port, const 
 }  // namespace
 
 std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool quiet, CliPort& port,
-                                   const RunInput& run, std::size_t& started) {
+                                   const RunInput& run) {
   if (jobs <= 1 || inputs <= 1)
-    return RunOneAtATime(inputs, port, run, started);
+    return RunOneAtATime(inputs, port, run);
 
   std::vector<std::unique_ptr<KeptInput>> kept;
   for (std::size_t input = 0; input < inputs; ++input)
@@ -111,7 +108,7 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool qu
   // Each input's lines once it and every input before it are done.
   std::vector<InputResult> results(inputs);
   bool interrupted = false;
-  started = 0;
+  std::size_t started = 0;  // the inputs up to the last one started
   for (std::size_t input = 0; input < inputs; ++input) {
     turns.WaitForEarlier(input + 1);  // this input and every one before it are done
     const KeptInput& done = *kept[input];
