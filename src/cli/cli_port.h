@@ -38,6 +38,7 @@ class CliPort : public UiPort {
 
   // Only the lines of errors and warnings from now on.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool quiet() const { return quiet_; }
   const Clock& clock() const { return clock_; }
   // The run state whose rows and percentage are shown; null between inputs.
   void Attach(const RunState* state) { state_ = state; }

@@ -595,7 +595,7 @@ int RunExtract(const ExtractArguments& arguments, CliPort& port) {
     return RunMerge(arguments, port);
   Batch batch(arguments.inputs.size());
   const std::vector<InputResult> results =
-      RunInputs(arguments.inputs.size(), JobsFor(arguments.jobs), arguments.quiet, port,
+      RunInputs(arguments.inputs.size(), JobsFor(arguments.jobs), port,
                 [&](std::size_t index, CliPort& own, InputTurns& turns) {
                   return ExtractOne(arguments, index, own, batch, turns);
                 });
@@ -610,8 +610,8 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
     std::filesystem::create_directories(port::PathOf(*arguments.reportDir), ignored);
   }
   Batch batch(inputs);
-  const std::vector<InputResult> results = RunInputs(
-      inputs, 1, arguments.quiet, port, [&](std::size_t index, CliPort& own, InputTurns& turns) {
+  const std::vector<InputResult> results =
+      RunInputs(inputs, 1, port, [&](std::size_t index, CliPort& own, InputTurns& turns) {
         const std::string report = arguments.reportDir
                                        ? ReportPathFor(*arguments.reportDir, arguments.paths[index],
                                                        OutputFileEnding(arguments.form))

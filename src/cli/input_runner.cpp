@@ -72,7 +72,7 @@ std::vector<InputResult> RunOneAtATime(std::size_t inputs, CliPort& port, const 
 
 }  // namespace
 
-std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool quiet, CliPort& port,
+std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, CliPort& port,
                                    const RunInput& run) {
   if (jobs <= 1 || inputs <= 1)
     return RunOneAtATime(inputs, port, run);
@@ -89,7 +89,7 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool qu
       if (!StopRequested()) {
         mine.started = true;
         CliPort own(mine.lines, nullptr, port.clock());
-        own.SetQuiet(quiet);
+        own.SetQuiet(port.quiet());
         try {
           mine.result = run(input, own, turns);
         } catch (const std::bad_alloc&) {

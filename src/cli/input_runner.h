@@ -75,11 +75,11 @@ class InputTurn {
 // Converts one input of the batch on `port`, taking its turn in `turns`.
 using RunInput = std::function<InputResult(std::size_t input, CliPort& port, InputTurns& turns)>;
 
-// Converts `inputs` inputs, up to `jobs` at once (at least 1), printing their lines. Stops
-// starting inputs once a stop is requested, and prints the interrupted line of every input a
-// stop cut short. Hands back every input's result in input order; an input never started is
-// Stopped with no output.
-std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool quiet, CliPort& port,
+// Converts `inputs` inputs, up to `jobs` at once (at least 1), printing their lines, quiet when
+// `port` is. Stops starting inputs once a stop is requested, and prints the interrupted line of
+// every input a stop cut short. Hands back every input's result in input order; an input never
+// started is Stopped with no output.
+std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, CliPort& port,
                                    const RunInput& run);
 
 // The last line of a run the user interrupted: "ERROR: interrupted; the output in OUTPUT is
