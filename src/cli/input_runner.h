@@ -34,7 +34,8 @@ class InputTurns {
 
   // Waits until every input before `input` has passed its turn.
   void Wait(std::size_t input);
-  // `input` has taken its output, or takes none: the next input may take its own.
+  // `input` has taken its output, or takes none: the next input may take its own. Passing a
+  // turn again does nothing.
   void Pass(std::size_t input);
   // Waits until every input before `input` is done.
   void WaitForEarlier(std::size_t input);
@@ -48,28 +49,22 @@ class InputTurns {
   std::vector<bool> done_;
 };
 
-// An input's turn, passed on when it goes if it was not passed before.
+// An input's turn, passed on when it goes.
 class InputTurn {
  public:
   InputTurn(InputTurns& turns, std::size_t input) : turns_(turns), input_(input) {
     turns_.Wait(input_);
   }
-  ~InputTurn() { Pass(); }
+  ~InputTurn() { turns_.Pass(input_); }
   InputTurn(const InputTurn&) = delete;
   InputTurn& operator=(const InputTurn&) = delete;
 
-  void Pass() {
-    if (!passed_)
-      turns_.Pass(input_);
-    passed_ = true;
-  }
   // Waits until every input before this one is done (within the turn).
   void WaitForEarlier() { turns_.WaitForEarlier(input_); }
 
  private:
   InputTurns& turns_;
   std::size_t input_;
-  bool passed_ = false;
 };
 
 // Converts one input of the batch on `port`, taking its turn in `turns`.
