@@ -241,6 +241,19 @@ std::string ExtractOutput(const RunState& state) {
   return state.outputDir.empty() ? Modmain::OutputDirectoryName(state) : state.outputDir;
 }
 
+// The end of a detail-billing input, alone or in a merge: its files closed, its lines printed,
+// its outcome and files noted in the batch; how it ended and where it wrote.
+InputResult EndExtractInput(RunState& state, const ExtractArguments& arguments, bool refused,
+                            Outcome outcome, CliPort& port, Batch& batch) {
+  CloseAllFiles(state);
+  port.EndProgress();
+  PrintExtractAccount(state, arguments, refused, port);
+  batch.Count(outcome, state.linesWritten);
+  batch.NoteWritten(state.writtenFiles);
+  port.Attach(nullptr);
+  return {outcome, ExtractOutput(state)};
+}
+
 // One input of `extract`: Extract Data, then Proceed, on a run state of its own. Its output
 // is taken in its turn.
 InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, CliPort& port,
@@ -265,13 +278,7 @@ InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, Cli
   }
   if (proceed)
     outcome = Modmain::RunExtraction(state);
-  CloseAllFiles(state);
-  port.EndProgress();
-  PrintExtractAccount(state, arguments, refused, port);
-  batch.Count(outcome, state.linesWritten);
-  batch.NoteWritten(state.writtenFiles);
-  port.Attach(nullptr);
-  return {outcome, ExtractOutput(state)};
+  return EndExtractInput(state, arguments, refused, outcome, port, batch);
 }
 
 // Why a TAXIL input of a report folder may not run, or empty: its report is one an earlier
@@ -563,12 +570,7 @@ int RunMerge(const ExtractArguments& arguments, CliPort& port) {
     Modmain::ClickExtractData(state);
     if (state.window.basicInfoOpen)
       outcome = Modmain::RunExtraction(state);
-    CloseAllFiles(state);
-    port.EndProgress();
-    PrintExtractAccount(state, arguments, false, port);
-    batch.Count(outcome, state.linesWritten);
-    port.Attach(nullptr);
-    results.push_back({outcome, ExtractOutput(state)});
+    results.push_back(EndExtractInput(state, arguments, false, outcome, port, batch));
     if (outcome == Outcome::Interrupted || StopRequested()) {
       PrintInterrupted(port, results.back().output);
       break;
