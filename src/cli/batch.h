@@ -59,6 +59,12 @@ class Batch {
   std::int64_t lines_ = 0;
 };
 
+// The identity of the file `path` names; nullopt when it names none. Looked up once, it is
+// compared with many paths by NamesFile.
+std::optional<port::FileIdentity> FileIdentityOf(const std::string& path);
+// Whether `path` names the file of `identity` (never when that is nullopt), as IsSameFile would.
+bool NamesFile(const std::string& path, const std::optional<port::FileIdentity>& identity);
+
 // The report of a TAXIL input in a report folder: the input's file name with its extension
 // replaced by `ending` (".txt", or that of the form for tools), in `reportDir` as typed.
 std::string ReportPathFor(const std::string& reportDir, const std::string& input,

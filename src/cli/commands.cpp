@@ -9,7 +9,6 @@
 #include "core/call_record_layout.h"
 #include "core/field_codecs.h"
 #include "core/run_state.h"
-#include "core/same_file.h"
 #include "core/stop_request.h"
 #include "core/taxil_record_layout.h"
 #include "core/text_writer.h"
@@ -287,9 +286,10 @@ std::string TaxilRefusal(const TaxilArguments& arguments, std::size_t current,
                          const std::string& report, Batch& batch) {
   const std::string& input = arguments.paths[current];
   const std::string normal = NormalPath(report);
+  const std::optional<port::FileIdentity> identity = FileIdentityOf(report);
   for (std::size_t other = 0; other < arguments.paths.size(); ++other) {
     const std::string& path = arguments.paths[other];
-    if (other != current && (NormalPath(path) == normal || IsSameFile(path, report))) {
+    if (other != current && (NormalPath(path) == normal || NamesFile(path, identity))) {
       return report + " is another input; " + input + " is not converted";
     }
   }
