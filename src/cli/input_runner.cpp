@@ -93,7 +93,7 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, CliPort
         try {
           mine.result = run(input, own, turns);
         } catch (const std::bad_alloc&) {
-          mine.lines << "ERROR: out of memory\n";
+          mine.lines << kOutOfMemoryLine;
           mine.result = {Outcome::Failed, ""};
         }
       }

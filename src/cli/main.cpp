@@ -213,7 +213,7 @@ int Run(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Written without making a string: there may be no memory for one.
     port.EndProgress();
-    lines << "ERROR: out of memory\n" << std::flush;
+    lines << kOutOfMemoryLine << std::flush;
     return 1;
   }
 }
