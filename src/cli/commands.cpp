@@ -415,11 +415,12 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
       ->type_name("N")
       ->check(CLI::Validator(
           [](const std::string& text) -> std::string {
-            const bool whole = !text.empty() && text.size() <= 4 &&
+            const std::string most = std::to_string(kMostJobs);
+            const bool whole = !text.empty() && text.size() <= most.size() &&
                                text.find_first_not_of("0123456789") == std::string::npos;
             return whole && std::stoi(text) <= kMostJobs
                        ? ""
-                       : "N must be a whole number from 0 to 1024";
+                       : "N must be a whole number from 0 to " + most;
           },
           ""))
       ->excludes(merge);
