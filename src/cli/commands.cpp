@@ -6,6 +6,7 @@
 #include "cli/box_list.h"
 #include "cli/exit_status.h"
 #include "cli/input_runner.h"
+#include "cli/joined.h"
 #include "core/call_record_layout.h"
 #include "core/field_codecs.h"
 #include "core/run_state.h"
@@ -27,20 +28,19 @@ namespace {
 // The boxes ticked when the window opens, as comma-separated lists for the help and the
 // defaults: the field numbers, and the column names.
 std::string TickedAtStart(bool taxil) {
-  std::string list;
-  const auto add = [&list](const std::string& item) { list += (list.empty() ? "" : ",") + item; };
+  std::vector<std::string> ticked;
   if (taxil) {
     for (const TaxilColumnRule& rule : kTaxilRecordLayout) {
       if (rule.tickedAtStart)
-        add(rule.column);
+        ticked.emplace_back(rule.column);
     }
   } else {
     for (int field = 1; field <= kCallFieldCount; ++field) {
       if (CallFieldRule(field).tickedAtStart)
-        add(std::to_string(field));
+        ticked.push_back(std::to_string(field));
     }
   }
-  return list;
+  return Joined(ticked, ",");
 }
 const std::string kDefaultFields = TickedAtStart(false);
 const std::string kDefaultColumns = TickedAtStart(true);
@@ -57,10 +57,7 @@ std::string RepeatedInputText(const std::string& input, const std::string& earli
 
 // "HEAD_FN, HEAD_ENTY, ...": the names of the boxes for a help text.
 std::string NamesText(const BoxNames& boxes) {
-  std::string text;
-  for (const char* name : boxes.names)
-    text += (text.empty() ? "" : ", ") + std::string(name);
-  return text;
+  return Joined(boxes.names, ", ");
 }
 
 // The help of --format, for both commands.

@@ -24,6 +24,7 @@
 #include "cli/completion.h"
 #include "cli/exit_status.h"
 #include "cli/help_format.h"
+#include "cli/joined.h"
 #include "cli/stop_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
@@ -97,11 +98,8 @@ std::string HelpOf(const CLI::App& app, const std::optional<std::string>& topic)
   const std::vector<std::string> names = CommandNames(app);
   if (std::find(names.begin(), names.end(), command) != names.end())
     return app.get_subcommand(command)->help(app.get_name());
-  std::string known;
-  for (const std::string& name : names)
-    known += (known.empty() ? "" : ", ") + name;
-  throw CLI::ValidationError("COMMAND",
-                             "unknown command \"" + command + "\"; the commands are " + known);
+  throw CLI::ValidationError(
+      "COMMAND", "unknown command \"" + command + "\"; the commands are " + Joined(names, ", "));
 }
 
 #ifdef _WIN32
