@@ -73,8 +73,7 @@ ToolForm FormOf(const std::optional<std::string>& format) {
   const std::optional<ToolForm> form = ToolFormNamed(*format);
   if (!form) {
     throw CLI::ValidationError("--format", "unknown form \"" + *format + "\"; the forms are " +
-                                               ToolFormName(ToolForm::Csv) + " and " +
-                                               ToolFormName(ToolForm::JsonLines));
+                                               Joined(ToolFormWords(), " and "));
   }
   return *form;
 }
@@ -343,6 +342,13 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
 }
 
 }  // namespace
+
+std::vector<std::string> ToolFormWords() {
+  std::vector<std::string> words;
+  for (const ToolForm form : {ToolForm::Csv, ToolForm::JsonLines})
+    words.emplace_back(ToolFormName(form));
+  return words;
+}
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   command.footer(ExtractFooter());

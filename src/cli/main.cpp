@@ -28,7 +28,6 @@
 #include "cli/stop_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
-#include "core/tool_forms.h"
 #include "port/file.h"
 
 namespace {
@@ -73,12 +72,6 @@ Prints the help of the program, as --help does, or that of COMMAND, as
 
 Example:
   varnex-cli help extract)";
-
-// The values of --format.
-std::vector<std::string> ToolFormWords() {
-  return {varnex::ToolFormName(varnex::ToolForm::Csv),
-          varnex::ToolFormName(varnex::ToolForm::JsonLines)};
-}
 
 // Thrown by the hidden --bash-completion flag as the command line is read, before a command is
 // asked for.
