@@ -66,6 +66,9 @@ constexpr const char* kFormatHelp =
     "(JSON Lines, one object per record, LF); the files end in .csv or .jsonl; not with "
     "--delimited or --delimiter (default: the text form)";
 
+// The help of --quiet, for both commands.
+constexpr const char* kQuietHelp = "prints only the lines of errors and warnings (default: off)";
+
 // The form --format names; a usage error for any other text.
 ToolForm FormOf(const std::optional<std::string>& format) {
   if (!format)
@@ -427,8 +430,7 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
           },
           ""))
       ->excludes(merge);
-  command.add_flag("-q,--quiet", arguments.quiet,
-                   "prints only the lines of errors and warnings (default: off)");
+  command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
 
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
@@ -453,8 +455,7 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
                    "after each input: Summary: W records written, end marker met or not met "
                    "(default: off)");
   command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
-  command.add_flag("-q,--quiet", arguments.quiet,
-                   "prints only the lines of errors and warnings (default: off)");
+  command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
 
 namespace {
