@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "core/field_codecs.h"
-#include "core/same_file.h"
 #include "port/file.h"
 
 namespace varnex::cli {
@@ -28,9 +27,10 @@ std::optional<std::string> Batch::NoteInput(const std::string& input) {
 bool Batch::MayBeWrittenByEarlier(const std::string& input) const {
   const std::string itself = IdentityPath(input);
   const std::string folder = IdentityPath(port::TextOf(port::PathOf(input).parent_path()));
+  const std::optional<port::FileIdentity> identity = FileIdentityOf(input);
   const std::lock_guard<std::mutex> lock(mutex_);
   for (const std::string& place : places_) {
-    if (place == itself || place == folder || IsSameFile(place, input))
+    if (place == itself || place == folder || NamesFile(place, identity))
       return true;
   }
   return false;
@@ -50,10 +50,9 @@ void Batch::NoteWritten(const std::set<port::FileIdentity>& files) {
 }
 
 bool Batch::Wrote(const std::string& path) const {
-  port::FileInfo info;
+  const std::optional<port::FileIdentity> identity = FileIdentityOf(path);
   const std::lock_guard<std::mutex> lock(mutex_);
-  return !written_.empty() && port::DescribePath(path, info) == 0 &&
-         written_.count(info.identity) != 0;
+  return identity && written_.count(*identity) != 0;
 }
 
 int Batch::ExitStatus() const {
@@ -67,6 +66,17 @@ std::string Batch::TotalsLine() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return "Totals: " + DecimalText(converted_) + " inputs converted, " + DecimalText(failed_) +
          " failed, " + DecimalText(lines_) + " record lines written";
+}
+
+std::optional<port::FileIdentity> FileIdentityOf(const std::string& path) {
+  port::FileInfo info;
+  if (path.empty() || port::DescribePath(path, info) != 0)
+    return std::nullopt;
+  return info.identity;
+}
+
+bool NamesFile(const std::string& path, const std::optional<port::FileIdentity>& identity) {
+  return identity && FileIdentityOf(path) == identity;
 }
 
 std::string ReportPathFor(const std::string& reportDir, const std::string& input,

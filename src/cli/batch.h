@@ -59,10 +59,16 @@ class Batch {
   std::int64_t lines_ = 0;
 };
 
+// The identity of the file `path` names; nullopt when it names none. Looked up once, it is
+// compared with many paths by NamesFile.
+std::optional<port::FileIdentity> FileIdentityOf(const std::string& path);
+// Whether `path` names the file of `identity` (never when that is nullopt), as IsSameFile would.
+bool NamesFile(const std::string& path, const std::optional<port::FileIdentity>& identity);
+
 // The report of a TAXIL input in a report folder: the input's file name with its extension
-// replaced by `ending` (".txt", or that of the form for tools), in `reportDir` as typed.
+// replaced by `ending` (OutputFileEnding of the run's form), in `reportDir` as typed.
 std::string ReportPathFor(const std::string& reportDir, const std::string& input,
-                          const std::string& ending = ".txt");
+                          const std::string& ending);
 
 // The reconciliation line of a detail-billing run, from the run's own counters:
 // "Summary: B blocks, R records read, W lines written, S not selected, K blank, end-of-data record

@@ -22,6 +22,10 @@ namespace varnex::cli {
 // it is, a backslash too, so that no path or text can start a line of its own.
 std::string OneLine(const std::string& text);
 
+// The line of a command that ran out of memory, written as it is: there may be no memory to
+// make a string.
+inline constexpr const char* kOutOfMemoryLine = "ERROR: out of memory\n";
+
 class CliPort : public UiPort {
  public:
   // `progress` is null when standard error is not a terminal: no progress is shown then.
@@ -38,6 +42,7 @@ class CliPort : public UiPort {
 
   // Only the lines of errors and warnings from now on.
   void SetQuiet(bool quiet) { quiet_ = quiet; }
+  bool quiet() const { return quiet_; }
   const Clock& clock() const { return clock_; }
   // The run state whose rows and percentage are shown; null between inputs.
   void Attach(const RunState* state) { state_ = state; }

@@ -6,10 +6,10 @@
 #include "cli/box_list.h"
 #include "cli/exit_status.h"
 #include "cli/input_runner.h"
+#include "cli/joined.h"
 #include "core/call_record_layout.h"
 #include "core/field_codecs.h"
 #include "core/run_state.h"
-#include "core/same_file.h"
 #include "core/stop_request.h"
 #include "core/taxil_record_layout.h"
 #include "core/text_writer.h"
@@ -28,20 +28,19 @@ namespace {
 // The boxes ticked when the window opens, as comma-separated lists for the help and the
 // defaults: the field numbers, and the column names.
 std::string TickedAtStart(bool taxil) {
-  std::string list;
-  const auto add = [&list](const std::string& item) { list += (list.empty() ? "" : ",") + item; };
+  std::vector<std::string> ticked;
   if (taxil) {
     for (const TaxilColumnRule& rule : kTaxilRecordLayout) {
       if (rule.tickedAtStart)
-        add(rule.column);
+        ticked.emplace_back(rule.column);
     }
   } else {
     for (int field = 1; field <= kCallFieldCount; ++field) {
       if (CallFieldRule(field).tickedAtStart)
-        add(std::to_string(field));
+        ticked.push_back(std::to_string(field));
     }
   }
-  return list;
+  return Joined(ticked, ",");
 }
 const std::string kDefaultFields = TickedAtStart(false);
 const std::string kDefaultColumns = TickedAtStart(true);
@@ -58,10 +57,7 @@ std::string RepeatedInputText(const std::string& input, const std::string& earli
 
 // "HEAD_FN, HEAD_ENTY, ...": the names of the boxes for a help text.
 std::string NamesText(const BoxNames& boxes) {
-  std::string text;
-  for (const char* name : boxes.names)
-    text += (text.empty() ? "" : ", ") + std::string(name);
-  return text;
+  return Joined(boxes.names, ", ");
 }
 
 // The help of --format, for both commands.
@@ -70,6 +66,9 @@ constexpr const char* kFormatHelp =
     "(JSON Lines, one object per record, LF); the files end in .csv or .jsonl; not with "
     "--delimited or --delimiter (default: the text form)";
 
+// The help of --quiet, for both commands.
+constexpr const char* kQuietHelp = "prints only the lines of errors and warnings (default: off)";
+
 // The form --format names; a usage error for any other text.
 ToolForm FormOf(const std::optional<std::string>& format) {
   if (!format)
@@ -77,8 +76,7 @@ ToolForm FormOf(const std::optional<std::string>& format) {
   const std::optional<ToolForm> form = ToolFormNamed(*format);
   if (!form) {
     throw CLI::ValidationError("--format", "unknown form \"" + *format + "\"; the forms are " +
-                                               ToolFormName(ToolForm::Csv) + " and " +
-                                               ToolFormName(ToolForm::JsonLines));
+                                               Joined(ToolFormWords(), " and "));
   }
   return *form;
 }
@@ -241,6 +239,19 @@ std::string ExtractOutput(const RunState& state) {
   return state.outputDir.empty() ? Modmain::OutputDirectoryName(state) : state.outputDir;
 }
 
+// The end of a detail-billing input, alone or in a merge: its files closed, its lines printed,
+// its outcome and files noted in the batch; how it ended and where it wrote.
+InputResult EndExtractInput(RunState& state, const ExtractArguments& arguments, bool refused,
+                            Outcome outcome, CliPort& port, Batch& batch) {
+  CloseAllFiles(state);
+  port.EndProgress();
+  PrintExtractAccount(state, arguments, refused, port);
+  batch.Count(outcome, state.linesWritten);
+  batch.NoteWritten(state.writtenFiles);
+  port.Attach(nullptr);
+  return {outcome, ExtractOutput(state)};
+}
+
 // One input of `extract`: Extract Data, then Proceed, on a run state of its own. Its output
 // is taken in its turn.
 InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, CliPort& port,
@@ -265,13 +276,7 @@ InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, Cli
   }
   if (proceed)
     outcome = Modmain::RunExtraction(state);
-  CloseAllFiles(state);
-  port.EndProgress();
-  PrintExtractAccount(state, arguments, refused, port);
-  batch.Count(outcome, state.linesWritten);
-  batch.NoteWritten(state.writtenFiles);
-  port.Attach(nullptr);
-  return {outcome, ExtractOutput(state)};
+  return EndExtractInput(state, arguments, refused, outcome, port, batch);
 }
 
 // Why a TAXIL input of a report folder may not run, or empty: its report is one an earlier
@@ -280,9 +285,10 @@ std::string TaxilRefusal(const TaxilArguments& arguments, std::size_t current,
                          const std::string& report, Batch& batch) {
   const std::string& input = arguments.paths[current];
   const std::string normal = NormalPath(report);
+  const std::optional<port::FileIdentity> identity = FileIdentityOf(report);
   for (std::size_t other = 0; other < arguments.paths.size(); ++other) {
     const std::string& path = arguments.paths[other];
-    if (other != current && (NormalPath(path) == normal || IsSameFile(path, report))) {
+    if (other != current && (NormalPath(path) == normal || NamesFile(path, identity))) {
       return report + " is another input; " + input + " is not converted";
     }
   }
@@ -339,6 +345,13 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
 }
 
 }  // namespace
+
+std::vector<std::string> ToolFormWords() {
+  std::vector<std::string> words;
+  for (const ToolForm form : {ToolForm::Csv, ToolForm::JsonLines})
+    words.emplace_back(ToolFormName(form));
+  return words;
+}
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   command.footer(ExtractFooter());
@@ -408,16 +421,16 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
       ->type_name("N")
       ->check(CLI::Validator(
           [](const std::string& text) -> std::string {
-            const bool whole = !text.empty() && text.size() <= 4 &&
+            const std::string most = std::to_string(kMostJobs);
+            const bool whole = !text.empty() && text.size() <= most.size() &&
                                text.find_first_not_of("0123456789") == std::string::npos;
             return whole && std::stoi(text) <= kMostJobs
                        ? ""
-                       : "N must be a whole number from 0 to 1024";
+                       : "N must be a whole number from 0 to " + most;
           },
           ""))
       ->excludes(merge);
-  command.add_flag("-q,--quiet", arguments.quiet,
-                   "prints only the lines of errors and warnings (default: off)");
+  command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
 
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
@@ -442,8 +455,7 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
                    "after each input: Summary: W records written, end marker met or not met "
                    "(default: off)");
   command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
-  command.add_flag("-q,--quiet", arguments.quiet,
-                   "prints only the lines of errors and warnings (default: off)");
+  command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
 
 namespace {
@@ -563,12 +575,7 @@ int RunMerge(const ExtractArguments& arguments, CliPort& port) {
     Modmain::ClickExtractData(state);
     if (state.window.basicInfoOpen)
       outcome = Modmain::RunExtraction(state);
-    CloseAllFiles(state);
-    port.EndProgress();
-    PrintExtractAccount(state, arguments, false, port);
-    batch.Count(outcome, state.linesWritten);
-    port.Attach(nullptr);
-    results.push_back({outcome, ExtractOutput(state)});
+    results.push_back(EndExtractInput(state, arguments, false, outcome, port, batch));
     if (outcome == Outcome::Interrupted || StopRequested()) {
       PrintInterrupted(port, results.back().output);
       break;
@@ -594,13 +601,11 @@ int RunExtract(const ExtractArguments& arguments, CliPort& port) {
   if (arguments.merge)
     return RunMerge(arguments, port);
   Batch batch(arguments.inputs.size());
-  std::size_t started = 0;
-  const std::vector<InputResult> results = RunInputs(
-      arguments.inputs.size(), JobsFor(arguments.jobs), arguments.quiet, port,
-      [&](std::size_t index, CliPort& own, InputTurns& turns) {
-        return ExtractOne(arguments, index, own, batch, turns);
-      },
-      started);
+  const std::vector<InputResult> results =
+      RunInputs(arguments.inputs.size(), JobsFor(arguments.jobs), port,
+                [&](std::size_t index, CliPort& own, InputTurns& turns) {
+                  return ExtractOne(arguments, index, own, batch, turns);
+                });
   return EndBatch(results, batch, port);
 }
 
@@ -612,17 +617,14 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
     std::filesystem::create_directories(port::PathOf(*arguments.reportDir), ignored);
   }
   Batch batch(inputs);
-  std::size_t started = 0;
-  const std::vector<InputResult> results = RunInputs(
-      inputs, 1, arguments.quiet, port,
-      [&](std::size_t index, CliPort& own, InputTurns& turns) {
+  const std::vector<InputResult> results =
+      RunInputs(inputs, 1, port, [&](std::size_t index, CliPort& own, InputTurns& turns) {
         const std::string report = arguments.reportDir
                                        ? ReportPathFor(*arguments.reportDir, arguments.paths[index],
                                                        OutputFileEnding(arguments.form))
                                        : arguments.paths[1];
         return TaxilOne(arguments, index, report, own, batch, turns);
-      },
-      started);
+      });
   return EndBatch(results, batch, port);
 }
 

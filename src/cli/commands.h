@@ -55,6 +55,9 @@ inline constexpr const char* kStandardOutputArgument = "-";
 bool RecordsToStandardOutput(const ExtractArguments& arguments);
 bool RecordsToStandardOutput(const TaxilArguments& arguments);
 
+// The names --format takes, in the order the messages and the completion give them.
+std::vector<std::string> ToolFormWords();
+
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments);
 // Throw CLI::ValidationError for a command line that cannot be used.

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "cli/joined.h"
+
 namespace varnex::cli {
 namespace {
 
@@ -95,9 +97,7 @@ void WriteCommand(std::ostream& out, const CLI::App& command, const std::string&
     optionWords.insert(optionWords.end(), names.begin(), names.end());
     if (option->get_expected_max() == 0)
       continue;  // a flag
-    std::string pattern;
-    for (const std::string& name : names)
-      pattern += (pattern.empty() ? "" : " | ") + name;
+    const std::string pattern = Joined(names, " | ");
     const std::string call = ValueCall(option, values);
     valueCases << "        " << pattern << ")\n"
                << (call.empty() ? "" : "          " + call + "\n") << "          return ;;\n";
@@ -130,9 +130,7 @@ std::vector<std::string> CommandNames(const CLI::App& app) {
 std::string BashCompletionScript(const CLI::App& app, const CompletionValues& values) {
   const std::string function = "_varnex_cli";
   const std::vector<std::string> commands = CommandNames(app);
-  std::string commandPattern;
-  for (const std::string& name : commands)
-    commandPattern += (commandPattern.empty() ? "" : " | ") + name;
+  const std::string commandPattern = Joined(commands, " | ");
 
   std::ostringstream out;
   out << "# Bash completion of " << app.get_name() << ", made by \"" << app.get_name()

@@ -47,25 +47,21 @@ void PrintInterrupted(CliPort& port, const std::string& output) {
 namespace {
 
 // One input converted at once with others: its lines as its own port kept them, its result,
-// and whether it is done.
+// and whether it started. Written before the input is Done in the turns, read after.
 struct KeptInput {
   std::ostringstream lines;
   InputResult result;
   bool started = false;
-  bool done = false;
 };
 
 // The inputs one after another on the command's own port, stopping after the first that was
 // interrupted or during which a stop was requested.
-std::vector<InputResult> RunOneAtATime(std::size_t inputs, CliPort& port, const RunInput& run,
-                                       std::size_t& started) {
+std::vector<InputResult> RunOneAtATime(std::size_t inputs, CliPort& port, const RunInput& run) {
   std::vector<InputResult> results(inputs);
   InputTurns turns(inputs);
-  started = 0;
   for (std::size_t input = 0; input < inputs; ++input) {
     results[input] = run(input, port, turns);
     turns.Done(input);
-    ++started;
     if (results[input].outcome == Outcome::Interrupted || StopRequested()) {
       PrintInterrupted(port, results[input].output);
       break;
@@ -76,17 +72,15 @@ std::vector<InputResult> RunOneAtATime(std::size_t inputs, CliPort& port, const 
 
 }  // namespace
 
-std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool quiet, CliPort& port,
-                                   const RunInput& run, std::size_t& started) {
+std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, CliPort& port,
+                                   const RunInput& run) {
   if (jobs <= 1 || inputs <= 1)
-    return RunOneAtATime(inputs, port, run, started);
+    return RunOneAtATime(inputs, port, run);
 
   std::vector<std::unique_ptr<KeptInput>> kept;
   for (std::size_t input = 0; input < inputs; ++input)
     kept.push_back(std::make_unique<KeptInput>());
   InputTurns turns(inputs);
-  std::mutex doneMutex;
-  std::condition_variable doneChanged;
   std::atomic<std::size_t> next{0};
 
   const auto work = [&] {
@@ -95,21 +89,16 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool qu
       if (!StopRequested()) {
         mine.started = true;
         CliPort own(mine.lines, nullptr, port.clock());
-        own.SetQuiet(quiet);
+        own.SetQuiet(port.quiet());
         try {
           mine.result = run(input, own, turns);
         } catch (const std::bad_alloc&) {
-          mine.lines << "ERROR: out of memory\n";
+          mine.lines << kOutOfMemoryLine;
           mine.result = {Outcome::Failed, ""};
         }
       }
       turns.Pass(input);  // an input that never started takes no turn
       turns.Done(input);
-      {
-        const std::lock_guard<std::mutex> lock(doneMutex);
-        mine.done = true;
-      }
-      doneChanged.notify_all();
     }
   };
   std::vector<std::thread> workers;
@@ -119,13 +108,10 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool qu
   // Each input's lines once it and every input before it are done.
   std::vector<InputResult> results(inputs);
   bool interrupted = false;
-  started = 0;
+  std::size_t started = 0;  // the inputs up to the last one started
   for (std::size_t input = 0; input < inputs; ++input) {
-    KeptInput& done = *kept[input];
-    {
-      std::unique_lock<std::mutex> lock(doneMutex);
-      doneChanged.wait(lock, [&done] { return done.done; });
-    }
+    turns.WaitForEarlier(input + 1);  // this input and every one before it are done
+    const KeptInput& done = *kept[input];
     port.PrintKept(done.lines.str());
     results[input] = done.result;
     if (done.started)

@@ -34,7 +34,8 @@ class InputTurns {
 
   // Waits until every input before `input` has passed its turn.
   void Wait(std::size_t input);
-  // `input` has taken its output, or takes none: the next input may take its own.
+  // `input` has taken its output, or takes none: the next input may take its own. Passing a
+  // turn again does nothing.
   void Pass(std::size_t input);
   // Waits until every input before `input` is done.
   void WaitForEarlier(std::size_t input);
@@ -48,39 +49,33 @@ class InputTurns {
   std::vector<bool> done_;
 };
 
-// An input's turn, passed on when it goes if it was not passed before.
+// An input's turn, passed on when it goes.
 class InputTurn {
  public:
   InputTurn(InputTurns& turns, std::size_t input) : turns_(turns), input_(input) {
     turns_.Wait(input_);
   }
-  ~InputTurn() { Pass(); }
+  ~InputTurn() { turns_.Pass(input_); }
   InputTurn(const InputTurn&) = delete;
   InputTurn& operator=(const InputTurn&) = delete;
 
-  void Pass() {
-    if (!passed_)
-      turns_.Pass(input_);
-    passed_ = true;
-  }
   // Waits until every input before this one is done (within the turn).
   void WaitForEarlier() { turns_.WaitForEarlier(input_); }
 
  private:
   InputTurns& turns_;
   std::size_t input_;
-  bool passed_ = false;
 };
 
 // Converts one input of the batch on `port`, taking its turn in `turns`.
 using RunInput = std::function<InputResult(std::size_t input, CliPort& port, InputTurns& turns)>;
 
-// Converts `inputs` inputs, up to `jobs` at once (at least 1), printing their lines. Stops
-// starting inputs once a stop is requested, and prints the interrupted line of every input a
-// stop cut short. Hands back every input's result in input order; an input never started is
-// Stopped with no output, and `started` says how many were.
-std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, bool quiet, CliPort& port,
-                                   const RunInput& run, std::size_t& started);
+// Converts `inputs` inputs, up to `jobs` at once (at least 1), printing their lines, quiet when
+// `port` is. Stops starting inputs once a stop is requested, and prints the interrupted line of
+// every input a stop cut short. Hands back every input's result in input order; an input never
+// started is Stopped with no output.
+std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, CliPort& port,
+                                   const RunInput& run);
 
 // The last line of a run the user interrupted: "ERROR: interrupted; the output in OUTPUT is
 // incomplete".

@@ -24,10 +24,10 @@
 #include "cli/completion.h"
 #include "cli/exit_status.h"
 #include "cli/help_format.h"
+#include "cli/joined.h"
 #include "cli/stop_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
-#include "core/tool_forms.h"
 #include "port/file.h"
 
 namespace {
@@ -73,12 +73,6 @@ Prints the help of the program, as --help does, or that of COMMAND, as
 Example:
   varnex-cli help extract)";
 
-// The values of --format.
-std::vector<std::string> ToolFormWords() {
-  return {varnex::ToolFormName(varnex::ToolForm::Csv),
-          varnex::ToolFormName(varnex::ToolForm::JsonLines)};
-}
-
 // Thrown by the hidden --bash-completion flag as the command line is read, before a command is
 // asked for.
 struct CompletionRequest : CLI::Success {};
@@ -97,11 +91,8 @@ std::string HelpOf(const CLI::App& app, const std::optional<std::string>& topic)
   const std::vector<std::string> names = CommandNames(app);
   if (std::find(names.begin(), names.end(), command) != names.end())
     return app.get_subcommand(command)->help(app.get_name());
-  std::string known;
-  for (const std::string& name : names)
-    known += (known.empty() ? "" : ", ") + name;
-  throw CLI::ValidationError("COMMAND",
-                             "unknown command \"" + command + "\"; the commands are " + known);
+  throw CLI::ValidationError(
+      "COMMAND", "unknown command \"" + command + "\"; the commands are " + Joined(names, ", "));
 }
 
 #ifdef _WIN32
@@ -213,7 +204,7 @@ int Run(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Written without making a string: there may be no memory for one.
     port.EndProgress();
-    lines << "ERROR: out of memory\n" << std::flush;
+    lines << kOutOfMemoryLine << std::flush;
     return 1;
   }
 }
