@@ -337,6 +337,20 @@ varnex::port::NativeSize FailingPread(varnex::port::NativeHandle, void*, std::si
   return -1;
 }
 
+TEST_F(FileLabelTest, IsTaxilFileOnlyForATaxilLabelAt928ThatCanBeRead) {
+  WriteFileBytes(path, BuildTaxilFile(TaxilFileSpec{}, {TaxilRecordSpec{}}));
+  EXPECT_TRUE(IsTaxilFile(path));
+  SetPreadForTesting(&FailingPread);
+  EXPECT_FALSE(IsTaxilFile(path));
+  SetPreadForTesting(nullptr);
+  LabelSpec taxil;
+  taxil.typeCode = "E3E7";
+  WriteFileBytes(path, DetailFile(WithLabel(taxil, false)));
+  EXPECT_FALSE(IsTaxilFile(path));
+  EXPECT_FALSE(IsTaxilFile(dir.File("missing.dat")));
+  EXPECT_FALSE(IsTaxilFile(dir.File("missing/file.dat")));
+}
+
 TEST_F(ExtractDataLabelTest, ReadErrorOnTheLabelStopsWithTheSystemsReason) {
   WriteFileBytes(path, DetailFile(DetailFileSpec{}));
   SetPreadForTesting(&FailingPread);

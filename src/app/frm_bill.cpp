@@ -27,7 +27,6 @@
 #include "app/frm_info.h"
 #include "app/look.h"
 #include "app/records_edit.h"
-#include "core/input_reader.h"
 #include "core/outcome.h"
 #include "core/taxil_record_layout.h"
 #include "detail/extraction_request.h"
@@ -149,16 +148,6 @@ constexpr int kRowHeight = 20;
 constexpr int kRowGap = 2;
 constexpr int kStatusLineWidth = 358;
 constexpr int kBlockLabelRoom = 150;
-
-// Whether the label at offset 928 of the file names a TAXIL file; false for any file that
-// cannot be read.
-bool HoldsTaxilLabel(const std::string& path) {
-  varnex::InputReader input;
-  if (!input.Open(path).ok())
-    return false;
-  const std::string label = varnex::ReadLabelHex(input, varnex::kPrefixSize);
-  return std::string_view(label).substr(0, varnex::kTaxilTypeCode.size()) == varnex::kTaxilTypeCode;
-}
 
 // The first local file among the dragged items; empty when there is none.
 QString FirstLocalFile(const QMimeData* data) {
@@ -499,7 +488,7 @@ void FrmBill::LayOutStatusRow() {
 
 void FrmBill::OpenFile(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  const bool taxil = HoldsTaxilLabel(absolute.toStdString());
+  const bool taxil = varnex::IsTaxilFile(absolute.toStdString());
   tabs_->setCurrentIndex(taxil ? kTaxilTab : kDetailTab);
   QLineEdit& box = taxil ? *txtIPF1_ : *txtIPF_;
   if (box.text() == absolute) {
