@@ -499,13 +499,13 @@ void FrmBill::OpenFile(const QString& path) {
 }
 
 void FrmBill::dragEnterEvent(QDragEnterEvent* event) {
-  if (!running_ && !FirstLocalFile(event->mimeData()).isEmpty())
+  if (!port_.inCommand() && !FirstLocalFile(event->mimeData()).isEmpty())
     event->acceptProposedAction();
 }
 
 void FrmBill::dropEvent(QDropEvent* event) {
   const QString file = FirstLocalFile(event->mimeData());
-  if (running_ || file.isEmpty())
+  if (port_.inCommand() || file.isEmpty())
     return;
   event->acceptProposedAction();
   OpenFile(file);
@@ -528,7 +528,7 @@ bool FrmBill::eventFilter(QObject* watched, QEvent* event) {
         !FirstLocalFile(drop->mimeData()).isEmpty()) {
       if (!dragged) {
         dropEvent(drop);
-      } else if (!running_) {
+      } else if (!port_.inCommand()) {
         drop->acceptProposedAction();
       }
       return true;
@@ -642,11 +642,9 @@ void FrmBill::BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHa
 }
 
 void FrmBill::Run(const std::function<void(RunState&)>& command) {
-  running_ = true;
   port_.BeginCommand();
   command(state_);
   port_.EndCommand();
-  running_ = false;
   ShowValues();
 }
 

@@ -67,6 +67,8 @@ class QtUiPort final : public UiPort {
   void BeginCommand();
   // The command has returned: what its last requests left behind is painted now.
   void EndCommand();
+  // Whether a command of the window runs.
+  bool inCommand() const { return inCommand_; }
   // Paints what the repaint requests since the last paint left behind, if any.
   void Flush();
   // How many times repaint requests were really painted.
