@@ -455,10 +455,11 @@ void FrmBill::ShowValues() {
   }
   cmdVRF1_->setEnabled(window.cmdVRF1Enabled);
 
-  // A label given its own text again is not redrawn.
+  // A label given its own text again is not redrawn. The status row's labels take their
+  // tooltips when the row is laid out for their new texts.
   lbldir_->SetWholeText(Text(window.lbldir));
-  lblRpt_->SetWholeText(Text(window.lblRpt));
-  lblrcd_->SetWholeText(Text(window.lblrcd));
+  lblRpt_->setText(Text(window.lblRpt));
+  lblrcd_->setText(Text(window.lblrcd));
   lblRpt1_->SetWholeText(Text(window.lblRpt1));
   LayOutStatusRow();
   lblProgress_->setText(Text(window.lblProgress));
