@@ -184,7 +184,7 @@ FrmBill::FrmBill()
   tabs_->addTab(CreateDetailPage(), "DETAIL BILLING");
   tabs_->addTab(CreateTaxilPage(), "TAXIL REPORT");
   tabs_->addTab(CreateAboutPage(), "About");
-  tabs_->setCurrentIndex(0);
+  tabs_->setCurrentIndex(kDetailTab);
 
   frmInfo_ = new FrmInfo(this);
   frmInfo_->setWindowIcon(windowIcon());
@@ -658,7 +658,7 @@ void FrmBill::Proceed() {
     return;
   // The folder the run wrote into: the output directory, or the single file's folder.
   LinkOutputFolder(state_.options.multiFile ? Text(state_.outputDir)
-                                            : QFileInfo(AbsolutePathOf(state_.outputPath)).path());
+                                            : QFileInfo(Text(state_.outputPath)).absolutePath());
 }
 
 void FrmBill::GenerateReport() {
