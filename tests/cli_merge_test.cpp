@@ -22,8 +22,7 @@ namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
-using testing::CallRecordSpec;
+using testing::CallsFile;
 using testing::DetailFileSpec;
 using testing::ExpectedColumnNames;
 using testing::ExpectedHeaderBlock;
@@ -66,9 +65,7 @@ std::string Expected(bool delimited, bool openedByLater, const std::vector<TapeC
 std::string FileOf(bool withPrefix, const std::vector<SimpleCall>& calls) {
   DetailFileSpec spec;
   spec.withPrefix = withPrefix;
-  std::vector<CallRecordSpec> records = testing::Specs(calls);
-  records.push_back(CallRecordSpec::EndOfData());
-  return BuildDetailFile(spec, records);
+  return CallsFile(calls, spec);
 }
 
 ProgramResult Cli(const std::vector<std::string>& arguments) {

@@ -30,12 +30,12 @@ using testing::BuildDetailFile;
 using testing::BuildTaxilFile;
 using testing::BuildTaxilFileOfBytes;
 using testing::CallRecordSpec;
+using testing::CallsFile;
 using testing::DetailFileSpec;
 using testing::ExpectedFile;
 using testing::PrefixSpec;
 using testing::ProgramResult;
 using testing::SimpleCall;
-using testing::Specs;
 using testing::SummaryLine;
 using testing::TaxilFileSpec;
 using testing::TaxilRecordSpec;
@@ -116,9 +116,7 @@ std::string DetailFile(const std::vector<SimpleCall>& calls,
                        std::function<std::string(std::int64_t)> sequenceOf = nullptr) {
   DetailFileSpec spec;
   spec.sequenceOf = std::move(sequenceOf);
-  std::vector<CallRecordSpec> records = Specs(calls);
-  records.push_back(CallRecordSpec::EndOfData());
-  return BuildDetailFile(spec, records);
+  return CallsFile(calls, spec);
 }
 
 // The byte offset of record r of block k in a file with the prefix.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "detail/extraction_request.h"
+#include "support/failing_pread.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
@@ -23,6 +24,7 @@ using testing::BuildTaxilFile;
 using testing::BytesOfHex;
 using testing::CallRecordSpec;
 using testing::DetailFileSpec;
+using testing::FailingPread;
 using testing::LabelSpec;
 using testing::Message;
 using testing::TaxilFileSpec;
@@ -331,10 +333,18 @@ class ExtractDataLabelTest : public FileLabelTest {
   }
 };
 
-varnex::port::NativeSize FailingPread(varnex::port::NativeHandle, void*, std::size_t,
-                                      varnex::port::NativeOffset) {
-  errno = EIO;
-  return -1;
+TEST_F(FileLabelTest, IsTaxilFileOnlyForATaxilLabelAt928ThatCanBeRead) {
+  WriteFileBytes(path, BuildTaxilFile(TaxilFileSpec{}, {TaxilRecordSpec{}}));
+  EXPECT_TRUE(IsTaxilFile(path));
+  SetPreadForTesting(&FailingPread);
+  EXPECT_FALSE(IsTaxilFile(path));
+  SetPreadForTesting(nullptr);
+  LabelSpec taxil;
+  taxil.typeCode = "E3E7";
+  WriteFileBytes(path, DetailFile(WithLabel(taxil, false)));
+  EXPECT_FALSE(IsTaxilFile(path));
+  EXPECT_FALSE(IsTaxilFile(dir.File("missing.dat")));
+  EXPECT_FALSE(IsTaxilFile(dir.File("missing/file.dat")));
 }
 
 TEST_F(ExtractDataLabelTest, ReadErrorOnTheLabelStopsWithTheSystemsReason) {

@@ -18,12 +18,12 @@
 
 #include "core/run_manifest.h"
 #include "support/detail_expectations.h"
-#include "support/guarded_cli.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
 #include "support/sparse_file.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "support/varnex_cli.h"
 
 namespace varnex {
 namespace {
@@ -31,21 +31,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BuildDetailFile;
 using testing::CallRecordSpec;
+using testing::Cli;
 using testing::DetailFileSpec;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
-using testing::RunGuarded;
 using testing::Sample;
 using testing::TempDir;
-using testing::WithoutSeconds;
 using testing::WriteFileBytes;
 using varnex::kManifestName;
-
-ProgramResult Cli(const std::vector<std::string>& arguments) {
-  ProgramResult result = RunGuarded(VARNEX_CLI_PATH, arguments);
-  result.out = WithoutSeconds(result.out);
-  return result;
-}
 
 // Every file of a folder by name, with its bytes; the manifest, which names the input's own
 // path, as "(manifest)".

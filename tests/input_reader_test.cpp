@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "support/failing_pread.h"
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
 
 namespace varnex {
 namespace {
 
+using testing::FailingPread;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -44,11 +46,6 @@ varnex::port::NativeSize CountingPread(varnex::port::NativeHandle fd, void* buff
                                        std::size_t count, varnex::port::NativeOffset offset) {
   ++preadCalls;
   return varnex::port::NativePread(fd, buffer, count, offset);
-}
-varnex::port::NativeSize FailingPread(varnex::port::NativeHandle, void*, std::size_t,
-                                      varnex::port::NativeOffset) {
-  errno = EIO;
-  return -1;
 }
 // Every call returns at most 1000 bytes, the first one is interrupted.
 varnex::port::NativeSize ShortPread(varnex::port::NativeHandle fd, void* buffer, std::size_t count,

@@ -22,11 +22,11 @@
 
 #include "core/run_manifest.h"
 #include "support/detail_expectations.h"
-#include "support/guarded_cli.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "support/varnex_cli.h"
 
 namespace varnex {
 namespace {
@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using testing::BuildDetailFile;
 using testing::BuildTaxilFile;
 using testing::CallRecordSpec;
+using testing::Cli;
 using testing::DetailFileSpec;
 using testing::FilesIn;
 using testing::kFiveCalls;
@@ -44,14 +45,7 @@ using testing::Sample;
 using testing::Specs;
 using testing::TaxilRecordSpec;
 using testing::TempDir;
-using testing::WithoutSeconds;
 using testing::WriteFileBytes;
-
-ProgramResult Cli(const std::vector<std::string>& arguments) {
-  ProgramResult result = testing::RunGuarded(VARNEX_CLI_PATH, arguments);
-  result.out = WithoutSeconds(result.out);
-  return result;
-}
 
 // The record lines of an output file: the lines that start with a call date.
 int RecordLinesOf(const std::string& path) {

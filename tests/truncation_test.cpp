@@ -24,9 +24,8 @@ namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
 using testing::BuildTaxilFile;
-using testing::CallRecordSpec;
+using testing::CallsFile;
 using testing::DetailFileSpec;
 using testing::ExpectedFile;
 using testing::Message;
@@ -34,7 +33,6 @@ using testing::NoEndMarkerWarning;
 using testing::NoEndOfDataWarning;
 using testing::ReadFileBytes;
 using testing::SimpleCall;
-using testing::Specs;
 using testing::TaxilFileSpec;
 using testing::TaxilRecordSpec;
 using testing::TempDir;
@@ -70,9 +68,7 @@ std::vector<SimpleCall> Calls() {
 std::string DetailFile(bool withPrefix) {
   DetailFileSpec spec;
   spec.withPrefix = withPrefix;
-  std::vector<CallRecordSpec> records = Specs(Calls());
-  records.push_back(CallRecordSpec::EndOfData());
-  return BuildDetailFile(spec, records);
+  return CallsFile(Calls(), spec);
 }
 
 std::string TaxilFile() {

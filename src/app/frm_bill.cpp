@@ -27,7 +27,6 @@
 #include "app/frm_info.h"
 #include "app/look.h"
 #include "app/records_edit.h"
-#include "core/input_reader.h"
 #include "core/outcome.h"
 #include "core/taxil_record_layout.h"
 #include "detail/extraction_request.h"
@@ -150,16 +149,6 @@ constexpr int kRowGap = 2;
 constexpr int kStatusLineWidth = 358;
 constexpr int kBlockLabelRoom = 150;
 
-// Whether the label at offset 928 of the file names a TAXIL file; false for any file that
-// cannot be read.
-bool HoldsTaxilLabel(const std::string& path) {
-  varnex::InputReader input;
-  if (!input.Open(path).ok())
-    return false;
-  const std::string label = varnex::ReadLabelHex(input, varnex::kPrefixSize);
-  return std::string_view(label).substr(0, varnex::kTaxilTypeCode.size()) == varnex::kTaxilTypeCode;
-}
-
 // The first local file among the dragged items; empty when there is none.
 QString FirstLocalFile(const QMimeData* data) {
   if (data == nullptr)
@@ -195,7 +184,7 @@ FrmBill::FrmBill()
   tabs_->addTab(CreateDetailPage(), "DETAIL BILLING");
   tabs_->addTab(CreateTaxilPage(), "TAXIL REPORT");
   tabs_->addTab(CreateAboutPage(), "About");
-  tabs_->setCurrentIndex(0);
+  tabs_->setCurrentIndex(kDetailTab);
 
   frmInfo_ = new FrmInfo(this);
   frmInfo_->setWindowIcon(windowIcon());
@@ -466,10 +455,11 @@ void FrmBill::ShowValues() {
   }
   cmdVRF1_->setEnabled(window.cmdVRF1Enabled);
 
-  // A label given its own text again is not redrawn.
+  // A label given its own text again is not redrawn. The status row's labels take their
+  // tooltips when the row is laid out for their new texts.
   lbldir_->SetWholeText(Text(window.lbldir));
-  lblRpt_->SetWholeText(Text(window.lblRpt));
-  lblrcd_->SetWholeText(Text(window.lblrcd));
+  lblRpt_->setText(Text(window.lblRpt));
+  lblrcd_->setText(Text(window.lblrcd));
   lblRpt1_->SetWholeText(Text(window.lblRpt1));
   LayOutStatusRow();
   lblProgress_->setText(Text(window.lblProgress));
@@ -499,7 +489,7 @@ void FrmBill::LayOutStatusRow() {
 
 void FrmBill::OpenFile(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
-  const bool taxil = HoldsTaxilLabel(absolute.toStdString());
+  const bool taxil = varnex::IsTaxilFile(absolute.toStdString());
   tabs_->setCurrentIndex(taxil ? kTaxilTab : kDetailTab);
   QLineEdit& box = taxil ? *txtIPF1_ : *txtIPF_;
   if (box.text() == absolute) {
@@ -510,13 +500,13 @@ void FrmBill::OpenFile(const QString& path) {
 }
 
 void FrmBill::dragEnterEvent(QDragEnterEvent* event) {
-  if (!running_ && !FirstLocalFile(event->mimeData()).isEmpty())
+  if (!port_.inCommand() && !FirstLocalFile(event->mimeData()).isEmpty())
     event->acceptProposedAction();
 }
 
 void FrmBill::dropEvent(QDropEvent* event) {
   const QString file = FirstLocalFile(event->mimeData());
-  if (running_ || file.isEmpty())
+  if (port_.inCommand() || file.isEmpty())
     return;
   event->acceptProposedAction();
   OpenFile(file);
@@ -539,7 +529,7 @@ bool FrmBill::eventFilter(QObject* watched, QEvent* event) {
         !FirstLocalFile(drop->mimeData()).isEmpty()) {
       if (!dragged) {
         dropEvent(drop);
-      } else if (!running_) {
+      } else if (!port_.inCommand()) {
         drop->acceptProposedAction();
       }
       return true;
@@ -653,11 +643,9 @@ void FrmBill::BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHa
 }
 
 void FrmBill::Run(const std::function<void(RunState&)>& command) {
-  running_ = true;
   port_.BeginCommand();
   command(state_);
   port_.EndCommand();
-  running_ = false;
   ShowValues();
 }
 
@@ -670,7 +658,7 @@ void FrmBill::Proceed() {
     return;
   // The folder the run wrote into: the output directory, or the single file's folder.
   LinkOutputFolder(state_.options.multiFile ? Text(state_.outputDir)
-                                            : QFileInfo(AbsolutePathOf(state_.outputPath)).path());
+                                            : QFileInfo(Text(state_.outputPath)).absolutePath());
 }
 
 void FrmBill::GenerateReport() {

@@ -121,8 +121,6 @@ class FrmBill final : public QWidget {
   // True while ShowValues puts the window values on the controls: their change signals are
   // the program's own then, not the user's edits.
   bool showing_ = false;
-  // True while a command runs.
-  bool running_ = false;
   // The folder the output location line opens; empty before an extraction.
   QString outputFolder_;
 

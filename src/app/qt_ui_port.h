@@ -67,12 +67,14 @@ class QtUiPort final : public UiPort {
   void BeginCommand();
   // The command has returned: what its last requests left behind is painted now.
   void EndCommand();
-  // Paints what the repaint requests since the last paint left behind, if any.
-  void Flush();
+  // Whether a command of the window runs.
+  bool inCommand() const { return inCommand_; }
   // How many times repaint requests were really painted.
   std::int64_t paintCount() const { return paintCount_; }
 
  private:
+  // Paints what the repaint requests since the last paint left behind, if any.
+  void Flush();
   void PaintNow(std::chrono::steady_clock::time_point now);
 
   FrmBill& window_;

@@ -18,6 +18,13 @@ constexpr const char* kNotDetailBill = "File You have Selected is not a Detail B
 constexpr const char* kDateExtractionError =
     "Error during Date Extraction.  The Data File may not be a valid DETAIL BILL File";
 
+// The type code of the label at `offset` of the open input (its first hex digits); empty when
+// the input cannot be read.
+std::string TypeCodeAt(InputReader& input, std::int64_t offset) {
+  std::string typeCode = ReadLabelHex(input, offset).substr(0, kDetailTypeCode.size());
+  return input.error().ok() ? typeCode : std::string();
+}
+
 std::string EbcdicName(InputReader& input, int position, int length) {
   std::string name;
   name.reserve(length);
@@ -79,11 +86,16 @@ bool IsSwitchFile(const std::string& path) {
   if (!input.Open(path).ok())
     return false;
   for (const std::int64_t offset : {std::int64_t{kPrefixSize}, std::int64_t{0}}) {
-    const std::string typeCode = ReadLabelHex(input, offset).substr(0, 4);
-    if (input.error().ok() && (typeCode == kDetailTypeCode || typeCode == kTaxilTypeCode))
+    const std::string typeCode = TypeCodeAt(input, offset);
+    if (typeCode == kDetailTypeCode || typeCode == kTaxilTypeCode)
       return true;
   }
   return false;
+}
+
+bool IsTaxilFile(const std::string& path) {
+  InputReader input;
+  return input.Open(path).ok() && TypeCodeAt(input, kPrefixSize) == kTaxilTypeCode;
 }
 
 Status ReadPrefixNames(RunState& state, int offset) {

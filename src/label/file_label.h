@@ -46,6 +46,10 @@ Status DecodeDetailHeader(RunState& state);
 // a detail-billing or a TAXIL file. A path that cannot be read is none.
 bool IsSwitchFile(const std::string& path);
 
+// Whether the label at offset 928 of the file at `path` has the type code of a TAXIL file; a
+// path that cannot be read holds none.
+bool IsTaxilFile(const std::string& path);
+
 // volumeName and idficName from the prefix, or "Un Known" when the label is at offset 0.
 Status ReadPrefixNames(RunState& state, int offset);
 

@@ -28,6 +28,7 @@
 
 #include "app/frm_bill.h"
 #include "app/frm_info.h"
+#include "core/run_manifest.h"
 #include "core/window_values.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
@@ -67,7 +68,7 @@ inline std::map<std::string, std::string> FilesUnder(const std::filesystem::path
     if (!entry.is_regular_file())
       continue;
     const std::string name = entry.path().lexically_relative(folder).string();
-    if (entry.path().filename() == "varnex-manifest.json")
+    if (entry.path().filename() == varnex::kManifestName)
       files[name] = "(manifest)";  // it names the input's own path
     else if (name != inputName)
       files[name] = varnex::testing::ReadFileBytes(entry.path().string());

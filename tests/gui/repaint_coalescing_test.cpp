@@ -37,8 +37,7 @@ using std::chrono::milliseconds;
 
 constexpr std::int64_t kBlocks = 240;
 
-// A few calls, then whole blocks of filler records up to kBlocks blocks.
-// Five calls, then blocks of filler records without an end-of-data record.
+// Five calls, then blocks of filler records up to kBlocks blocks, without an end-of-data record.
 std::string ManyBlocksFile() {
   varnex::testing::DetailFileSpec spec;
   spec.minimumBlocks = kBlocks;

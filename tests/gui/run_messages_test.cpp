@@ -9,12 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/frm_bill.h"
 #include "app/frm_info.h"
+#include "gui/frm_bill_fixture.h"
 #include "gui/qt_environment.h"
 #include "support/recording_port.h"
 #include "support/switch_file_builder.h"
@@ -23,7 +23,6 @@
 namespace varnex::app {
 namespace {
 
-using varnex::testing::Message;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::WriteFileBytes;
 
@@ -36,31 +35,18 @@ std::string CallsFile(int calls) {
   return varnex::testing::BuildDetailFile({}, records);
 }
 
-class RunMessagesTest : public ::testing::Test {
+class RunMessagesTest : public FrmBillTest {
  protected:
-  RunMessagesTest() {
-    window->port().presentMessage = [this](const std::string& text, const std::string& title,
-                                           MessageIcon icon) {
-      messages.push_back({text, title, icon});
-    };
-    window->port().endProgram = [] {};
-  }
   ~RunMessagesTest() override { CloseAllFiles(window->state()); }
 
   void Extract(const std::string& input) {
     messages.clear();
     Type("txtIPF", input);
-    window->findChild<QPushButton*>("cmdGO")->click();
+    Click("cmdGO");
     window->basicInfoDialog().findChild<QPushButton*>("Command1")->click();
   }
 
-  void Type(const char* box, const std::string& text) {
-    window->findChild<QLineEdit*>(box)->setText(QString::fromStdString(text));
-  }
-
-  varnex::testing::TempDir dir;
-  std::unique_ptr<FrmBill> window = std::make_unique<FrmBill>();
-  std::vector<Message> messages;
+  TempDir& dir = temp;
 };
 
 TEST_F(RunMessagesTest, FolderOfAnotherInputIsRefused) {

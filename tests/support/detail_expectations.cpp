@@ -91,10 +91,14 @@ std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls) {
   return specs;
 }
 
-std::string FiveCallsFile() {
-  std::vector<CallRecordSpec> records = Specs(kFiveCalls);
+std::string CallsFile(const std::vector<SimpleCall>& calls, const DetailFileSpec& spec) {
+  std::vector<CallRecordSpec> records = Specs(calls);
   records.push_back(CallRecordSpec::EndOfData());
-  return BuildDetailFile(DetailFileSpec{}, records);
+  return BuildDetailFile(spec, records);
+}
+
+std::string FiveCallsFile() {
+  return CallsFile(kFiveCalls);
 }
 
 std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,

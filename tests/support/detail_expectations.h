@@ -44,6 +44,8 @@ std::string WithoutSeconds(const std::string& out);
 
 // The calls of `calls` picked by 0-based index.
 std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls);
+// A detail file of `spec` holding the calls and the end-of-data record.
+std::string CallsFile(const std::vector<SimpleCall>& calls, const DetailFileSpec& spec = {});
 // A file of the builder's default label holding the five calls and the end-of-data record.
 std::string FiveCallsFile();
 // A whole output file: the head (header block and column names) unless delimited, then the

@@ -1,0 +1,18 @@
+// A system read for InputReader (SetPreadForTesting) that the system refuses, for the tests of
+// what a read error shows.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+
+#include "core/input_reader.h"
+
+namespace varnex::testing {
+
+// Fails every read with EIO.
+inline port::NativeSize FailingPread(port::NativeHandle, void*, std::size_t, port::NativeOffset) {
+  errno = EIO;
+  return -1;
+}
+
+}  // namespace varnex::testing
