@@ -401,7 +401,7 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
       ->type_name("LIST");
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: B blocks, R records read, W lines written, "
-                   "S not selected, end-of-data record met or not met (default: off)");
+                   "S not selected, K blank, end-of-data record met or not met (default: off)");
   command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
   CLI::Option* merge = command.add_flag(
       "--merge", arguments.merge,
@@ -451,9 +451,10 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
                   "for none: " +
                       NamesText(ColumnBoxes()) + " (default: " + kDefaultColumns + ")")
       ->type_name("LIST");
-  command.add_flag("--summary", arguments.summary,
-                   "after each input: Summary: W records written, end marker met or not met "
-                   "(default: off)");
+  command.add_flag(
+      "--summary", arguments.summary,
+      "after each input: Summary: W records written, K blank, end marker met or not met "
+      "(default: off)");
   command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
   command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
