@@ -7,12 +7,10 @@
 namespace varnex::app {
 
 QString QtFilterOf(std::string_view filterList) {
-  const QStringList parts =
-      QString::fromUtf8(filterList.data(), static_cast<qsizetype>(filterList.size()))
-          .split(QLatin1Char('|'));
   QStringList entries;
-  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    entries << parts[i].trimmed() + " (" + parts[i + 1].trimmed() + ")";
+  for (const design::FilterEntry& entry : design::FilterEntries(filterList)) {
+    entries << QString::fromStdString(entry.description) + " (" +
+                   QString::fromStdString(entry.pattern) + ")";
   }
   return entries.join(";;");
 }

@@ -6,17 +6,15 @@
 #include <optional>
 #include <string_view>
 
+#include "core/window_design.h"
+
 class QWidget;
 
 namespace varnex::app {
 
-// The filter lists as "description| pattern| ..." pairs; the two differ in one space only.
-inline constexpr std::string_view kDetailInputFilter =
-    "Billing Data Files( file000?.dat )| file000?.dat| All Data Files ( *.dat ) | *.dat| All "
-    "Files ( *.* ) | *.*";
-inline constexpr std::string_view kTaxilInputFilter =
-    "Billing Data Files( file000?.dat )| file000?.dat| All Data Files ( *.dat )| *.dat| All "
-    "Files ( *.* ) | *.*";
+// The filter lists of the two "Browse" buttons.
+using design::kDetailInputFilter;
+using design::kTaxilInputFilter;
 
 // A "description| pattern| ..." list in Qt's form, "description (pattern);;...": the same
 // entries in the same order, the first one shown first. Blanks around each part are dropped.

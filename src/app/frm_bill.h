@@ -24,6 +24,7 @@
 #include "app/qt_ui_port.h"
 #include "core/clock.h"
 #include "core/run_state.h"
+#include "core/window_design.h"
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -41,8 +42,8 @@ class FittedLabel;
 class FrmInfo;
 
 // The inner size of the main window, in pixels.
-inline constexpr int kClientWidth = 587;
-inline constexpr int kClientHeight = 505;
+inline constexpr int kClientWidth = design::kClientWidth;
+inline constexpr int kClientHeight = design::kClientHeight;
 
 // The pages of the tab control SSTab1.
 inline constexpr int kDetailTab = 0;
@@ -86,21 +87,21 @@ class FrmBill final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* CreateDetailPage();
-  QWidget* CreateDataOptionsFrame(QWidget* page);
-  QWidget* CreateFilesFrame(QWidget* page);
-  void CreateOptionFrames(QWidget* page);
-  QWidget* CreateDetailReportFrame(QWidget* page);
-  QWidget* CreateTaxilPage();
-  QWidget* CreateAboutPage();
-  QRadioButton* CreateOptionPair(QWidget* frame, int firstIndex, const char* firstCaption,
-                                 const char* secondCaption, int y);
+  // Finds the design's controls on the pages and connects them to the window values, their
+  // change handlers and their commands.
+  void BindControls();
+  void BindControl(design::Page page, const design::Control& control);
+  void BindButton(design::Page page, QPushButton& button, design::Command command);
   void CreateShortcuts();
-  void SetTabOrder();
+  template <typename Widget>
+  Widget* Find(const QString& name) {
+    return findChild<Widget*>(name);
+  }
 
   using TextHandler = void (*)(RunState&, const std::string&);
-  // A user's edit of `edit` goes into the window value `value`, then to its change handler.
-  void BindEdit(QLineEdit& edit, std::string WindowValues::*value, TextHandler onChange = nullptr);
+  // A user's edit of `edit` goes into the window value the design gives it, then to its change
+  // handler.
+  void BindEdit(QLineEdit& edit, const design::Control& control);
   // Runs one command of the core, then shows what it left.
   void Run(const std::function<void(RunState&)>& command);
   void Proceed();

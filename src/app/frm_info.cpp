@@ -1,11 +1,12 @@
 #include "app/frm_info.h"
 
 #include <QCloseEvent>
-#include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
-#include "app/look.h"
+#include "app/design_controls.h"
 
 namespace varnex::app {
 
@@ -13,40 +14,22 @@ FrmInfo::FrmInfo(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
-  setObjectName("frmInfo");
-  setWindowTitle("Basic Information");
+  setObjectName(design::kBasicInfoName);
+  setWindowTitle(design::kBasicInfoCaption);
   setModal(false);
-  setFixedSize(311, 189);
+  setFixedSize(design::kBasicInfoWidth, design::kBasicInfoHeight);
 
-  auto* frame = new QFrame(this);
-  frame->setObjectName("Frame1");
-  frame->setFrameShape(QFrame::Box);
-  frame->setFrameShadow(QFrame::Sunken);
-  frame->setGeometry(8, 6, 295, 138);
-
-  for (int row = 0; row < kBasicInfoRows; ++row) {
-    const int y = 8 + row * 21;
-    auto* caption = new QLabel(kBasicInfoCaptions[row], frame);
-    caption->setFont(BoldCaptionFont());
-    caption->setGeometry(10, y, 124, 20);
-    auto* value = new QLabel(frame);
-    value->setObjectName(QString("lblBasInfo%1").arg(row));
-    value->setGeometry(138, y, 150, 20);
-    value->setTextFormat(Qt::PlainText);
-    SetTextColour(*value, kDarkBlue);
-    lblBasInfo_[row] = value;
+  CreateControls(design::Page::BasicInformation, *this);
+  for (int row = 0; row < kBasicInfoRows; ++row)
+    lblBasInfo_[row] = findChild<QLabel*>(QString("lblBasInfo%1").arg(row));
+  connect(findChild<QPushButton*>("Command1"), &QPushButton::clicked, this,
+          &FrmInfo::proceedClicked);
+  connect(findChild<QPushButton*>("Command2"), &QPushButton::clicked, this, &FrmInfo::abortClicked);
+  // Ctrl+Q and Ctrl+W close the main window also while this dialog is the active one.
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::Key_Q), QKeySequence(Qt::CTRL | Qt::Key_W)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [parent] { parent->close(); });
   }
-
-  auto* proceed = new QPushButton("&Proceed", this);
-  proceed->setObjectName("Command1");
-  proceed->setGeometry(48, 152, 96, 28);
-  proceed->setAutoDefault(false);
-  auto* abort = new QPushButton("&Abort", this);
-  abort->setObjectName("Command2");
-  abort->setGeometry(167, 152, 96, 28);
-  abort->setAutoDefault(false);
-  connect(proceed, &QPushButton::clicked, this, &FrmInfo::proceedClicked);
-  connect(abort, &QPushButton::clicked, this, &FrmInfo::abortClicked);
 }
 
 void FrmInfo::ShowValues(const std::array<std::string, kBasicInfoRows>& values) {

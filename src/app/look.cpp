@@ -1,49 +1,46 @@
 #include "app/look.h"
 
 #include <QFontInfo>
-#include <QPalette>
 #include <QStringList>
-#include <QWidget>
+
+#include "core/window_design.h"
 
 namespace varnex::app {
+namespace {
 
-QFont StandardFont() {
+QFont FontOf(design::Look look) {
+  const design::Face face = design::FaceOf(look);
+  QStringList families;
+  for (const char* family : face.families)
+    families << family;
   QFont font;
-  font.setFamilies(
-      {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arial", "DejaVu Sans"});
-  font.setPointSizeF(8.25);
-  return font;
-}
-
-QFont BoldCaptionFont() {
-  QFont font = StandardFont();
-  font.setBold(true);
-  return font;
-}
-
-QFont ProgressFont() {
-  QFont font;
-  font.setFamilies({"Arial", "Liberation Sans", "DejaVu Sans"});
-  font.setPointSizeF(21.75);
-  return font;
-}
-
-QFont BannerFont() {
-  QFont font;
-  font.setFamilies({"Impact", "Liberation Sans Narrow", "DejaVu Sans Condensed", "Arial"});
-  font.setPointSizeF(48);
-  // Impact is heavy by itself; the substitutes need their bold cut to look like it.
-  if (QFontInfo(font).family() != "Impact")
+  font.setFamilies(families);
+  font.setPointSizeF(face.points);
+  if (face.bold)
     font.setBold(true);
   return font;
 }
 
-void SetTextColour(QWidget& widget, const QColor& colour) {
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::WindowText, colour);
-  palette.setColor(QPalette::Text, colour);
-  palette.setColor(QPalette::ButtonText, colour);
-  widget.setPalette(palette);
+}  // namespace
+
+QFont StandardFont() {
+  return FontOf(design::Look::Standard);
+}
+
+QFont BoldCaptionFont() {
+  return FontOf(design::Look::Bold);
+}
+
+QFont ProgressFont() {
+  return FontOf(design::Look::Progress);
+}
+
+QFont BannerFont() {
+  QFont font = FontOf(design::Look::Banner);
+  // Impact is heavy by itself; the substitutes need their bold cut to look like it.
+  if (QFontInfo(font).family() != "Impact")
+    font.setBold(true);
+  return font;
 }
 
 }  // namespace varnex::app
