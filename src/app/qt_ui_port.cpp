@@ -58,7 +58,7 @@ QtUiPort::~QtUiPort() {
 void QtUiPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
   // The box is shown over the window as the command left it: the "100%" of a finished run, and
   // every caption set without a repaint request, such as the status line emptied by Extract Data.
-  if (behind_) {
+  if (pacer_.behind()) {
     PaintNow(monotonicNow());
   } else {
     window_.RepaintNow();
@@ -80,33 +80,21 @@ void QtUiPort::CloseBasicInfo() {
 
 void QtUiPort::Repaint() {
   const auto now = monotonicNow();
-  if (inCommand_ && paintedInCommand_ && now - lastPaint_ < kRepaintInterval) {
-    behind_ = true;
-    return;
-  }
-  PaintNow(now);
+  if (pacer_.Request(now))
+    PaintNow(now);
 }
 
 void QtUiPort::BeginCommand() {
-  inCommand_ = true;
-  paintedInCommand_ = false;
+  pacer_.BeginCommand();
 }
 
 void QtUiPort::EndCommand() {
-  inCommand_ = false;
-  Flush();
-}
-
-void QtUiPort::Flush() {
-  if (behind_)
+  if (pacer_.EndCommand())
     PaintNow(monotonicNow());
 }
 
 void QtUiPort::PaintNow(std::chrono::steady_clock::time_point now) {
-  behind_ = false;
-  paintedInCommand_ = true;
-  lastPaint_ = now;
-  ++paintCount_;
+  pacer_.Painted(now);
   window_.RepaintNow();
 }
 

@@ -3,11 +3,8 @@
 // The message presenter, the viewer and the end of the program are replaceable, so that tests
 // answer message boxes in advance and keep the program running.
 //
-// A run asks for a repaint after every block, which on a large file is far more often than a
-// display can show. The port paints at most once per kRepaintInterval and lets the requests in
-// between only mark the window as behind; whatever is behind is painted when the command
-// returns, and before a message box opens the window shows every caption the command set, so
-// the latest captions and the final state are always shown.
+// The repaints of a run are paced by RepaintPacer (core/repaint_pacer.h); before a message box
+// opens the window shows every caption the command set.
 #pragma once
 
 #include <chrono>
@@ -15,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "core/repaint_pacer.h"
 #include "core/ui_port.h"
 
 class QWidget;
@@ -27,9 +25,6 @@ class FrmBill;
 // title "Varnex" when `title` is empty) and the icon, over `parent`.
 void ShowMessageBox(QWidget* parent, const std::string& text, const std::string& title,
                     MessageIcon icon);
-
-// The shortest time between two repaints of a run, about one frame of a display.
-inline constexpr std::chrono::milliseconds kRepaintInterval{20};
 
 class QtUiPort final : public UiPort {
  public:
@@ -68,24 +63,16 @@ class QtUiPort final : public UiPort {
   // The command has returned: what its last requests left behind is painted now.
   void EndCommand();
   // Whether a command of the window runs.
-  bool inCommand() const { return inCommand_; }
+  bool inCommand() const { return pacer_.inCommand(); }
   // How many times repaint requests were really painted.
-  std::int64_t paintCount() const { return paintCount_; }
+  std::int64_t paintCount() const { return pacer_.paintCount(); }
 
  private:
-  // Paints what the repaint requests since the last paint left behind, if any.
-  void Flush();
   void PaintNow(std::chrono::steady_clock::time_point now);
 
   FrmBill& window_;
   bool hourglass_ = false;
-  // True when a repaint request was not painted yet.
-  bool behind_ = false;
-  bool inCommand_ = false;
-  // False until the current command has painted once.
-  bool paintedInCommand_ = false;
-  std::chrono::steady_clock::time_point lastPaint_{};
-  std::int64_t paintCount_ = 0;
+  RepaintPacer pacer_;
 };
 
 }  // namespace varnex::app
