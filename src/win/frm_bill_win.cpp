@@ -13,6 +13,7 @@
 #include "detail/extraction_run.h"
 #include "label/file_label.h"
 #include "taxil/taxil_report.h"
+#include "win/control_ids.h"
 #include "win/win_text.h"
 
 namespace varnex::win {
@@ -24,14 +25,13 @@ constexpr const wchar_t* kInfoClass = L"VarnexFrmInfo";
 // The icon resource of varnex.rc.
 constexpr int kIconResource = 1;
 
-// The shortcuts' commands; the controls' own identifiers start at kFirstControlId.
+// The shortcuts' commands, beyond the controls' identifiers (control_ids.h).
 enum : WORD {
   kBrowseKey = 40001,
   kCloseKey,
   kNextTabKey,
   kPreviousTabKey,
 };
-constexpr int kFirstControlId = 100;
 
 constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kMainExStyle = WS_EX_CONTROLPARENT;
@@ -85,16 +85,20 @@ bool FaceExists(const wchar_t* face) {
   return found;
 }
 
-// The text of a control in its font: how wide it is drawn.
-int TextWidth(HWND control, const std::wstring& text) {
-  const HDC dc = ::GetDC(control);
-  const HGDIOBJ old =
-      ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+// How wide a text is drawn in `font`.
+int TextWidthIn(HFONT font, const std::wstring& text) {
+  const HDC dc = ::GetDC(nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, font);
   SIZE size{};
   ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
+  ::ReleaseDC(nullptr, dc);
   return size.cx;
+}
+
+// How wide a text is drawn in a control's font.
+int TextWidth(HWND control, const std::wstring& text) {
+  return TextWidthIn(reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)), text);
 }
 
 // The width a control has for its text.
@@ -201,7 +205,7 @@ void FrmBill::CreateWindows() {
     item.pszText = caption.data();
     ::SendMessageW(tabs_, TCM_INSERTITEMW, page, reinterpret_cast<LPARAM>(&item));
     pages_[page] =
-        ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0,
+        ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD, 0, 0,
                           10, 10, tabs_, nullptr, Instance(), nullptr);
     ::SetWindowLongPtrW(pages_[page], GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(pages_[page], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageProc));
@@ -235,9 +239,10 @@ void FrmBill::CreateWindows() {
 
 void FrmBill::CreateControls(design::Page page, HWND parent) {
   std::vector<HWND> frames;
-  for (const design::Control& control : design::ControlsOf(page)) {
-    const int id = kFirstControlId + static_cast<int>(controls_.size());
-    const HWND hwnd = CreateControl(control, parent, id);
+  const auto list = design::ControlsOf(page);
+  for (std::size_t index = 0; index < list.size(); ++index) {
+    const design::Control& control = list[index];
+    const HWND hwnd = CreateControl(control, parent, ControlIdOf(page, index));
     controls_.push_back({&control, hwnd});
     if (*control.name != '\0')
       byName_[control.name] = hwnd;
@@ -265,12 +270,13 @@ HWND FrmBill::CreateControl(const design::Control& control, HWND parent, int id)
   switch (control.kind) {
     case design::Kind::Frame:
       windowClass = WC_BUTTONW;
-      style |= BS_GROUPBOX;
+      // Under every other control: it draws its line only where none of them stands.
+      style |= BS_GROUPBOX | WS_CLIPSIBLINGS;
       if (control.colour != design::Colour::Standard)
         caption.clear();
       break;
     case design::Kind::Box:
-      style |= SS_ETCHEDFRAME;
+      style |= SS_ETCHEDFRAME | WS_CLIPSIBLINGS;
       break;
     case design::Kind::Label:
       style |= SS_NOPREFIX;
@@ -405,6 +411,15 @@ void FrmBill::LayOut() {
   ::AdjustWindowRectExForDpi(&frame, kMainStyle, FALSE, kMainExStyle, static_cast<UINT>(dpi_));
   ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // The frame the system really draws may differ from the one it predicts for this DPI.
+  RECT client{};
+  ::GetClientRect(hwnd_, &client);
+  const int wider = Scale(design::kClientWidth) - client.right;
+  const int higher = Scale(design::kClientHeight) - client.bottom;
+  if (wider != 0 || higher != 0) {
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, frame.right - frame.left + wider,
+                   frame.bottom - frame.top + higher, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   const design::Rect tab = design::kTabPlace;
   ::SendMessageW(tabs_, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(design::Look::Standard)), 0);
   ::MoveWindow(tabs_, Scale(tab.x), Scale(tab.y), Scale(tab.width), Scale(tab.height), TRUE);
@@ -449,7 +464,7 @@ void FrmBill::LayOut() {
       const std::wstring text = Wide(place.caption);
       ::SendMessageW(caption->second, WM_SETFONT,
                      reinterpret_cast<WPARAM>(FontOf(place.look)), 0);
-      const int width = TextWidth(caption->second, text) + Scale(4);
+      const int width = TextWidthIn(FontOf(place.look), text) + Scale(4);
       const int lineHeight = Scale(16);
       ::MoveWindow(caption->second, rect.left + Scale(7), rect.top, width, lineHeight, TRUE);
     }
@@ -528,6 +543,8 @@ void FrmBill::Show() {
 }
 
 void FrmBill::ShowValues() {
+  if (!showing_ && shownOnce_)
+    TakeDelimiterText();  // the program's own pick from the list, or text set without a notice
   const WindowValues& window = state_.window;
   showing_ = true;
   SetWindowTextIfChanged(hwnd_, Wide(window.caption));
@@ -571,6 +588,7 @@ void FrmBill::ShowValues() {
     port_.SetPointer(window.pointer);
   }
   showing_ = false;
+  shownOnce_ = true;
 }
 
 void FrmBill::SetStatusText(HWND label, const design::Control& control,

@@ -135,6 +135,8 @@ class FrmBill {
   // True while ShowValues puts the window values on the controls: their change notifications
   // are the program's own then, not the user's edits.
   bool showing_ = false;
+  // False until the window values were first put on the controls.
+  bool shownOnce_ = false;
   int dpi_ = 96;
 
   HWND hwnd_ = nullptr;

@@ -1,7 +1,9 @@
 # Sourced by the scripts that run Windows programs: a Wine prefix of the run's own in a fresh
 # temporary folder, its server and Wine's services started with their standard streams on
 # /dev/null (so that none of them holds a pipe of the CI log open), no debugger, no messages of
-# Wine's own; when the script exits, the server is stopped and the prefix removed. Sets WINE
+# Wine's own; when the script exits, the server is stopped and the prefix removed. Windows are
+# made with Wine's null display driver (no X server needed, nothing shown), unless
+# VARNEX_WINE_DISPLAY=x11 asks for the X display of DISPLAY (scripts/screenshots). Sets WINE
 # (the program loader) and WINEPREFIX; tests/windows/wine-run runs the build's programs in it.
 # A script that sources this and has an exit trap of its own calls end_wine_session from it.
 wine_session_root=$(mktemp -d "${TMPDIR:-/tmp}/varnex-wine.XXXXXX")
@@ -33,3 +35,14 @@ trap end_wine_session EXIT
 mkdir -p "$WINEPREFIX"
 "$wine_server" -p </dev/null >/dev/null 2>&1
 "$WINE" wineboot --init </dev/null >/dev/null 2>&1
+if [ "${VARNEX_WINE_DISPLAY:-null}" = x11 ]; then
+  # Wine draws the windows' frames itself, as Windows does, with no window manager.
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
+else
+  "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+fi
+# The services again, with the display driver chosen.
+"$wine_server" -k </dev/null >/dev/null 2>&1 || true
+"$wine_server" -w </dev/null >/dev/null 2>&1 || true
+"$wine_server" -p </dev/null >/dev/null 2>&1
+"$WINE" wineboot </dev/null >/dev/null 2>&1
