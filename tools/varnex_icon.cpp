@@ -88,7 +88,8 @@ bool WriteIconFile(const QString& path, const std::vector<int>& sizes) {
     images.append(image);
   }
   QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(head + images) == head.size() + images.size();
+  return file.open(QIODevice::WriteOnly) &&
+         file.write(head + images) == head.size() + images.size();
 }
 
 bool WriteThemeFile(const QString& folder, int size) {
@@ -102,7 +103,8 @@ int main(int argc, char** argv) {
   const bool icon = argc >= 2 && QByteArray(argv[1]) == "--ico";
   const int first = icon ? 3 : 2;
   if (argc <= first) {
-    std::fprintf(stderr, "usage: varnex-icon FOLDER SIZE...\n       varnex-icon --ico FILE SIZE...\n");
+    std::fprintf(stderr,
+                 "usage: varnex-icon FOLDER SIZE...\n       varnex-icon --ico FILE SIZE...\n");
     return 2;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -47,8 +47,8 @@ void RegisterClasses() {
   if (registered)
     return;
   registered = true;
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES |
-                                                      ICC_WIN95_CLASSES};
+  INITCOMMONCONTROLSEX controls{sizeof(controls),
+                                ICC_TAB_CLASSES | ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
   const HICON icon = ::LoadIconW(Instance(), MAKEINTRESOURCEW(kIconResource));
   WNDCLASSEXW window{};
@@ -187,16 +187,16 @@ FrmBill::~FrmBill() {
 }
 
 void FrmBill::CreateWindows() {
-  hwnd_ = ::CreateWindowExW(kMainExStyle, kMainClass, L"", kMainStyle, CW_USEDEFAULT,
-                            CW_USEDEFAULT, 600, 500, nullptr, nullptr, Instance(), nullptr);
+  hwnd_ = ::CreateWindowExW(kMainExStyle, kMainClass, L"", kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            600, 500, nullptr, nullptr, Instance(), nullptr);
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainProc));
   dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
   CreateFonts();
 
   tabs_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, WC_TABCONTROLW, L"",
-                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 10,
-                            10, hwnd_, nullptr, Instance(), nullptr);
+                            WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0, 10, 10,
+                            hwnd_, nullptr, Instance(), nullptr);
   byName_[design::kTabName] = tabs_;
   for (std::size_t page = 0; page < pages_.size(); ++page) {
     std::wstring caption = Wide(design::kPageCaptions[page]);
@@ -204,9 +204,8 @@ void FrmBill::CreateWindows() {
     item.mask = TCIF_TEXT;
     item.pszText = caption.data();
     ::SendMessageW(tabs_, TCM_INSERTITEMW, page, reinterpret_cast<LPARAM>(&item));
-    pages_[page] =
-        ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD, 0, 0,
-                          10, 10, tabs_, nullptr, Instance(), nullptr);
+    pages_[page] = ::CreateWindowExW(WS_EX_CONTROLPARENT, kPageClass, L"", WS_CHILD, 0, 0, 10, 10,
+                                     tabs_, nullptr, Instance(), nullptr);
     ::SetWindowLongPtrW(pages_[page], GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(pages_[page], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageProc));
     byName_[design::kPageNames[page]] = pages_[page];
@@ -250,9 +249,9 @@ void FrmBill::CreateControls(design::Page page, HWND parent) {
       frames.push_back(hwnd);
     if (control.kind == design::Kind::Frame && control.colour != design::Colour::Standard) {
       // A frame's own caption keeps the theme's colour: this one is a label over its line.
-      const HWND caption = ::CreateWindowExW(
-          0, WC_STATICW, Wide(control.caption).c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0,
-          1, 1, parent, nullptr, Instance(), nullptr);
+      const HWND caption = ::CreateWindowExW(0, WC_STATICW, Wide(control.caption).c_str(),
+                                             WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 1, 1,
+                                             parent, nullptr, Instance(), nullptr);
       frameCaptions_[hwnd] = caption;
       controls_.push_back({&control, caption});
     }
@@ -321,13 +320,12 @@ HWND FrmBill::CreateControl(const design::Control& control, HWND parent, int id)
       style |= WS_TABSTOP | WS_GROUP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
       break;
   }
-  const HWND hwnd = ::CreateWindowExW(exStyle, windowClass, caption.c_str(), style, 0, 0, 1, 1,
-                                      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      Instance(), nullptr);
+  const HWND hwnd =
+      ::CreateWindowExW(exStyle, windowClass, caption.c_str(), style, 0, 0, 1, 1, parent,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Instance(), nullptr);
   if (control.kind == design::Kind::ComboBox) {
     for (const char* item : design::kDelimiterItems) {
-      ::SendMessageW(hwnd, CB_ADDSTRING, 0,
-                     reinterpret_cast<LPARAM>(Wide(item).c_str()));
+      ::SendMessageW(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     }
   }
   if (control.kind == design::Kind::RecordsEdit)
@@ -336,10 +334,10 @@ HWND FrmBill::CreateControl(const design::Control& control, HWND parent, int id)
 }
 
 void FrmBill::CreateToolTips() {
-  toolTips_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                Instance(), nullptr);
+  toolTips_ =
+      ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, Instance(), nullptr);
   ::SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, 800);
   for (const Built& control : controls_) {
     if (!IsEditKind(control.design->kind) && control.design->kind != design::Kind::StatusLabel)
@@ -462,8 +460,7 @@ void FrmBill::LayOut() {
     }
     if (caption != frameCaptions_.end()) {
       const std::wstring text = Wide(place.caption);
-      ::SendMessageW(caption->second, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(FontOf(place.look)), 0);
+      ::SendMessageW(caption->second, WM_SETFONT, reinterpret_cast<WPARAM>(FontOf(place.look)), 0);
       const int width = TextWidthIn(FontOf(place.look), text) + Scale(4);
       const int lineHeight = Scale(16);
       ::MoveWindow(caption->second, rect.left + Scale(7), rect.top, width, lineHeight, TRUE);
@@ -479,10 +476,10 @@ void FrmBill::LayOut() {
     if (*icon != nullptr)
       ::DestroyIcon(*icon);
     const bool big = icon == &bigIcon_;
-    const int size = ::GetSystemMetricsForDpi(big ? SM_CXICON : SM_CXSMICON,
-                                              static_cast<UINT>(dpi_));
-    *icon = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(kIconResource),
-                                            IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    const int size =
+        ::GetSystemMetricsForDpi(big ? SM_CXICON : SM_CXSMICON, static_cast<UINT>(dpi_));
+    *icon = static_cast<HICON>(::LoadImageW(Instance(), MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                            size, size, LR_DEFAULTCOLOR));
   }
   for (const HWND window : {hwnd_, info_}) {
     ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
@@ -535,8 +532,7 @@ void FrmBill::Show() {
   const int width = window.right - window.left;
   const int height = window.bottom - window.top;
   ::SetWindowPos(hwnd_, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER);
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
   ::ShowWindow(hwnd_, SW_SHOW);
   ::UpdateWindow(hwnd_);
   ::SetFocus(Control("optData1"));
@@ -554,18 +550,17 @@ void FrmBill::ShowValues() {
       continue;
     switch (design.kind) {
       case design::Kind::OptionButton:
-        ::SendMessageW(control.hwnd, BM_SETCHECK,
-                       window.rad[static_cast<std::size_t>(design.index)] ? BST_CHECKED
-                                                                          : BST_UNCHECKED,
-                       0);
+        ::SendMessageW(
+            control.hwnd, BM_SETCHECK,
+            window.rad[static_cast<std::size_t>(design.index)] ? BST_CHECKED : BST_UNCHECKED, 0);
         break;
       case design::Kind::CheckBox: {
         const auto index = static_cast<std::size_t>(design.index);
-        ::SendMessageW(control.hwnd, BM_SETCHECK,
-                       CheckOf(design.page == design::Page::DetailBilling
-                                   ? window.optData[index]
-                                   : window.taxilColumns[index]),
-                       0);
+        ::SendMessageW(
+            control.hwnd, BM_SETCHECK,
+            CheckOf(design.page == design::Page::DetailBilling ? window.optData[index]
+                                                               : window.taxilColumns[index]),
+            0);
         break;
       }
       case design::Kind::StatusLabel:
@@ -591,8 +586,7 @@ void FrmBill::ShowValues() {
   shownOnce_ = true;
 }
 
-void FrmBill::SetStatusText(HWND label, const design::Control& control,
-                            const std::wstring& text) {
+void FrmBill::SetStatusText(HWND label, const design::Control& control, const std::wstring& text) {
   wholeTexts_[label] = text;
   if (control.elide != design::Elide::Left)
     SetWindowTextIfChanged(label, text);
@@ -620,10 +614,9 @@ void FrmBill::OpenBasicInfo() {
   monitor.cbSize = sizeof(monitor);
   ::GetMonitorInfoW(::MonitorFromWindow(hwnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT& work = monitor.rcWork;
-  ::SetWindowPos(info_, HWND_TOP,
-                 work.left + (work.right - work.left - (dialog.right - dialog.left)) / 2,
-                 work.top + (work.bottom - work.top - (dialog.bottom - dialog.top)) / 2, 0, 0,
-                 SWP_NOSIZE);
+  ::SetWindowPos(
+      info_, HWND_TOP, work.left + (work.right - work.left - (dialog.right - dialog.left)) / 2,
+      work.top + (work.bottom - work.top - (dialog.bottom - dialog.top)) / 2, 0, 0, SWP_NOSIZE);
   ::ShowWindow(info_, SW_SHOW);
   RaiseBasicInfo();
 }
@@ -832,8 +825,7 @@ LRESULT FrmBill::OnCtlColor(HDC dc, HWND control) {
   if (built == nullptr || built->design->colour == design::Colour::Standard)
     return 0;
   const design::Rgb designed =
-      built->design->colour == design::Colour::BannerBlue ? design::kBannerBlue
-                                                           : design::kDarkBlue;
+      built->design->colour == design::Colour::BannerBlue ? design::kBannerBlue : design::kDarkBlue;
   const design::Rgb shown = design::TextColourOn(designed, RgbOf(::GetSysColor(COLOR_BTNFACE)),
                                                  RgbOf(::GetSysColor(COLOR_HOTLIGHT)));
   ::SetTextColor(dc, RGB(shown.red, shown.green, shown.blue));
@@ -1036,9 +1028,8 @@ void FrmBill::GenerateReport() {
 void FrmBill::Browse(design::Page page) {
   const bool detail = page == design::Page::DetailBilling;
   const HWND box = Control(detail ? "txtIPF" : "txtIPF1");
-  const std::optional<std::wstring> picked =
-      filePicker(hwnd_, detail ? design::kDetailInputFilter : design::kTaxilInputFilter,
-                 WindowText(box));
+  const std::optional<std::wstring> picked = filePicker(
+      hwnd_, detail ? design::kDetailInputFilter : design::kTaxilInputFilter, WindowText(box));
   if (picked)
     ::SetWindowTextW(box, picked->c_str());  // its change handler takes the path
 }

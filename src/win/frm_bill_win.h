@@ -14,8 +14,8 @@
 // clock.
 #pragma once
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <array>
 #include <map>

@@ -1,7 +1,7 @@
 #include "win/program_start.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "win/win_text.h"
 
@@ -39,8 +39,8 @@ std::wstring NameOf(const std::wstring& program) {
 
 bool StartWith(const ProgramStarter& start, const std::wstring& program,
                const std::wstring& argument) {
-  return !program.empty() && start(program, QuotedArgument(NameOf(program)) + L" " +
-                                                QuotedArgument(argument));
+  return !program.empty() &&
+         start(program, QuotedArgument(NameOf(program)) + L" " + QuotedArgument(argument));
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ bool StartProgram(const std::wstring& program, const std::wstring& commandLine) 
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION started{};
   std::wstring line = commandLine;  // CreateProcessW may write into it
-  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
     return false;
   }
   ::AllowSetForegroundWindow(started.dwProcessId);

@@ -27,18 +27,18 @@ void ShowMessageBox(HWND owner, const std::string& text, const std::string& titl
 }
 
 WinUiPort::WinUiPort(FrmBill& window)
-    : presentMessage([&window](const std::string& text, const std::string& title,
-                               MessageIcon icon) {
-        // The box blocks both windows, as the toolkit's boxes do: the Basic Information dialog
-        // is a window of its own that the box's owner does not cover.
-        const HWND dialog = window.basicInfoWindow();
-        const bool dialogEnabled = dialog != nullptr && ::IsWindowEnabled(dialog);
-        if (dialogEnabled)
-          ::EnableWindow(dialog, FALSE);
-        ShowMessageBox(window.hwnd(), text, title, icon);
-        if (dialogEnabled)
-          ::EnableWindow(dialog, TRUE);
-      }),
+    : presentMessage(
+          [&window](const std::string& text, const std::string& title, MessageIcon icon) {
+            // The box blocks both windows, as the toolkit's boxes do: the Basic Information dialog
+            // is a window of its own that the box's owner does not cover.
+            const HWND dialog = window.basicInfoWindow();
+            const bool dialogEnabled = dialog != nullptr && ::IsWindowEnabled(dialog);
+            if (dialogEnabled)
+              ::EnableWindow(dialog, FALSE);
+            ShowMessageBox(window.hwnd(), text, title, icon);
+            if (dialogEnabled)
+              ::EnableWindow(dialog, TRUE);
+          }),
       startProgram(&StartProgram),
       endProgram([] { ::PostQuitMessage(0); }),
       monotonicNow(&std::chrono::steady_clock::now),

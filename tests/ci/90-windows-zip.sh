@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows zip (made by tests/windows/run-suite): it holds varnex-cli.exe and mksample.exe,
+# The Windows zip (made by tests/windows/run-suite): it holds varnex.exe, varnex-cli.exe and mksample.exe,
 # the README, the licence, the notices and the samples, and its varnex-cli.exe, run under Wine,
 # converts the bundled samples into exactly the bytes the Linux build writes, prints the same
 # lines and exits with the same statuses; only the place of the output folder (the root of the
@@ -23,7 +23,7 @@ trap 'end_wine_session; rm -rf "$work"' EXIT
 
 (cd "$work" && cmake -E tar xf "$zip")
 unpacked=$work/varnex-cli-$version-win64
-for file in varnex-cli.exe mksample.exe README.md LICENSE THIRD-PARTY-NOTICES.txt \
+for file in varnex.exe varnex-cli.exe mksample.exe README.md LICENSE THIRD-PARTY-NOTICES.txt \
   samples/file0001.dat samples/file0002.dat samples/taxil0001.dat; do
   [ -f "$unpacked/$file" ] || fail "the zip lacks $file"
 done
@@ -32,6 +32,10 @@ for sample in samples/*.dat; do
   cmp -s "$sample" "$unpacked/$sample" || fail "the zip's $sample is not the project's"
 done
 windows_cli=$unpacked/varnex-cli.exe
+# A path of this machine as Wine's Z: drive shows it.
+winepath_of() {
+  printf 'Z:%s' "${1//\//\\}"
+}
 [ "$("$WINE" "$windows_cli" --version </dev/null 2>&1)" = "$version" ] || fail "varnex-cli.exe --version"
 
 # Each case: the arguments, with @ for the case's folder.
@@ -84,4 +88,26 @@ for index in "${!cases[@]}"; do
   echo "ok   ${cases[$index]} (exit $status_linux, $(find "$lin" -type f | wc -l) files)"
   compared=$((compared + 1))
 done
-echo "windows zip OK: $compared cases convert byte for byte as on Linux"
+# The window: the zip's varnex.exe, opened with a sample as its argument and driven through its
+# controls (tests/windows/window_driver.cpp), converts it into the folder at the root of the
+# drive with the bytes varnex-cli.exe writes for the same choices.
+driver=$(realpath build/windows/window-driver.exe)
+gui=$work/window/gui
+cli=$work/window/cli
+mkdir -p "$gui" "$cli"
+cp samples/file0001.dat "$gui/"
+cp samples/file0001.dat "$cli/"
+ln -sfn "$gui" "$WINEPREFIX/dosdevices/v:"
+ln -sfn "$cli" "$WINEPREFIX/dosdevices/w:"
+"$WINE" "$driver" convert "$(winepath_of "$unpacked/varnex.exe")" 'V:\file0001.dat' \
+  </dev/null >"$work/window.out" 2>&1 || { cat "$work/window.out"; fail "varnex.exe did not convert the sample"; }
+grep -q '^Data Extraction Completed: Successfully Done.   Total 500 ' "$work/window.out" ||
+  { cat "$work/window.out"; fail "varnex.exe showed no summary"; }
+grep -q '^Report Files Available in  V:\\3-5-05_FDTIL  Directory' "$work/window.out" ||
+  { cat "$work/window.out"; fail "varnex.exe named another folder"; }
+"$WINE" "$windows_cli" extract 'W:\file0001.dat' </dev/null >/dev/null 2>&1 ||
+  fail "varnex-cli.exe extract W:\file0001.dat"
+diff -r -x varnex-manifest.json "$gui/3-5-05_FDTIL" "$cli/3-5-05_FDTIL" ||
+  fail "varnex.exe and varnex-cli.exe wrote different files"
+echo "ok   varnex.exe converts file0001.dat into V:\3-5-05_FDTIL as varnex-cli.exe does"
+echo "windows zip OK: $compared cases convert byte for byte as on Linux, and the window as varnex-cli.exe"

@@ -5,10 +5,10 @@
 // display driver, tests/windows/README.md).
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <cstring>
 #include <filesystem>
@@ -188,10 +188,10 @@ TEST_F(FrmBillWinTest, ControlsStandWhereTheDesignPutsThemInItsTabOrder) {
         EXPECT_EQ(place.right - place.left, ::MulDiv(designed.width, window.dpi(), 96))
             << control.name;
       }
-      const bool captioned =
-          control.kind == design::Kind::Button || control.kind == design::Kind::CheckBox ||
-          control.kind == design::Kind::OptionButton ||
-          (control.kind == design::Kind::Label && control.text == nullptr);
+      const bool captioned = control.kind == design::Kind::Button ||
+                             control.kind == design::Kind::CheckBox ||
+                             control.kind == design::Kind::OptionButton ||
+                             (control.kind == design::Kind::Label && control.text == nullptr);
       if (captioned) {
         EXPECT_EQ(Utf8(WindowText(hwnd)), control.caption) << control.name;
       }
@@ -199,12 +199,10 @@ TEST_F(FrmBillWinTest, ControlsStandWhereTheDesignPutsThemInItsTabOrder) {
         EXPECT_EQ(::GetWindow(hwnd, GW_HWNDPREV), Control(control.buddy)) << control.name;
         EXPECT_EQ(Utf8(WindowText(Control(control.buddy))), design::AccessibleName(control));
       }
-      const bool tabStop = control.kind == design::Kind::Edit ||
-                           control.kind == design::Kind::RecordsEdit ||
-                           control.kind == design::Kind::Button ||
-                           control.kind == design::Kind::CheckBox ||
-                           control.kind == design::Kind::OptionButton ||
-                           control.kind == design::Kind::ComboBox;
+      const bool tabStop =
+          control.kind == design::Kind::Edit || control.kind == design::Kind::RecordsEdit ||
+          control.kind == design::Kind::Button || control.kind == design::Kind::CheckBox ||
+          control.kind == design::Kind::OptionButton || control.kind == design::Kind::ComboBox;
       // Tab enters a pair of option buttons at its selected one; the arrow keys move within.
       const bool otherOfAPair = control.kind == design::Kind::OptionButton &&
                                 ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) != BST_CHECKED;
@@ -301,7 +299,8 @@ TEST_F(FrmBillWinTest, BrowseAsksWithEachPagesFilterAndACancelKeepsTheBox) {
   static const wchar_t kExpected[] =
       L"Billing Data Files( file000?.dat )\0file000?.dat\0All Data Files ( *.dat )\0*.dat\0All "
       L"Files ( *.* )\0*.*\0";
-  EXPECT_EQ(DialogFilterOf(design::kDetailInputFilter), std::wstring(kExpected, std::size(kExpected)));
+  EXPECT_EQ(DialogFilterOf(design::kDetailInputFilter),
+            std::wstring(kExpected, std::size(kExpected)));
   Type("txtIPF", "typed.dat");
   Click("cmdBrowse");
   EXPECT_EQ(Text("txtIPF"), "typed.dat");
@@ -385,9 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                          self.Type("txtCgID", "2");
                        },
                        [](const std::string&) {
-                         return std::vector<std::string>{"--records", "40", "--delimited",
-                                                         "--delimiter", "Semicolon",
-                                                         "--calling", "2"};
+                         return std::vector<std::string>{
+                             "--records", "40", "--delimited", "--delimiter", "Semicolon",
+                             "--calling", "2"};
                        }},
         ExtractionCase{"SingleFileTypedDelimiterOtherFieldsCalledFilter",
                        [](FrmBillWinTest& self, const std::string& folder) {
@@ -401,10 +400,15 @@ INSTANTIATE_TEST_SUITE_P(
                            self.Click(box);
                        },
                        [](const std::string& folder) {
-                         return std::vector<std::string>{
-                             "--single",  folder + "\\single.txt", "--delimited",
-                             "--delimiter", "tab", "--called", "0", "--fields",
-                             "1,5,6,8,12,14,15"};
+                         return std::vector<std::string>{"--single",
+                                                         folder + "\\single.txt",
+                                                         "--delimited",
+                                                         "--delimiter",
+                                                         "tab",
+                                                         "--called",
+                                                         "0",
+                                                         "--fields",
+                                                         "1,5,6,8,12,14,15"};
                        }}),
     [](const ::testing::TestParamInfo<ExtractionCase>& info) { return info.param.name; });
 
@@ -451,8 +455,8 @@ TEST_F(FrmBillWinTest, TaxilReportIsVarnexClisAndViewReportFileStartsWriteThenTh
   for (const Started& tried : started)
     EXPECT_NE(tried.commandLine.find(L" \"" + Wide(report) + L"\""), std::wstring::npos);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[1], (Message{"No program to show " + report + " was found", "",
-                                  MessageIcon::Information}));
+  EXPECT_EQ(messages[1],
+            (Message{"No program to show " + report + " was found", "", MessageIcon::Information}));
 }
 
 TEST_F(FrmBillWinTest, OutputLocationLineOpensItsFolderInExplorer) {
@@ -507,13 +511,13 @@ INSTANTIATE_TEST_SUITE_P(
                       return Message{"No Input File Selected", "ERROR", MessageIcon::Critical};
                     },
                     false},
-        RefusalCase{"FolderThatDoesNotExist",
-                    [](FrmBillWinTest& self) { return self.temp.File("none\\file0001.dat"); },
-                    [](const std::string& input) {
-                      return Message{input + " is not Accessible", "ERROR",
-                                     MessageIcon::Information};
-                    },
-                    false},
+        RefusalCase{
+            "FolderThatDoesNotExist",
+            [](FrmBillWinTest& self) { return self.temp.File("none\\file0001.dat"); },
+            [](const std::string& input) {
+              return Message{input + " is not Accessible", "ERROR", MessageIcon::Information};
+            },
+            false},
         RefusalCase{"OutputFolderHoldsFilesOfAnUnknownRun",
                     [](FrmBillWinTest& self) {
                       std::filesystem::copy_file(Sample("file0001.dat"),
@@ -524,24 +528,22 @@ INSTANTIATE_TEST_SUITE_P(
                       return self.temp.File("file0001.dat");
                     },
                     [](const std::string& input) {
-                      const auto folder =
-                          std::filesystem::path(input).root_path() / "3-5-05_FDTIL";
-                      return Message{folder.string() +
-                                         " holds files of an unknown run; move them away first",
-                                     "ERROR", MessageIcon::None};
+                      const auto folder = std::filesystem::path(input).root_path() / "3-5-05_FDTIL";
+                      return Message{
+                          folder.string() + " holds files of an unknown run; move them away first",
+                          "ERROR", MessageIcon::None};
                     },
                     true},
-        RefusalCase{"IncompleteInputWarnsAfterTheSummary",
-                    [](FrmBillWinTest& self) {
-                      const std::string input = self.temp.File("cut.dat");
-                      WriteFileBytes(input, varnex::testing::BuildDetailFile(
-                                                {}, std::vector<varnex::testing::CallRecordSpec>(60)));
-                      return input;
-                    },
-                    [](const std::string& input) {
-                      return varnex::testing::NoEndOfDataWarning(input);
-                    },
-                    true}),
+        RefusalCase{
+            "IncompleteInputWarnsAfterTheSummary",
+            [](FrmBillWinTest& self) {
+              const std::string input = self.temp.File("cut.dat");
+              WriteFileBytes(input, varnex::testing::BuildDetailFile(
+                                        {}, std::vector<varnex::testing::CallRecordSpec>(60)));
+              return input;
+            },
+            [](const std::string& input) { return varnex::testing::NoEndOfDataWarning(input); },
+            true}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST_F(FrmBillWinTest, RefusedFolderKeepsTheFileThatWasThere) {

@@ -109,8 +109,7 @@ void Settle() {
 
 // The message box's text and title as one line; then it is answered with OK.
 std::string Answer(HWND box) {
-  const std::string line =
-      Utf8(TextOf(box)) + ": " + Utf8(TextOf(::GetDlgItem(box, 0xFFFF)));
+  const std::string line = Utf8(TextOf(box)) + ": " + Utf8(TextOf(::GetDlgItem(box, 0xFFFF)));
   ::PostMessageW(box, WM_COMMAND, IDOK, 0);
   for (int i = 0; i < 100 && ::IsWindow(box) && ::IsWindowVisible(box); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -176,8 +175,8 @@ bool Start(const std::wstring& program, const std::wstring& argument, PROCESS_IN
     line += L" \"" + argument + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &run)) {
+  if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &run)) {
     std::fprintf(stderr, "window-driver: cannot start %s\n", Utf8(program).c_str());
     return false;
   }
@@ -234,9 +233,8 @@ int Convert(const std::wstring& program, const std::wstring& input) {
   return done && status == 0 ? 0 : 1;
 }
 
-int Screenshots(const std::wstring& program, const std::wstring& folder,
-                const std::wstring& detail, const std::wstring& taxil,
-                const std::wstring& report) {
+int Screenshots(const std::wstring& program, const std::wstring& folder, const std::wstring& detail,
+                const std::wstring& taxil, const std::wstring& report) {
   PROCESS_INFORMATION run{};
   if (!Start(program, L"", run))
     return 1;
@@ -286,8 +284,6 @@ int Screenshots(const std::wstring& program, const std::wstring& folder,
 
   tab(2);
   saved = Capture(AreaOf({window}), folder + L"\\windows-about.bmp") && saved;
-  tab(0);
-  saved = Capture(AreaOf({window}), folder + L"\\windows-detail-billing-after.bmp") && saved;
   return End(window, run) == 0 && saved ? 0 : 1;
 }
 
