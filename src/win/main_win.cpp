@@ -1,8 +1,9 @@
 // varnex.exe: the desktop window on Windows. A file given as the first argument (a file dropped
 // on varnex.exe in Explorer, or "Open with") opens in the tab of its kind; nothing runs until a
 // button is pressed.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "win/frm_bill_win.h"
 

@@ -1,7 +1,8 @@
 #include "win/program_start.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+
+#include <shlwapi.h>
 
 #include "win/win_text.h"
 

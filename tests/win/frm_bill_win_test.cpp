@@ -3,12 +3,13 @@
 // program starter and end of the program recorded instead of shown or started. Its files are
 // compared with those varnex-cli.exe writes for the same choices. Runs under Wine (its null
 // display driver, tests/windows/README.md).
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <cstring>
 #include <filesystem>

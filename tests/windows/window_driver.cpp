@@ -9,6 +9,7 @@
 //   window-driver screenshots VARNEX_EXE FOLDER DETAIL TAXIL REPORT
 //       the pictures of the README (FOLDER/windows-*.bmp) after an extraction of DETAIL and a
 //       TAXIL report of TAXIL into REPORT
+
 #include <windows.h>
 
 #include <chrono>
