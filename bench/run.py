@@ -1,359 +1,500 @@
 #!/usr/bin/env python3
-"""Throughput benchmark of varnex-cli.
+"""Throughput benchmark of varnex-cli against a tight floor, in page cache and on disk.
 
-Makes a detail-billing file and a TAXIL file with mksample, then measures, as the median of
-several runs, the whole-process time and peak memory of every extraction mode (fixed width,
-delimited, CSV and JSON Lines, the start-up fields and all 18), of the TAXIL report with all
-columns (the text form, CSV and JSON Lines), and of the floor: reading the input with dd and
-copying a file as large as the output with cp. Prints input MiB/s, records/s and the ratio of
-each run to the floor (its time over the time of reading the input plus writing a file of the
-output's size).
+    bench/run.py [--baseline-rev REV | --baseline PATH] [--args ARGS] [--baseline-args ARGS]
+                 [--detail-mib 32] [--shape-mib 16] [--taxil-mib 16] [--instructions-mib 16]
+                 [--runs 5] [--places tmpfs,disk] [--cores N] [--cases REGEX]
+                 [--sections modes,taxil,shapes,batch,window,instructions] [--shape-modes LIST]
 
-    bench/run.py [--build DIR] [--detail-mib 256] [--taxil-mib 64] [--runs 3] [--large-mib 1024]
-                 [--dates-mib 96] [--jobs-inputs 16] [--jobs-mib 32] [--durable] [--no-window]
+Every case (bench/cases.py: every mode on a file of one date, and the Datewise and single
+fixed-width extraction on every input shape) runs in a folder of a memory file system (tmpfs:
+the page cache, where the program's own work shows) and in one on the disk (where its fsyncs
+wait for the disk). Each case first runs once untimed under strace, which tells the files the run
+leaves and the flushes it makes; from them bench_floor gets its plan (bench/floor_plan.py): read
+the input, write the same files with the same bytes from memory, with the same opens, locks,
+renames and fsyncs. Then the program, the floor and the baseline (when one is given) run in turn,
+--runs times, each started by bench_launch, which measures its time and its own peak memory;
+before every run on the disk the files of the run before are removed and everything is synced.
 
-The Datewise mode is also measured on calls whose date changes on every record (two dates
-alternating) against calls of one date, through varnex-cli and the window: the ratio of the two
-times is what the date files kept open save (--dates-mib 0 leaves this out).
+Each table row gives the minimum, median and maximum seconds of the program and of the floor,
+their median ratio, the program's peak memory (the most of its runs), records per second, the
+files written and the fsyncs and syncfs calls the run made; with a baseline its seconds, ratio
+and peak follow, then the build's median time over the baseline's. The shapes give each time
+over the time of the one-date shape in the same mode too.
 
-It then converts a batch of --jobs-inputs inputs of --jobs-mib MiB each (in folders of their own,
-so that their output folders differ) one at a time and with --jobs 0, and prints both times, the
-speed-up, the peak memory per job and the ratio to the batch's floor (dd of every input plus cp
-of every output, until the copies lie on the disk).
-
-With --durable every time runs until the output lies on the disk (a sync after each command,
-the floor's cp included): the floor is then the disk's, as for files larger than the memory.
-
-When the window is built (gui_extract in the build folder), it also drives the same extractions
-through the main window on Qt's offscreen platform and prints the window's time beside
-varnex-cli's and their ratio (--no-window leaves this out).
+Then a batch of --jobs-inputs inputs is converted with --jobs 1 and --jobs 0 beside the floor
+of them all one after another; when the window is built, three extractions run through it
+(bench/gui_extract) beside varnex-cli; and bench/instructions.py counts the instructions per
+record of every case with callgrind. --sections picks among these. Sizes are small by default, so that the whole run takes a few minutes; the
+targets of the speed issues are read at --detail-mib 256 and 1024. Nothing here is a test:
+timings are printed, never checked.
 """
 import argparse
 import os
-import resource
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
-import time
 
-ALL_FIELDS = ",".join(str(i) for i in range(1, 19))
-ALL_COLUMNS = ("HEAD_FN,HEAD_ENTY,DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,"
-               "COUNTER_4,EXTRA_INFO")
-
-
-# With --durable, every measured time includes putting what the command wrote on the disk.
-DURABLE = False
+import builds
+import cases
+import floor_plan
+import instructions
 
 
-def run_measured(argv, cwd=None, env=None):
-    """Runs a command; returns (seconds, peak resident MiB, exit status). The files written
-    before are first put on the disk, so that their write-back does not fall into this run."""
-    os.sync()
-    start = time.perf_counter()
-    process = subprocess.Popen(argv, cwd=cwd, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, env=env)
-    _, status, usage = os.wait4(process.pid, 0)
-    if DURABLE:
-        os.sync()
-    seconds = time.perf_counter() - start
-    return seconds, usage.ru_maxrss / 1024.0, os.waitstatus_to_exitcode(status)
+class CaseFailed(Exception):
+    pass
 
 
-def tree_size(path):
-    if os.path.isfile(path):
-        return os.path.getsize(path)
-    total = 0
-    for folder, _, files in os.walk(path):
-        for name in files:
-            total += os.path.getsize(os.path.join(folder, name))
-    return total
+# ---------------------------------------------------------------------------------------------
+# Where the runs take place.
+
+def file_system(path):
+    return subprocess.run(["stat", "-f", "-c", "%T", path], stdout=subprocess.PIPE, text=True,
+                          check=True).stdout.strip()
 
 
-def clear_outputs(work):
-    for name in os.listdir(work):
-        path = os.path.join(work, name)
-        if name.endswith("_FDTIL"):
+class Place:
+    """A folder on one kind of file system: the inputs made there and a folder to run in."""
+
+    def __init__(self, name, parent, durable):
+        self.name = name
+        self.root = tempfile.mkdtemp(prefix="varnex-bench-", dir=parent)
+        self.fs = file_system(self.root)
+        self.durable = durable  # files written before a run are synced before it starts
+        self.inputs = {}  # (Input, MiB): (path, records)
+
+    def input(self, input_, mib, mksample):
+        key = (input_, mib)
+        if key not in self.inputs:
+            path = os.path.join(self.root, "inputs",
+                                f"{input_.name.replace(' ', '-')}-{mib:g}.dat")
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            self.inputs[key] = (path, input_.make(mksample, path, mib))
+        return self.inputs[key]
+
+    def run_folder(self, input_path):
+        """A fresh folder to run in, holding a link to the input; (its path, the input's name)."""
+        run = os.path.join(self.root, "run")
+        shutil.rmtree(run, ignore_errors=True)
+        os.makedirs(run)
+        name = os.path.basename(input_path)
+        os.link(input_path, os.path.join(run, name))
+        return run, name
+
+    def drop_inputs(self):
+        for path, _ in self.inputs.values():
+            os.remove(path)
+        self.inputs.clear()
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def places(args):
+    chosen = []
+    for word in args.places.split(","):
+        if word == "tmpfs":
+            place = Place("page cache", args.tmpfs, durable=False)
+            if place.fs != "tmpfs":
+                print(f"note: {args.tmpfs} is {place.fs}, not tmpfs", file=sys.stderr)
+        elif word == "disk":
+            place = Place("disk", args.disk, durable=True)
+            if place.fs in ("tmpfs", "ramfs"):
+                print(f"note: {args.disk} is {place.fs}, not a disk", file=sys.stderr)
+        else:
+            raise SystemExit(f"--places: no place {word!r} (tmpfs, disk)")
+        chosen.append(place)
+    return chosen
+
+
+def clear(folder, keep):
+    for name in os.listdir(folder):
+        if name in keep:
+            continue
+        path = os.path.join(folder, name)
+        if os.path.isdir(path) and not os.path.islink(path):
             shutil.rmtree(path)
-        elif name.startswith("out") and os.path.isfile(path):
+        else:
             os.remove(path)
 
 
-def write_blob(path, size):
-    """A file of `size` bytes to copy for a floor; its path."""
-    with open(path, "wb") as out:
-        chunk = b"x" * (1 << 20)
-        left = size
-        while left > 0:
-            out.write(chunk[:min(left, len(chunk))])
-            left -= len(chunk)
-    return path
+# ---------------------------------------------------------------------------------------------
+# One run and one case.
+
+class Launcher:
+    def __init__(self, build):
+        self.path = builds.tool(build, "bench_launch")
+
+    def run(self, argv, cwd):
+        """(seconds, peak KiB, exit status, standard error) of one run of argv."""
+        done = subprocess.run([self.path] + argv, cwd=cwd, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, errors="replace")
+        if done.returncode != 0 or not done.stdout.strip():
+            raise CaseFailed(f"bench_launch: {done.stderr.strip()}")
+        seconds, kib, status = done.stdout.split()
+        return float(seconds), int(kib), int(status), done.stderr
 
 
-def floor_seconds(input_path, output_bytes, work, runs):
-    """The median time of reading the input plus writing a file of the output's size."""
-    blob = write_blob(os.path.join(work, "floor.src"), output_bytes)
-    reads, copies = [], []
-    for _ in range(runs):
-        reads.append(run_measured(["dd", "if=" + input_path, "bs=1M", "of=/dev/null"])[0])
-        target = os.path.join(work, "floor.dst")
-        copies.append(run_measured(["cp", blob, target])[0])
-        os.remove(target)
-    os.remove(blob)
-    return statistics.median(reads) + statistics.median(copies)
+def expect_status(status, stderr, argv):
+    """A run counts when it ran to its end: exit status 0, or 3 (it warned after its end)."""
+    if status not in (0, 3):
+        tail = stderr.strip().splitlines()[-3:]
+        raise CaseFailed(f"exit status {status} of {' '.join(argv[:3])} ...: "
+                         + " / ".join(tail))
 
 
-def measured_cases(cli, work, detail, detail_records, taxil, taxil_records):
-    """Every mode measured: (name, argv, input path, records of the input)."""
-    cases = []
-    for mode, mode_args in (("single", ["--single", os.path.join(work, "out.txt")]),
-                            ("records", ["--records", "1000000"]),
-                            ("datewise", [])):
-        for form, form_args in (("fixed", []), ("delimited", ["--delimited"]),
-                                ("csv", ["--format", "csv"]), ("jsonl", ["--format", "jsonl"])):
-            for fields_name, fields in (("start-up fields", None), ("all 18 fields", ALL_FIELDS)):
-                argv = [cli, "extract", detail] + mode_args + form_args
-                if fields:
-                    argv += ["--fields", fields]
-                cases.append((f"extract {mode} {form}, {fields_name}", argv, detail, detail_records))
-    for form, form_args in (("", []), (" csv", ["--format", "csv"]),
-                            (" jsonl", ["--format", "jsonl"])):
-        cases.append((f"taxil{form}, all columns",
-                      [cli, "taxil", taxil, os.path.join(work, "out-report.txt"), "--columns",
-                       ALL_COLUMNS] + form_args, taxil, taxil_records))
-    return cases
+class Series:
+    """The runs of one program in one case."""
+
+    def __init__(self):
+        self.seconds = []
+        self.kib = []
+
+    def add(self, seconds, kib):
+        self.seconds.append(seconds)
+        self.kib.append(kib)
+
+    def median(self):
+        return statistics.median(self.seconds)
+
+    def peak_mib(self):
+        return max(self.kib) / 1024
 
 
-def records_of(path, record_size, per_block):
-    return (os.path.getsize(path) - 928) // 2052 * per_block
+class Bench:
+    def __init__(self, args, programs):
+        self.args = args
+        self.programs = programs
+        self.mksample = builds.tool(args.build, "mksample")
+        self.floor = builds.tool(args.build, "bench_floor")
+        self.launcher = Launcher(args.build)
+        self.traced = floor_plan.strace_works()
+
+    def warm_up(self, program_argv, run, keep):
+        """Runs once untimed (traced when strace works); returns the trace or None."""
+        clear(run, keep)
+        log = os.path.join(os.path.dirname(run), "trace.log")
+        argv = floor_plan.traced(program_argv, log) if self.traced else program_argv
+        done = subprocess.run(argv, cwd=run, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True, errors="replace")
+        expect_status(done.returncode, done.stderr, program_argv)
+        if not self.traced:
+            return None
+        flushes = floor_plan.read_trace(log)
+        os.remove(log)
+        return flushes
+
+    def timed(self, argv, run, keep, place):
+        clear(run, keep)
+        if place.durable:
+            os.sync()
+        seconds, kib, status, stderr = self.launcher.run(argv, run)
+        expect_status(status, stderr, argv)
+        return seconds, kib
+
+    def measure(self, case, place, mib):
+        """{label: Series} of each program and the floor, and the plan."""
+        input_path, records = place.input(case.input, mib, self.mksample)
+        run, name = place.run_folder(input_path)
+        keep = {name}
+        out = os.path.join(run, cases.SINGLE_FILE)
+        argvs = [case.argv(p.path, name, out, p.extra) for p in self.programs]
+
+        flushes = self.warm_up(argvs[0], run, keep)
+        plan = floor_plan.plan_of(run, keep, flushes)
+        expected = floor_plan.sizes(run, keep, {plan.manifest})
+        plan_path = os.path.join(place.root, "floor.plan")
+        with open(plan_path, "w") as text:
+            text.write(plan.text)
+        notes = []
+        for program, argv in zip(self.programs[1:], argvs[1:]):
+            self.warm_up(argv, run, keep)
+            if floor_plan.sizes(run, keep, {plan.manifest}) != expected:
+                notes.append(f"{program.label} writes other files or sizes")
+
+        floor_argv = [self.floor, name, plan_path]
+        series = {p.label: Series() for p in self.programs}
+        series["floor"] = Series()
+        order = [(self.programs[0].label, argvs[0]), ("floor", floor_argv)] + \
+                [(p.label, a) for p, a in zip(self.programs[1:], argvs[1:])]
+        for _ in range(self.args.runs):
+            for label, argv in order:
+                series[label].add(*self.timed(argv, run, keep, place))
+                if label != "floor" and floor_plan.sizes(run, keep, {plan.manifest}) != expected:
+                    raise CaseFailed(f"{label} wrote other files or sizes than its first run")
+        clear(run, keep)
+        os.remove(plan_path)
+        return series, plan, records, notes
+
+
+# ---------------------------------------------------------------------------------------------
+# The tables.
+
+def spread(series):
+    s = series.seconds
+    return f"{min(s):7.3f} {statistics.median(s):7.3f} {max(s):7.3f}"
+
+
+SPREAD = f"{'min':>7} {'med':>7} {'max':>7}"
+
+
+def header(programs, with_shape):
+    """The two lines over a table: what each column is, then the names under the groups."""
+    first = f"{'':40} {programs[0].label + ' seconds':<23}   {'floor seconds':<23} {'ratio':>6}" \
+            f" {'peak':>6} {'Mrec/s':>7} {'files':>6} {'fsyncs':>7} {'syncfs':>6}"
+    second = f"{'case':40} {SPREAD}   {SPREAD} {'med':>6} {'MiB':>6}" + " " * 30
+    if with_shape:
+        first += f" {'x 1 date':>8}"
+        second += " " * 9
+    for program in programs[1:]:
+        first += f" | {program.label + ' seconds':<23} {'ratio':>6} {'peak':>6}"
+        second += f" | {SPREAD} {'med':>6} {'MiB':>6}"
+        if with_shape:
+            first += f" {'x 1 date':>8}"
+        first += f" {'new/old':>7}"
+    return first + "\n" + second.rstrip() + "\n" + "-" * len(first)
+
+
+def times_one_date(series, one_date, label):
+    """The median over the one-date shape's in the same mode ("-" when that was not run)."""
+    return f" {series.median() / one_date[label]:8.2f}" if label in one_date else f" {'-':>8}"
+
+
+def row(case, programs, series, plan, records, one_date):
+    floor = series["floor"].median()
+    main = series[programs[0].label]
+    line = (f"{case.name[:40]:40} {spread(main)}   {spread(series['floor'])} "
+            f"{main.median() / floor:6.2f} {main.peak_mib():6.1f} "
+            f"{records / main.median() / 1e6:7.2f} {plan.files:6d} {plan.fsyncs:7d} "
+            f"{plan.syncfs:6d}")
+    if one_date is not None:
+        line += times_one_date(main, one_date, programs[0].label)
+    for program in programs[1:]:
+        other = series[program.label]
+        line += f" | {spread(other)} {other.median() / floor:6.2f} {other.peak_mib():6.1f}"
+        if one_date is not None:
+            line += times_one_date(other, one_date, program.label)
+        line += f" {main.median() / other.median():7.2f}"
+    return line
+
+
+def time_group(bench, title, group, place, mib):
+    if not group:
+        return
+    with_shape = group[0].group == "shapes"
+    print(f"\n{title}, {place.name} ({place.fs}, {place.root}), {mib:g} MiB inputs, "
+          f"{bench.args.runs} runs of each in turn", flush=True)
+    print(header(bench.programs, with_shape), flush=True)
+    one_date = {}
+    for case in group:
+        try:
+            series, plan, records, notes = bench.measure(case, place, mib)
+        except (CaseFailed, ValueError, subprocess.CalledProcessError) as e:
+            print(f"{case.name[:40]:40} FAILED: {e}", flush=True)
+            continue
+        if with_shape and case.shape == "one date":
+            one_date[case.mode] = {label: s.median() for label, s in series.items()}
+        base = one_date.get(case.mode, {}) if with_shape else None
+        print(row(case, bench.programs, series, plan, records, base), flush=True)
+        for note in notes:
+            print(f"{'':40} note: {note}", flush=True)
+
+
+# ---------------------------------------------------------------------------------------------
+# A batch of inputs (--jobs) and the window.
+
+def time_batch(bench, place, count, mib):
+    """A batch of `count` inputs, each in a folder of its own, with --jobs 1 and --jobs 0 by
+    each program, beside the floor of them all one after another."""
+    source, _ = place.input(cases.ONE_DATE, mib, bench.mksample)
+    batch = os.path.join(place.root, "batch")
+    shutil.rmtree(batch, ignore_errors=True)
+    folders = [os.path.join(batch, f"in{k:02d}") for k in range(count)]
+    inputs = [os.path.join(folder, "file0001.dat") for folder in folders]
+    for folder, path in zip(folders, inputs):
+        os.makedirs(folder)
+        shutil.copyfile(source, path)
+    keep = {"file0001.dat"}
+    argvs = {}
+    for program in bench.programs:
+        for jobs in ("1", "0"):
+            argvs[f"{program.label} --jobs {jobs}"] = \
+                [program.path, "extract", "--jobs", jobs] + program.extra + inputs
+    print(f"\na batch of {count} inputs of {mib:g} MiB (Datewise fixed width), {place.name}, "
+          f"{bench.args.runs} runs of each in turn; the floor converts one after another")
+    print(f"{'':28} {'seconds':<23} {'peak':>6} {'speed-up':>9} {'x floor':>8}")
+    print(f"{'':28} {SPREAD} {'MiB':>6}")
+    try:
+        for folder in folders:
+            clear(folder, keep)
+        log = os.path.join(place.root, "trace.log")
+        first = next(iter(argvs.values()))
+        traced = floor_plan.traced(first, log) if bench.traced else first
+        done = subprocess.run(traced, cwd=batch, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.PIPE, text=True, errors="replace")
+        expect_status(done.returncode, done.stderr, first)
+        flushes = floor_plan.read_trace(log) if bench.traced else None
+        argvs["floor"] = [bench.floor]
+        for k, folder in enumerate(folders):
+            plan_path = os.path.join(place.root, f"floor{k}.plan")
+            with open(plan_path, "w") as text:
+                text.write(floor_plan.plan_of(folder, keep, flushes).text)
+            argvs["floor"] += [inputs[k], plan_path]
+        runs = {label: Series() for label in argvs}
+        for _ in range(bench.args.runs):
+            for label, argv in argvs.items():
+                for folder in folders:
+                    clear(folder, keep)
+                if place.durable:
+                    os.sync()
+                seconds, kib, status, stderr = bench.launcher.run(argv, batch)
+                expect_status(status, stderr, argv)
+                runs[label].add(seconds, kib)
+        floor = runs["floor"].median()
+        for label, series in runs.items():
+            one = runs.get(label.replace("--jobs 0", "--jobs 1")) if "--jobs" in label else None
+            speed_up = f"{one.median() / series.median():9.2f}" if one else f"{'-':>9}"
+            print(f"{label[:28]:28} {spread(series)} {series.peak_mib():6.1f} {speed_up} "
+                  f"{series.median() / floor:8.2f}")
+    except CaseFailed as e:
+        print(f"batch FAILED: {e}")
+    shutil.rmtree(batch, ignore_errors=True)
+
+
+WINDOW_CASES = [
+    ("single fixed, start-up fields", ["--single", "{out}"], ["--single", "{out}"]),
+    ("single delimited, all 18 fields", ["--single", "{out}", "--delimited", "--fields",
+                                         cases.ALL_FIELDS],
+     ["--single", "{out}", "--delimited", "--all-fields"]),
+    ("Datewise fixed, start-up fields", [], []),
+]
+
+
+def time_window(bench, place, mib):
+    """The same extractions through varnex-cli and through the window (gui_extract, offscreen)."""
+    gui = os.path.join(bench.args.build, "gui_extract")
+    if not os.access(gui, os.X_OK):
+        print(f"\nthe window: no gui_extract in {bench.args.build}")
+        return
+    run, name = place.run_folder(place.input(cases.ONE_DATE, mib, bench.mksample)[0])
+    out = os.path.join(run, cases.SINGLE_FILE)
+    program = bench.programs[0]
+    os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
+    print(f"\nthe window (gui_extract, {os.environ['QT_QPA_PLATFORM']}) beside varnex-cli, "
+          f"{mib:g} MiB, {place.name}, {bench.args.runs} runs of each in turn")
+    print(f"{'case':40} {'varnex-cli min/med/max':>23} {'window min/med/max':>23} "
+          f"{'cli MiB':>8} {'win MiB':>8} {'window/cli':>10}")
+    for title, cli_args, gui_args in WINDOW_CASES:
+        fill = lambda words: [out if w == "{out}" else w for w in words]
+        argvs = {"cli": [program.path, "extract", name] + program.extra + fill(cli_args),
+                 "window": [os.path.abspath(gui), name] + fill(gui_args)}
+        runs = {"cli": Series(), "window": Series()}
+        try:
+            for _ in range(bench.args.runs):
+                for label, argv in argvs.items():
+                    runs[label].add(*bench.timed(argv, run, {name}, place))
+        except CaseFailed as e:
+            print(f"{title:40} FAILED: {e}")
+            continue
+        print(f"{title:40} {spread(runs['cli']):>23} {spread(runs['window']):>23} "
+              f"{runs['cli'].peak_mib():8.1f} {runs['window'].peak_mib():8.1f} "
+              f"{runs['window'].median() / runs['cli'].median():10.2f}")
+    shutil.rmtree(run, ignore_errors=True)
+
+
+# ---------------------------------------------------------------------------------------------
+
+def parse_arguments():
+    parser = argparse.ArgumentParser(
+        description="Times varnex-cli against a tight floor, in page cache and on disk.")
+    builds.add_arguments(parser)
+    parser.add_argument("--detail-mib", type=float, default=32,
+                        help="size of the one-date file every mode runs on (default 32)")
+    parser.add_argument("--shape-mib", type=float, default=16,
+                        help="size of each input shape (default 16)")
+    parser.add_argument("--taxil-mib", type=float, default=16,
+                        help="size of the TAXIL file (default 16)")
+    parser.add_argument("--runs", type=builds.positive, default=5,
+                        help="timed runs of each program and of the floor (default 5)")
+    parser.add_argument("--places", default="tmpfs,disk",
+                        help="where to run, in order: tmpfs, disk or both (default tmpfs,disk)")
+    parser.add_argument("--tmpfs", default="/dev/shm",
+                        help="the memory file system to run in (default /dev/shm)")
+    parser.add_argument("--disk", default="/var/tmp",
+                        help="a folder on the disk to run in (default /var/tmp)")
+    parser.add_argument("--cores", type=builds.positive,
+                        help="run everything on this many cores (the first it may use)")
+    parser.add_argument("--cases", metavar="REGEX",
+                        help="only the cases whose \"group: name\" matches, e.g. "
+                             "'Datewise: 1[67] dates' or '^modes'")
+    parser.add_argument("--shape-modes", default=",".join(cases.SHAPE_MODES),
+                        help="the modes run on every shape, from: "
+                             + ", ".join(cases.mode_names()))
+    parser.add_argument("--sections", default=",".join(SECTIONS),
+                        help="what to run, from: " + ", ".join(SECTIONS) + " (default all)")
+    parser.add_argument("--instructions-mib", type=float, default=16,
+                        help="size of the inputs callgrind runs on (default 16)")
+    parser.add_argument("-j", "--jobs", type=builds.positive, default=6,
+                        help="callgrind runs at a time (default 6)")
+    parser.add_argument("--jobs-inputs", type=builds.positive, default=8,
+                        help="inputs of the --jobs batch (default 8)")
+    parser.add_argument("--jobs-mib", type=float, default=4,
+                        help="size of each input of the batch (default 4)")
+    return parser.parse_args()
+
+
+SECTIONS = ("modes", "taxil", "shapes", "batch", "window", "instructions")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build",
-                                                        "default"))
-    parser.add_argument("--detail-mib", type=float, default=256)
-    parser.add_argument("--taxil-mib", type=float, default=64)
-    parser.add_argument("--large-mib", type=float, default=0,
-                        help="also compare peak memory on a detail file of this size")
-    parser.add_argument("--dates-mib", type=float, default=96,
-                        help="size of the files of two alternating dates and of one date")
-    parser.add_argument("--runs", type=int, default=3)
-    parser.add_argument("--work", default=None, help="folder for the files (default: a temporary one)")
-    parser.add_argument("--durable", action="store_true",
-                        help="time every run and the floor up to their output lying on the disk "
-                             "(a sync after each), so that the disk, not the page cache, is the floor")
-    parser.add_argument("--jobs-inputs", type=int, default=16,
-                        help="the batch of --jobs: this many inputs (0 leaves it out)")
-    parser.add_argument("--jobs-mib", type=float, default=32, help="the size of each input of it")
-    parser.add_argument("--no-window", action="store_true",
-                        help="leave out the extractions driven through the window")
-    args = parser.parse_args()
-    global DURABLE
-    DURABLE = args.durable
+    args = parse_arguments()
+    sections = [word.strip() for word in args.sections.split(",") if word.strip()]
+    unknown = [word for word in sections if word not in SECTIONS]
+    if unknown:
+        raise SystemExit(f"--sections: no section {', '.join(unknown)} ({', '.join(SECTIONS)})")
+    if args.cores:
+        cases.limit_cores(args.cores)
+    programs = builds.programs(args)
+    shape_modes = [m.strip() for m in args.shape_modes.split(",") if m.strip()]
+    unknown = [m for m in shape_modes if m not in cases.mode_names()]
+    if unknown:
+        raise SystemExit(f"--shape-modes: no mode {', '.join(unknown)}")
+    every = cases.selected(cases.mode_cases(), args.cases)
+    detail = [c for c in every if c.command == "extract"] if "modes" in sections else []
+    taxil = [c for c in every if c.command == "taxil"] if "taxil" in sections else []
+    shapes = cases.selected(cases.shape_cases(shape_modes), args.cases) \
+        if "shapes" in sections else []
+    bench = Bench(args, programs)
 
-    cli = os.path.abspath(os.path.join(args.build, "varnex-cli"))
-    mksample = os.path.abspath(os.path.join(args.build, "mksample"))
-    work = args.work or tempfile.mkdtemp(prefix="varnex-bench-")
-    os.makedirs(work, exist_ok=True)
-    detail = os.path.join(work, "detail.dat")
-    taxil = os.path.join(work, "taxil.dat")
-    subprocess.check_call([mksample, "detail", detail, "--mib", str(args.detail_mib), "--days", "3"])
-    subprocess.check_call([mksample, "taxil", taxil, "--mib", str(args.taxil_mib)])
-    detail_records = records_of(detail, 42, 48)
-    taxil_records = records_of(taxil, 32, 63)
+    print(cases.cpu_line())
+    for program in programs:
+        print(builds.describe(program, program is programs[0]))
+    if not bench.traced:
+        print("note: strace does not run here; the floor fsyncs every file "
+              "(bench/floor_plan.py)")
+    chosen = places(args)
+    try:
+        for place in chosen:
+            time_group(bench, "modes", detail, place, args.detail_mib)
+            time_group(bench, "TAXIL", taxil, place, args.taxil_mib)
+            place.drop_inputs()
+            time_group(bench, "shapes", shapes, place, args.shape_mib)
+            place.drop_inputs()
+            if "batch" in sections:
+                time_batch(bench, place, args.jobs_inputs, args.jobs_mib)
+                place.drop_inputs()
+        if "window" in sections and chosen:
+            time_window(bench, chosen[0], args.detail_mib)
+            chosen[0].drop_inputs()
+    finally:
+        for place in chosen:
+            place.remove()
+    if "instructions" in sections:
+        instructions.report(programs, bench.mksample, detail + taxil, shapes,
+                            args.instructions_mib, args.jobs)
 
-    cases = measured_cases(cli, work, detail, detail_records, taxil, taxil_records)
-
-    print(f"detail file {os.path.getsize(detail) / 1048576:.0f} MiB ({detail_records} records), "
-          f"TAXIL file {os.path.getsize(taxil) / 1048576:.0f} MiB ({taxil_records} records), "
-          f"median of {args.runs} runs\n")
-    header = f"{'run':45} {'seconds':>8} {'MiB/s':>8} {'records/s':>12} {'peak MiB':>9} {'floor s':>8} {'ratio':>6}"
-    print(header)
-    print("-" * len(header))
-    for name, argv, input_path, records in cases:
-        times, peaks = [], []
-        output_bytes = 0
-        for _ in range(args.runs):
-            clear_outputs(work)
-            seconds, peak, code = run_measured(argv, cwd=work)
-            if code != 0:
-                print(f"{name}: exit status {code}", file=sys.stderr)
-            times.append(seconds)
-            peaks.append(peak)
-            output_bytes = sum(tree_size(os.path.join(work, n)) for n in os.listdir(work)
-                               if n.startswith("out") or n.endswith("_FDTIL"))
-        clear_outputs(work)
-        floor = floor_seconds(input_path, output_bytes, work, args.runs)
-        median = statistics.median(times)
-        mib = os.path.getsize(input_path) / 1048576
-        print(f"{name:45} {median:8.2f} {mib / median:8.0f} {records / median:12.0f} "
-              f"{max(peaks):9.1f} {floor:8.2f} {median / floor:6.2f}")
-
-    if args.large_mib > 0:
-        large = os.path.join(work, "large.dat")
-        subprocess.check_call([mksample, "detail", large, "--mib", str(args.large_mib)])
-        for label, path in (("detail", detail), ("large", large)):
-            _, peak, _ = run_measured([cli, "extract", path, "--single",
-                                       os.path.join(work, "out.txt")], cwd=work)
-            print(f"peak memory, single fixed extraction of {os.path.getsize(path) / 1048576:.0f} MiB: "
-                  f"{peak:.1f} MiB")
-            clear_outputs(work)
-        os.remove(large)
-
-    if args.jobs_inputs > 0:
-        compare_jobs(cli, mksample, work, args.runs, args.jobs_inputs, args.jobs_mib)
-
-    gui = os.path.abspath(os.path.join(args.build, "gui_extract"))
-    window = not args.no_window and os.path.exists(gui)
-    if args.dates_mib > 0:
-        compare_date_changes(cli, gui if window else None, mksample, work, args.dates_mib,
-                             args.runs)
-    if window:
-        compare_window(cli, gui, detail, work, args.runs)
-
-    if args.work is None:
-        shutil.rmtree(work)
-
-
-def median_run(argv, work, runs, env=None):
-    """The median seconds and the largest peak MiB of `runs` runs, each on a clean folder."""
-    times, peaks = [], []
-    for _ in range(runs):
-        clear_outputs(work)
-        seconds, peak, code = run_measured(argv, cwd=work, env=env)
-        if code != 0:
-            print(f"{' '.join(argv)}: exit status {code}", file=sys.stderr)
-        times.append(seconds)
-        peaks.append(peak)
-    clear_outputs(work)
-    return statistics.median(times), max(peaks)
-
-
-def compare_date_changes(cli, gui, mksample, work, mib, runs):
-    """Datewise fixed width on two dates alternating on every record against one date."""
-    inputs = []
-    for name, days_args in (("one date", ["--days", "1"]),
-                            ("two dates alternating", ["--days", "2", "--cycle"])):
-        path = os.path.join(work, f"dates-{len(inputs)}.dat")
-        subprocess.check_call([mksample, "detail", path, "--mib", str(mib)] + days_args)
-        inputs.append((name, path))
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    print(f"\nDatewise, fixed width, start-up fields: {mib:.0f} MiB of one date against two dates "
-          "alternating on every record")
-    header = f"{'extract':45} {'seconds':>8} {'peak MiB':>9} {'ratio':>6}"
-    print(header)
-    print("-" * len(header))
-    for kind, program, run_env in (("varnex-cli", [cli, "extract"], None),
-                                   ("window", [gui] if gui else None, env)):
-        if program is None:
-            continue
-        one = None
-        for name, path in inputs:
-            seconds, peak = median_run(program + [path], work, runs, run_env)
-            one = one or seconds
-            print(f"{kind + ', ' + name:45} {seconds:8.2f} {peak:9.1f} {seconds / one:6.2f}")
-    for _, path in inputs:
-        os.remove(path)
-
-
-def compare_window(cli, gui, detail, work, runs):
-    """The same extractions through varnex-cli and through the window (offscreen), side by side."""
-    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    single = os.path.join(work, "out.txt")
-    cases = (("single fixed, start-up fields", ["--single", single], ["--single", single]),
-             ("single delimited, all 18 fields",
-              ["--single", single, "--delimited", "--fields", ALL_FIELDS],
-              ["--single", single, "--delimited", "--all-fields"]),
-             ("datewise fixed, start-up fields", [], []))
-    print("\nthe window (gui_extract, offscreen) against varnex-cli, the same extraction")
-    header = f"{'extract':45} {'cli s':>8} {'window s':>9} {'cli MiB':>8} {'window MiB':>11} {'ratio':>6}"
-    print(header)
-    print("-" * len(header))
-    for name, cli_args, gui_args in cases:
-        cli_s, cli_peak = median_run([cli, "extract", detail] + cli_args, work, runs)
-        gui_s, gui_peak = median_run([gui, detail] + gui_args, work, runs, env)
-        print(f"{name:45} {cli_s:8.2f} {gui_s:9.2f} {cli_peak:8.1f} {gui_peak:11.1f} "
-              f"{gui_s / cli_s:6.2f}")
-
-
-
-
-def compare_jobs(cli, mksample, work, runs, inputs, mib):
-    """A batch of `inputs` inputs converted one at a time and several at once."""
-    source = os.path.join(work, "jobs-source.dat")
-    subprocess.check_call([mksample, "detail", source, "--mib", str(mib), "--days", "3"])
-    batch = os.path.join(work, "jobs")
-    paths = []
-    for k in range(inputs):
-        folder = os.path.join(batch, f"in{k:02d}")
-        os.makedirs(folder, exist_ok=True)
-        path = os.path.join(folder, "file0001.dat")
-        shutil.copyfile(source, path)
-        paths.append(path)
-    os.remove(source)
-
-    def clear():
-        for k in range(inputs):
-            folder = os.path.join(batch, f"in{k:02d}")
-            for name in os.listdir(folder):
-                if name.endswith("_FDTIL"):
-                    shutil.rmtree(os.path.join(folder, name))
-
-    cores = os.cpu_count() or 1
-    print(f"\na batch of {inputs} inputs of {mib:.0f} MiB (datewise fixed width), median of {runs} runs, "
-          f"{cores} cores")
-    header = f"{'jobs':12} {'seconds':>8} {'speed-up':>9} {'peak MiB':>9} {'MiB/job':>8} {'floor s':>8} {'ratio':>6}"
-    print(header)
-    print("-" * len(header))
-    one = None
-    floor = None
-    for jobs in ("1", "0"):
-        times, peaks = [], []
-        output_bytes = 0
-        for _ in range(runs):
-            clear()
-            seconds, peak, code = run_measured([cli, "extract", "--jobs", jobs] + paths, cwd=work)
-            if code != 0:
-                print(f"--jobs {jobs}: exit status {code}", file=sys.stderr)
-            times.append(seconds)
-            peaks.append(peak)
-            output_bytes = sum(tree_size(os.path.join(os.path.dirname(p), "3-5-05_FDTIL"))
-                               for p in paths)
-        if floor is None:
-            floor = batch_floor_seconds(paths, output_bytes // inputs, work, runs)
-        median = statistics.median(times)
-        one = one or median
-        running = min(inputs, cores) if jobs == "0" else 1
-        print(f"{'--jobs ' + jobs:12} {median:8.2f} {one / median:9.2f} {max(peaks):9.1f} "
-              f"{max(peaks) / running:8.1f} {floor:8.2f} {median / floor:6.2f}")
-    print(f"target: a speed-up of at least {0.6 * min(cores, 8):.1f} (0.6 x min(cores, 8)), "
-          f"within 1.5 x the floor")
-    clear()
-    shutil.rmtree(batch)
-
-
-def batch_floor_seconds(paths, output_bytes_each, work, runs):
-    """The median time of reading every input with dd and copying a file of each input's output
-    size with cp, one after another, until the copies lie on the disk: varnex-cli puts its files
-    on the disk before it reports them written, so its floor does too."""
-    blob = write_blob(os.path.join(work, "floor.src"), output_bytes_each)
-    totals = []
-    quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-    for _ in range(runs):
-        targets = [os.path.join(work, f"floor{k}.dst") for k in range(len(paths))]
-        os.sync()
-        start = time.perf_counter()
-        for path, target in zip(paths, targets):
-            subprocess.run(["dd", "if=" + path, "bs=1M", "of=/dev/null"], check=True, **quiet)
-            subprocess.run(["cp", blob, target], check=True, **quiet)
-        subprocess.run(["sync"], check=True)
-        totals.append(time.perf_counter() - start)
-        for target in targets:
-            os.remove(target)
-    os.remove(blob)
-    return statistics.median(totals)
 
 if __name__ == "__main__":
     main()
