@@ -87,11 +87,13 @@ std::string ReportPathFor(const std::string& reportDir, const std::string& input
 }
 
 std::string DetailSummaryLine(const RunState& state) {
+  const std::int64_t skipped = state.damage.BlocksSkipped();
   return "Summary: " + DecimalText(state.blockCount) + " blocks, " +
          DecimalText(state.recordsRead) + " records read, " + DecimalText(state.linesWritten) +
          " lines written, " + DecimalText(state.recordsNotSelected) + " not selected, " +
          DecimalText(state.recordsBlank) + " blank, " +
-         (state.endOfData ? "end-of-data record met" : "end-of-data record not met");
+         (state.endOfData ? "end-of-data record met" : "end-of-data record not met") +
+         (skipped > 0 ? ", " + DecimalText(skipped) + " damaged blocks skipped" : "");
 }
 
 std::string TaxilSummaryLine(const RunState& state) {

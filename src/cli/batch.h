@@ -72,7 +72,9 @@ std::string ReportPathFor(const std::string& reportDir, const std::string& input
 
 // The reconciliation line of a detail-billing run, from the run's own counters:
 // "Summary: B blocks, R records read, W lines written, S not selected, K blank, end-of-data record
-// met" (or "... not met"). R = W + S + K, plus 1 when the end-of-data record was met.
+// met" (or "... not met"), then ", D damaged blocks skipped" when D > 0. R = W + S + K, plus 1
+// when the end-of-data record was met: the records of skipped blocks are not read, and damaged
+// records in the blocks read are counted apart (the WARNING and the manifest give them).
 std::string DetailSummaryLine(const RunState& state);
 // "Summary: W records written, K blank, end marker met" (or "not met").
 std::string TaxilSummaryLine(const RunState& state);

@@ -401,7 +401,8 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
       ->type_name("LIST");
   command.add_flag("--summary", arguments.summary,
                    "after each input: Summary: B blocks, R records read, W lines written, "
-                   "S not selected, K blank, end-of-data record met or not met (default: off)");
+                   "S not selected, K blank, end-of-data record met or not met, and D damaged "
+                   "blocks skipped when there are (default: off)");
   command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
   CLI::Option* merge = command.add_flag(
       "--merge", arguments.merge,

@@ -55,6 +55,8 @@ struct CallField {
 };
 
 inline constexpr int kCallRecordSize = 42;
+// A block of a detail-billing file holds 48 call records after its 32-byte header.
+inline constexpr int kCallRecordsPerBlock = 48;
 
 // In record order. Fields 6 and 15 trade places when the function type is 30 or 10: the calling
 // number then lies where the incoming trunk lies otherwise.

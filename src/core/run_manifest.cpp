@@ -64,6 +64,17 @@ Json OptionsJson(const ManifestOptions& options) {
   return json;
 }
 
+Json DamageJson(const ManifestDamage& damage) {
+  const DamagedStretch& stretch = damage.stretch;
+  return {{"input", damage.input},
+          {"firstBlock", stretch.firstBlock},
+          {"lastBlock", stretch.lastBlock},
+          {"offset", stretch.offset},
+          {"blankBlocks", stretch.blankBlocks},
+          {"blankRecords", stretch.blankRecords},
+          {"calls", stretch.Calls()}};
+}
+
 }  // namespace
 
 ManifestFile* RunManifest::Find(const std::string& name) {
@@ -107,7 +118,13 @@ std::string RunManifest::Text() const {
                     {"linesWritten", counts.linesWritten},
                     {"notSelected", counts.notSelected},
                     {"blank", counts.blank},
-                    {"endOfDataRecordMet", counts.endOfDataMet}};
+                    {"endOfDataRecordMet", counts.endOfDataMet},
+                    {"damagedBlocksSkipped", counts.damagedBlocksSkipped},
+                    {"damagedRecords", counts.damagedRecords}};
+  Json damageList = Json::array();
+  for (const ManifestDamage& stretch : damage)
+    damageList.push_back(DamageJson(stretch));
+  json["damagedStretches"] = std::move(damageList);
   json["warnings"] = warnings;
   json["completed"] = completed;
   // Names are bytes, not always UTF-8: a byte that is not is written as U+FFFD.

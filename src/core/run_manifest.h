@@ -2,14 +2,17 @@
 // the program can tell its own files from anyone else's. It names the program and version, the
 // inputs in order (the path as given and as an absolute, normalised path, size, modification
 // time, header values), the options, every file the run writes (listed before the file is made,
-// given its record lines and bytes), the counts of the run and any warning, and whether the run
-// completed. The folder's earlier manifest tells a rerun which files to remove.
+// given its record lines and bytes), the counts of the run, every damaged stretch of its inputs
+// and any warning, and whether the run completed. The folder's earlier manifest tells a rerun which
+// files to remove.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "core/damage_account.h"
 
 namespace varnex {
 
@@ -54,12 +57,22 @@ struct ManifestCounts {
   std::int64_t notSelected = 0;
   std::int64_t blank = 0;
   bool endOfDataMet = false;
+  std::int64_t damagedBlocksSkipped = 0;
+  std::int64_t damagedRecords = 0;  // in the blocks read; not among the records read
+};
+
+// A damaged stretch of an input, as the manifest lists it for the billing system to claim the
+// calls it may have held.
+struct ManifestDamage {
+  std::string input;  // as given
+  DamagedStretch stretch;
 };
 
 struct RunManifest {
   std::vector<ManifestInput> inputs;
   ManifestOptions options;
   ManifestCounts counts;
+  std::vector<ManifestDamage> damage;  // every damaged stretch of every input, in order
   std::vector<std::string> warnings;
   bool completed = false;
 

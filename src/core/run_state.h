@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/damage_account.h"
 #include "core/field_text.h"
 #include "core/input_reader.h"
 #include "core/output_folder.h"
@@ -60,9 +61,10 @@ struct MergeState {
   bool continues = false;  // an earlier input started the output: its folder stays claimed, its
                            // files go on (a date file or numbered file met again is appended to)
   bool last = true;        // no input comes after this one: the output is finished with it
-  std::vector<std::string> inputs;  // every input of the merge, as given
-  std::int64_t linesBefore = 0;     // the record lines the earlier inputs wrote
-  ManifestCounts countsBefore;      // and their counts, which the manifest sums
+  std::vector<std::string> inputs;           // every input of the merge, as given
+  std::int64_t linesBefore = 0;              // the record lines the earlier inputs wrote
+  ManifestCounts countsBefore;               // and their counts, which the manifest sums
+  std::vector<ManifestDamage> damageBefore;  // and their damaged stretches
   std::vector<std::string> warningsBefore;
 };
 
@@ -122,6 +124,7 @@ struct RunState {
   std::int64_t recordsRead = 0;         // call records read by the walk of this run
   std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
   std::int64_t recordsBlank = 0;        // of them, filler records (all FF), no calls
+  DamageAccount damage;  // the damaged stretches of this run, whose records are not read
   // The TAXIL body of the last report: record lines written, and whether the end marker
   // ended them (false when the file ended first or the body failed).
   std::int64_t taxilRecordsWritten = 0;

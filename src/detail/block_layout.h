@@ -10,9 +10,13 @@
 
 namespace Modmain {
 
-inline constexpr int kRecordsPerBlock = 48;
+inline constexpr int kRecordsPerBlock = varnex::kCallRecordsPerBlock;
 static_assert(varnex::kBlockHeaderSize + kRecordsPerBlock * varnex::kCallRecordSize ==
               varnex::kBlockSize);
+
+// The block's sequence number: three BCD bytes from byte 2 of its header.
+inline constexpr int kSequenceOffset = 2;
+inline constexpr int kSequenceBytes = 3;
 
 // The 0-based file offset of block k.
 constexpr std::int64_t BlockOffset(int headerOffset, int blockExtra, std::int64_t block) {

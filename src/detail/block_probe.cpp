@@ -1,18 +1,16 @@
 #include "detail/block_probe.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "core/field_codecs.h"
+#include "detail/block_rule.h"
 #include "label/file_label.h"
 
 namespace Modmain {
 namespace {
 
 constexpr std::int64_t kSequenceModulus = 1000000;
-constexpr std::int64_t kSequenceOffset = 2;  // in the block
-constexpr std::int64_t kSequenceBytes = 3;
 
 // The 1-based position of the first sequence-number byte of block k.
 std::int64_t SequencePosition(int headerOffset, int blockExtra, std::int64_t block) {
@@ -26,7 +24,8 @@ std::optional<double> SequenceNumberOf(const std::uint8_t (&bytes)[kSequenceByte
   return varnex::BcdToNumber(digits);
 }
 
-// The blocks of one probe: where they lie, what of the file may be read, and their tests.
+// The blocks of one probe: where they lie, what of the file may be read, their numbers, and the
+// block rule, which tells a blank block.
 class ProbeBlocks {
  public:
   ProbeBlocks(varnex::InputReader& input, const varnex::RunState& state, std::int64_t sizeLimit)
@@ -34,7 +33,7 @@ class ProbeBlocks {
         offset_(state.headerOffset),
         extra_(state.blockExtra),
         size_(std::min(input.size(), sizeLimit)),
-        dataEnd_(std::min(input.DataEnd(), size_)) {}
+        rule_(input, offset_, extra_, size_, BlockRule::kCounting) {}
 
   // The last block whose sequence bytes lie in the readable part of the file; -1 for none.
   std::int64_t LastInFile() const {
@@ -51,16 +50,8 @@ class ProbeBlocks {
     return SequenceNumberOf(bytes);
   }
 
-  // A block past the file's data (a hole of a sparse file) is blank without being read.
-  bool Blank(std::int64_t block) {
-    const std::int64_t start = BlockOffset(offset_, extra_, block);
-    if (start >= dataEnd_)
-      return true;
-    const auto count =
-        static_cast<std::size_t>(std::min<std::int64_t>(varnex::kBlockSize, size_ - start));
-    input_.ReadScattered(start + 1, buffer_.data(), count);
-    return IsBlank(buffer_.data(), count);
-  }
+  // Wholly blank: no data, the end (a hole of a sparse file is blank without being read).
+  bool Blank(std::int64_t block) { return rule_.Verdict(block).kind == BlockKind::End; }
 
   bool Failed() const { return !input_.error().ok(); }
 
@@ -69,8 +60,7 @@ class ProbeBlocks {
   int offset_;
   int extra_;
   std::int64_t size_;
-  std::int64_t dataEnd_;
-  std::array<std::uint8_t, varnex::kBlockSize> buffer_{};
+  BlockRule rule_;
 };
 
 // The first block of the blank stretch that ends at block `last`: back in doubling steps while

@@ -2,7 +2,8 @@
 // Every block carries a six-digit BCD sequence number that rises by one from block to block
 // (modulo 1000000); the count runs from block 0 to the last block of the file that continues
 // block 0's run. A blank block (its 2048 bytes all 00 or all FF, as a file padded with zeros, a
-// sparse file or erased media gives) is no data: it never continues the run.
+// sparse file or erased media gives) is no data: it never continues the run. The block rule
+// (detail/block_rule.h) tells a blank block; the walk then asks it about every block counted.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +21,6 @@ namespace Modmain {
 // digits do not convert.
 std::optional<double> BlockSequenceNumber(varnex::InputReader& input, int headerOffset,
                                           int blockExtra, std::int64_t block);
-
-// Whether `count` bytes are all 00 or all FF (core/field_codecs.h).
-using varnex::IsBlank;
 
 // Counts the blocks of inputPath (through a handle of its own, closed again on every path)
 // with headerOffset and blockExtra of the run state, reading nothing at or past `sizeLimit`

@@ -65,8 +65,12 @@ bool HasEndOfDataDigits(const std::uint8_t* record) {
   return std::all_of(digits, digits + kCalled.length, [](std::uint8_t b) { return b == 0; });
 }
 
-bool IsFillerRecord(const std::uint8_t* record) {
-  return std::all_of(record, record + kRecordSize, [](std::uint8_t b) { return b == 0xFF; });
+RecordBlankness BlanknessOfBlank(const std::uint8_t* record) {
+  const std::uint8_t first = record[0];
+  if ((first != 0x00 && first != 0xFF) ||
+      !std::all_of(record, record + kRecordSize, [first](std::uint8_t b) { return b == first; }))
+    return RecordBlankness::None;
+  return first == 0xFF ? RecordBlankness::Filler : RecordBlankness::Zeros;
 }
 
 void DecodeCallRecord(varnex::RunState& state, const std::uint8_t* record) {

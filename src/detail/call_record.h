@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "core/call_record_layout.h"
@@ -27,8 +28,20 @@ void DecodeCallRecord(varnex::RunState& state, const std::uint8_t* record);
 bool IsSelected(const varnex::RunState& state, const std::uint8_t* record);
 // A record whose called number is eighteen zeros: in the last block, the end of the data.
 bool HasEndOfDataDigits(const std::uint8_t* record);
-// A record whose 42 bytes are all FF: the filler of the unused places of a block, no call.
-bool IsFillerRecord(const std::uint8_t* record);
+// What a record of 42 equal bytes is: FF throughout, filler (the unused places of a block); 00
+// throughout, the bytes of a bad sector (damage outside the last block, detail/block_rule.h;
+// in the last block the end of the data, its called number being zeros). Neither is a call.
+enum class RecordBlankness { None, Filler, Zeros };
+// The whole test; BlanknessOf makes it only for a record that begins blank.
+RecordBlankness BlanknessOfBlank(const std::uint8_t* record);
+// Costs one look at the record's first eight bytes, which a call never has all 00 or all FF.
+inline RecordBlankness BlanknessOf(const std::uint8_t* record) {
+  std::uint64_t head;
+  std::memcpy(&head, record, sizeof head);
+  if (head + 1 > 1) [[likely]]
+    return RecordBlankness::None;
+  return BlanknessOfBlank(record);
+}
 
 // The record date of a call, "Y-M-D" without padding, from the day-of-year digits and the
 // header's year and day of year (a later day than the header's belongs to the year before).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "core/field_codecs.h"
 #include "core/stop_request.h"
 #include "detail/block_probe.h"
+#include "detail/block_rule.h"
 #include "detail/call_record.h"
 #include "detail/extraction_request.h"
 #include "detail/folder_claim.h"
@@ -80,32 +82,26 @@ std::optional<RunError> Refusal(const RunState& state) {
   return std::nullopt;
 }
 
-// Whether block `block` is blank: all its bytes in the file 00, or all FF. Its header is looked
-// at first, so a block of data costs a few words.
-bool BlockIsBlank(RunState& state, std::int64_t block) {
-  varnex::InputReader& input = state.inputFileNo;
-  const std::int64_t start = BlockOffset(state.headerOffset, state.blockExtra, block);
-  const std::int64_t size =
-      std::min<std::int64_t>(varnex::kBlockSize, std::max<std::int64_t>(input.size() - start, 0));
-  std::array<std::uint8_t, varnex::kBlockSize> copy;
-  const auto bytesOf = [&](std::int64_t count) {
-    const std::uint8_t* bytes = input.Peek(start + 1, count);
-    if (bytes == nullptr) {
-      input.Read(start + 1, copy.data(), static_cast<std::size_t>(count));
-      bytes = copy.data();
-    }
-    return bytes;
-  };
-  const std::int64_t head = std::min<std::int64_t>(size, varnex::kBlockHeaderSize);
-  if (!IsBlank(bytesOf(head), static_cast<std::size_t>(head)))
-    return false;
-  return IsBlank(bytesOf(size), static_cast<std::size_t>(size));
+// The end of a walk: its summary, unless a read of the input failed on the way.
+Status FinishWalk(RunState& state) {
+  if (!state.inputFileNo.error().ok())
+    return ReadFailure(state);
+  return FinishRun(state);
+}
+
+// The first record at or after r that `records` marks, or 48; and the first it does not mark.
+int NextMarked(std::uint64_t records, int r) {
+  return std::min(kRecordsPerBlock, r + std::countr_zero(records >> r));
+}
+int NextUnmarked(std::uint64_t records, int r) {
+  return std::min(kRecordsPerBlock, r + std::countr_one(records >> r));
 }
 
 // The skeleton the three walks share: every record of blocks 0 to blockCount - 1 in file order,
-// up to the end-of-data record of the last block, the first blank block, or the last record that
-// lies whole in the file. Filler records are counted and skipped: they open no file and are no
-// line.
+// up to the end-of-data record of the last block, the end the block rule finds, or the last
+// record that lies whole in the file. What the block rule marks damaged is neither read nor
+// written, and counted in state.damage; filler records are counted and skipped: they open no
+// file and are no line.
 Status Walk(RunState& state, WalkKind kind) {
   StartRun(state);
   if (Status started = StartManifest(state); !started.ok())
@@ -117,56 +113,74 @@ Status Walk(RunState& state, WalkKind kind) {
   }
   RecordWalk walk(state);
   const std::int64_t blocks = state.blockCount;
+  BlockRule rule(state.inputFileNo, state.headerOffset, state.blockExtra, state.inputFileNo.size(),
+                 blocks - 1);
   for (std::int64_t block = 0; block < blocks; ++block) {
-    if (BlockIsBlank(state, state.blockIndex)) {
-      if (!state.inputFileNo.error().ok())
-        return ReadFailure(state);
-      return FinishRun(state);
-    }
+    BlockVerdict verdict = rule.Verdict(state.blockIndex);
+    // A read of the rule that failed: the records are read on from the piece read ahead, up to
+    // the walk's own read that fails, so every record read whole before it is kept.
+    if (!state.inputFileNo.error().ok())
+      verdict = BlockVerdict{};
+    if (verdict.kind == BlockKind::End)
+      return FinishWalk(state);
+    for (int i = 0; i < verdict.stretchesBegun; ++i)
+      state.damage.Add(rule.Begun(i));
     const bool lastBlock = state.blockIndex == blocks - 1;
-    for (int r = 0; r < kRecordsPerBlock; ++r) {
-      if (varnex::StopRequested())
-        return Status::Failure(Status::Kind::Interrupted, state.inputPath);
-      const std::uint8_t* const record = ReadRecord(state, walk, state.blockIndex, r);
-      if (record == nullptr) {
-        if (!state.inputFileNo.error().ok())
-          return ReadFailure(state);
-        return FinishRun(state);
-      }
-      ++state.recordsRead;
-      if (IsFillerRecord(record)) {
-        ++state.recordsBlank;
-        continue;
-      }
-      if (kind == WalkKind::ByCount) {
-        Status checked = CheckSplitByCount(state);
-        if (!checked.ok())
-          return checked;
-      }
-      // The end-of-data record of the last block ends the data, selected or not.
-      if (lastBlock && HasEndOfDataDigits(record)) {
-        state.endOfData = true;
-        return FinishRun(state);
-      }
-      state.recordSelected = IsSelected(state, record);
-      if (!state.recordSelected)
-        ++state.recordsNotSelected;
-      if (kind == WalkKind::ByDate) {
-        Status switched = SwitchDateFile(state, record, walk.dates);
-        if (!switched.ok())
-          return switched;
-      }
-      if (state.recordSelected) {
-        WriteCallRecordLine(state, walk.form, record, walk.dates);
-        if (!state.outputFileNo.error().ok())
-          return state.outputFileNo.error();
+    if (verdict.kind == BlockKind::Skipped && varnex::StopRequested())
+      return Status::Failure(Status::Kind::Interrupted, state.inputPath);
+    // The records between the damaged ones, a run at a time: a sound block is one run.
+    for (int r = NextUnmarked(verdict.damaged, 0); r < kRecordsPerBlock;
+         r = NextUnmarked(verdict.damaged, r)) {
+      for (const int end = NextMarked(verdict.damaged, r); r < end; ++r) {
+        if (varnex::StopRequested())
+          return Status::Failure(Status::Kind::Interrupted, state.inputPath);
+        const std::uint8_t* const record = ReadRecord(state, walk, state.blockIndex, r);
+        if (record == nullptr)
+          return FinishWalk(state);
+        if (const RecordBlankness blank = BlanknessOf(record); blank != RecordBlankness::None) {
+          if (blank == RecordBlankness::Zeros && !lastBlock) {
+            state.damage.AddZeroRecord(
+                state.blockIndex, r,
+                RecordOffset(state.headerOffset, state.blockExtra, state.blockIndex, r));
+            continue;
+          }
+          if (blank == RecordBlankness::Filler) {
+            ++state.recordsRead;
+            ++state.recordsBlank;
+            continue;
+          }
+        }
+        ++state.recordsRead;
+        if (kind == WalkKind::ByCount) {
+          Status checked = CheckSplitByCount(state);
+          if (!checked.ok())
+            return checked;
+        }
+        // The end-of-data record of the last block ends the data, selected or not.
+        if (lastBlock && HasEndOfDataDigits(record)) {
+          state.endOfData = true;
+          return FinishWalk(state);
+        }
+        state.recordSelected = IsSelected(state, record);
+        if (!state.recordSelected)
+          ++state.recordsNotSelected;
+        if (kind == WalkKind::ByDate) {
+          Status switched = SwitchDateFile(state, record, walk.dates);
+          if (!switched.ok())
+            return switched;
+        }
+        if (state.recordSelected) {
+          WriteCallRecordLine(state, walk.form, record, walk.dates);
+          if (!state.outputFileNo.error().ok())
+            return state.outputFileNo.error();
+        }
       }
     }
     ++state.blockIndex;
     ShowProgress(state, state.blockIndex);
     ShowBlockLabel(state);
   }
-  return FinishRun(state);
+  return FinishWalk(state);
 }
 
 }  // namespace
@@ -216,7 +230,7 @@ varnex::Outcome RunExtraction(RunState& state) {
       failure = RunWalk(state);
     }
     if (failure.ok()) {
-      outcome = state.endOfData ? varnex::Outcome::Completed : varnex::Outcome::Warned;
+      outcome = RunWarnings(state).empty() ? varnex::Outcome::Completed : varnex::Outcome::Warned;
     } else if (failure.kind() == Status::Kind::Interrupted) {
       outcome = varnex::Outcome::Interrupted;  // the front end says so
     } else {
@@ -236,7 +250,8 @@ varnex::Outcome RunExtraction(RunState& state) {
   if (error)
     state.ui.ShowMessage(error->text, "ERROR", error->icon);
   if (outcome == varnex::Outcome::Warned) {
-    state.ui.ShowMessage(NoEndOfDataWarning(state), "WARNING", MessageIcon::Exclamation);
+    for (const std::string& warning : RunWarnings(state))
+      state.ui.ShowMessage(warning, "WARNING", MessageIcon::Exclamation);
   }
   return outcome;
 }
@@ -244,8 +259,9 @@ varnex::Outcome RunExtraction(RunState& state) {
 void ContinueMerge(RunState& state) {
   varnex::MergeState& merge = state.merge;
   merge.countsBefore = CountsSoFar(state);
-  if (!state.endOfData)
-    merge.warningsBefore.push_back(NoEndOfDataWarning(state));
+  merge.damageBefore = DamageSoFar(state);
+  for (std::string& warning : RunWarnings(state))
+    merge.warningsBefore.push_back(std::move(warning));
   merge.linesBefore += state.recordCount;
   merge.continues = true;
 }
@@ -256,6 +272,25 @@ void EndMerge(RunState& state) {
 
 std::string NoEndOfDataWarning(const RunState& state) {
   return state.inputPath + " has no end-of-data record: the file may be incomplete";
+}
+
+std::string DamageWarning(const RunState& state) {
+  const varnex::DamageAccount& damage = state.damage;
+  const varnex::DamagedStretch& first = damage.stretches().front();
+  const auto text = [](std::int64_t value) { return varnex::DecimalText(value); };
+  return state.inputPath + ": " + text(static_cast<std::int64_t>(damage.stretches().size())) +
+         " damaged stretches, " + text(damage.Blocks()) + " blocks, up to " + text(damage.Calls()) +
+         " calls missing; the first at blocks " + text(first.firstBlock) + "-" +
+         text(first.lastBlock) + ", offset " + text(first.offset);
+}
+
+std::vector<std::string> RunWarnings(const RunState& state) {
+  std::vector<std::string> warnings;
+  if (!state.damage.empty())
+    warnings.push_back(DamageWarning(state));
+  if (!state.endOfData)
+    warnings.push_back(NoEndOfDataWarning(state));
+  return warnings;
 }
 
 std::string WalkFailureMessage(const RunState& state, const Status& failure) {
@@ -307,6 +342,7 @@ void StartRun(RunState& state) {
   state.recordsRead = 0;
   state.recordsNotSelected = 0;
   state.recordsBlank = 0;
+  state.damage.Clear();
   BuildFieldList(state);
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/outcome.h"
 #include "core/run_state.h"
@@ -21,8 +22,9 @@
 
 namespace Modmain {
 
-// The Click of "Proceed". Completed when the summary was shown; Stopped when the file was not
-// usable or the run was refused before anything was created; Failed when the walk failed.
+// The Click of "Proceed". Completed when the summary was shown; Warned when the summary was
+// followed by warnings (RunWarnings); Stopped when the file was not usable or the run was
+// refused before anything was created; Failed when the walk failed.
 varnex::Outcome RunExtraction(varnex::RunState& state);
 
 // A merge converts several inputs into one output, one RunExtraction after another on the same
@@ -69,6 +71,12 @@ varnex::Status FinishRun(varnex::RunState& state);
 
 // The warning of a run that ended without meeting the end-of-data record.
 std::string NoEndOfDataWarning(const varnex::RunState& state);
+// The warning of a run that met damage (state.damage not empty): "<input>: N damaged stretches,
+// B blocks, up to C calls missing; the first at blocks F-L, offset O".
+std::string DamageWarning(const varnex::RunState& state);
+// The warnings of a run that ran to its end, in the order shown: the damage, then the missing
+// end of the data. None for a sound input.
+std::vector<std::string> RunWarnings(const varnex::RunState& state);
 
 // The message of a failed walk: the output file's path + " could not be written: " + reason,
 // inputPath + " could not be read: " + reason, or inputPath + " is the input file; choose

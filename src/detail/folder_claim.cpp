@@ -204,10 +204,21 @@ Status ListBeforeMaking(RunState& state, const std::string& name,
 varnex::ManifestCounts CountsSoFar(const RunState& state) {
   const varnex::ManifestCounts& before = state.merge.countsBefore;
   const bool first = !state.merge.continues;
-  return {
-      before.blocks + state.blockCount,         before.recordsRead + state.recordsRead,
-      before.linesWritten + state.linesWritten, before.notSelected + state.recordsNotSelected,
-      before.blank + state.recordsBlank,        (first || before.endOfDataMet) && state.endOfData};
+  return {before.blocks + state.blockCount,
+          before.recordsRead + state.recordsRead,
+          before.linesWritten + state.linesWritten,
+          before.notSelected + state.recordsNotSelected,
+          before.blank + state.recordsBlank,
+          (first || before.endOfDataMet) && state.endOfData,
+          before.damagedBlocksSkipped + state.damage.BlocksSkipped(),
+          before.damagedRecords + state.damage.Records()};
+}
+
+std::vector<varnex::ManifestDamage> DamageSoFar(const RunState& state) {
+  std::vector<varnex::ManifestDamage> damage = state.merge.damageBefore;
+  for (const varnex::DamagedStretch& stretch : state.damage.stretches())
+    damage.push_back({state.inputPath, stretch});
+  return damage;
 }
 
 Status KeepManifest(RunState& state, bool completed) {
@@ -215,10 +226,13 @@ Status KeepManifest(RunState& state, bool completed) {
     return Status::Ok();
   varnex::RunManifest& manifest = state.manifest;
   manifest.counts = CountsSoFar(state);
+  manifest.damage = DamageSoFar(state);
   manifest.completed = completed;
   manifest.warnings = state.merge.warningsBefore;
-  if (completed && !state.endOfData)
-    manifest.warnings.push_back(NoEndOfDataWarning(state));
+  if (completed) {
+    for (std::string& warning : RunWarnings(state))
+      manifest.warnings.push_back(std::move(warning));
+  }
   return state.outputFolder.Replace(varnex::kManifestName, manifest.Text());
 }
 

@@ -41,6 +41,8 @@ varnex::Status ListBeforeMaking(varnex::RunState& state, const std::string& name
 // The counts of the run so far: a merge counts every input that went in, those before this one
 // and this one so far.
 varnex::ManifestCounts CountsSoFar(const varnex::RunState& state);
+// And their damaged stretches, each with the input it is in.
+std::vector<varnex::ManifestDamage> DamageSoFar(const varnex::RunState& state);
 
 // Writes the manifest with the counts of the run so far, completed or not.
 varnex::Status KeepManifest(varnex::RunState& state, bool completed);

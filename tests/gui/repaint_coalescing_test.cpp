@@ -37,11 +37,10 @@ using std::chrono::milliseconds;
 
 constexpr std::int64_t kBlocks = 240;
 
-// Five calls, then blocks of filler records up to kBlocks blocks, without an end-of-data record.
+// kBlocks blocks of calls, without an end-of-data record.
 std::string ManyBlocksFile() {
-  varnex::testing::DetailFileSpec spec;
-  spec.minimumBlocks = kBlocks;
-  return varnex::testing::BuildDetailFile(spec, std::vector<varnex::testing::CallRecordSpec>(5));
+  return varnex::testing::BuildDetailFile(
+      {}, std::vector<varnex::testing::CallRecordSpec>(kBlocks * 48));
 }
 
 // Counts the paint events a widget receives.
