@@ -130,9 +130,13 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
               "a run ran to its end exactly when it showed its summary");
     FuzzCheck(!fault.fired() || (summaries == 0 && faultNamed),
               "an injected fault ends in a message naming the file, never the summary");
-    FuzzCheck((warnings == 1) == (outcome == varnex::Outcome::Warned) &&
-                  (outcome != varnex::Outcome::Warned || !state.endOfData),
-              "a run that met no end-of-data record warns once after its summary");
+    const int expectedWarnings = varnex::RanToItsEnd(outcome)
+                                     ? (state.damage.empty() ? 0 : 1) + (state.endOfData ? 0 : 1)
+                                     : 0;
+    FuzzCheck(
+        warnings == expectedWarnings && (warnings > 0) == (outcome == varnex::Outcome::Warned),
+        "a run that met damage or no end-of-data record warns after its summary, once for "
+        "each");
     if (summaries == 1) {
       const std::string total = "Total " + std::to_string(state.recordCount) + " ";
       FuzzCheck(summary.find(total) != std::string::npos, "the summary counts the record lines");

@@ -85,6 +85,20 @@ void PrintTo(const ProbeCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// The block count of a file of `bytes` in `layout`; -1 when the count fails.
+std::int64_t CountOf(const std::string& bytes, const Layout& layout) {
+  TempDir dir;
+  TestBench bench;
+  bench.state.inputPath = dir.File("file0001.dat");
+  WriteFileBytes(bench.state.inputPath, bytes);
+  bench.state.headerOffset = layout.headerOffset;
+  bench.state.blockExtra = layout.blockExtra;
+  std::int64_t count = -1;
+  const varnex::Status status = Modmain::ProbeBlockCount(bench.state, count);
+  EXPECT_TRUE(status.ok()) << status.reason();
+  return status.ok() ? count : -1;
+}
+
 class BlockProbeTest : public ::testing::TestWithParam<std::tuple<Layout, ProbeCase>> {};
 
 TEST_P(BlockProbeTest, CountsEveryBlockOfTheRun) {
@@ -106,17 +120,7 @@ TEST_P(BlockProbeTest, CountsEveryBlockOfTheRun) {
     bytes.resize(
         static_cast<std::size_t>(layout.headerOffset + (c.blocks - 1) * stride + c.lastBlockBytes));
   }
-  TempDir dir;
-  TestBench bench;
-  bench.state.inputPath = dir.File("file0001.dat");
-  WriteFileBytes(bench.state.inputPath, bytes);
-  bench.state.headerOffset = layout.headerOffset;
-  bench.state.blockExtra = layout.blockExtra;
-
-  std::int64_t count = -1;
-  const varnex::Status status = Modmain::ProbeBlockCount(bench.state, count);
-  ASSERT_TRUE(status.ok()) << status.reason();
-  EXPECT_EQ(count, c.expected);
+  EXPECT_EQ(CountOf(bytes, layout), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BlockProbeTest,
@@ -265,6 +269,21 @@ TEST(BlockProbe, BlankTailIsNoDataAndCostsFewReads) {
       EXPECT_LT(probeReads, 120);
       EXPECT_LE(probeBytes, std::int64_t{probeReads} * 2048);
     }
+  }
+}
+
+// A hole inside the run (blank blocks where a copy met a bad sector) leaves the count as it is:
+// the count ends at the last block that carries its number, and the walk skips the hole.
+TEST(BlockProbe, HoleInsideTheRunKeepsTheCount) {
+  for (const Layout layout : {kWithPrefix, kBare}) {
+    DetailFileSpec spec;
+    spec.withPrefix = layout.withPrefix;
+    spec.minimumBlocks = 40;
+    const std::int64_t stride = 2048 + layout.blockExtra;
+    const std::string bytes = varnex::testing::WithBlankBytes(
+        BuildDetailFile(spec, {}), varnex::testing::DetailBlockOffset(layout.withPrefix, 10),
+        10 * stride);
+    EXPECT_EQ(CountOf(bytes, layout), 40) << (layout.withPrefix ? "prefix" : "bare");
   }
 }
 

@@ -1,8 +1,8 @@
 // The messages of the window's runs that end short of plain success: the warning after a run
-// that did not meet the end of its data (the summary or DONE first, then the exclamation box
-// naming the input), and the refusals of an output that would destroy or double billing records
-// (a folder holding another input's output, a switch file as the single output file), after
-// which nothing is written.
+// that did not meet the end of its data or met damage (the summary or DONE first, then the
+// exclamation box naming the input), and the refusals of an output that would destroy or double
+// billing records (a folder holding another input's output, a switch file as the single output
+// file), after which nothing is written.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -89,6 +89,20 @@ TEST_F(RunMessagesTest, CutDetailFileShowsTheSummaryThenTheWarning) {
   ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
   EXPECT_EQ(messages[0].title, "Data Extraction Completed");
   EXPECT_EQ(messages[1], (Message{input + " has no end-of-data record: the file may be incomplete",
+                                  "WARNING", MessageIcon::Exclamation}));
+}
+
+TEST_F(RunMessagesTest, CopyWithAHoleShowsTheSummaryThenTheDamageWarning) {
+  const std::string input = dir.File("file0001.dat");
+  // Block 1 of blocks 0-4 blank, as a bad sector copies.
+  WriteFileBytes(input, varnex::testing::WithBlankBytes(CallsFile(200), 928 + 2052, 2048));
+  Extract(input);
+  ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+  EXPECT_EQ(messages[0], (Message{"Successfully Done.   Total 152   Records have been Written in 0 "
+                                  "Secs",
+                                  "Data Extraction Completed", MessageIcon::Information}));
+  EXPECT_EQ(messages[1], (Message{input + ": 1 damaged stretches, 1 blocks, up to 48 calls "
+                                          "missing; the first at blocks 1-1, offset 2980",
                                   "WARNING", MessageIcon::Exclamation}));
 }
 

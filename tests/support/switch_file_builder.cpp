@@ -11,6 +11,8 @@ constexpr int kBlockSize = 2048;
 constexpr int kBlockHeaderSize = 32;
 constexpr int kPayloadSize = kBlockSize - kBlockHeaderSize;  // 48 x 42 = 63 x 32 = 2016
 constexpr int kPrefixSize = 928;
+constexpr int kCallSize = 42;
+constexpr int kGapSize = 4;  // between the blocks of a file with the prefix
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9')
@@ -90,7 +92,7 @@ class BlockLayout {
  private:
   void EmitBlock() {
     if (withPrefix_ && blocks_ > 0) {
-      const std::string gap(4, static_cast<char>(gapByte_));
+      const std::string gap(kGapSize, static_cast<char>(gapByte_));
       sink_(gap.data(), gap.size());
     }
     std::string header;
@@ -190,6 +192,23 @@ void StreamDetailFile(const DetailFileSpec& spec, std::int64_t recordTotal,
     layout.Add(reinterpret_cast<const char*>(record));
   }
   layout.Finish(spec.paddingByte, spec.minimumBlocks);
+}
+
+std::int64_t DetailBlockOffset(bool withPrefix, std::int64_t block) {
+  return withPrefix ? kPrefixSize + block * (kBlockSize + kGapSize) : block * kBlockSize;
+}
+
+std::int64_t DetailRecordOffset(bool withPrefix, std::int64_t block, int record) {
+  return DetailBlockOffset(withPrefix, block) + kBlockHeaderSize + kCallSize * record;
+}
+
+std::string WithBlankBytes(std::string file, std::int64_t offset, std::int64_t length,
+                           std::uint8_t fill) {
+  if (offset < 0 || length < 0 || offset + length > static_cast<std::int64_t>(file.size()))
+    throw std::out_of_range("blank bytes outside the file");
+  file.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(length),
+               static_cast<std::size_t>(length), static_cast<char>(fill));
+  return file;
 }
 
 std::string BuildDetailFile(const DetailFileSpec& spec,

@@ -77,6 +77,14 @@ struct DetailFileSpec {
   std::int64_t minimumBlocks = 0;
 };
 
+// Where block k, and record r of block k, start in a detail file with or without the prefix.
+std::int64_t DetailBlockOffset(bool withPrefix, std::int64_t block);
+std::int64_t DetailRecordOffset(bool withPrefix, std::int64_t block, int record);
+// `file` with `length` bytes from `offset` on set to `fill`: a bad sector as a copy of the file
+// holds it, zeros (or FF, as some tools write). The file keeps its length.
+std::string WithBlankBytes(std::string file, std::int64_t offset, std::int64_t length,
+                           std::uint8_t fill = 0x00);
+
 // A detail file of the given records, in memory.
 std::string BuildDetailFile(const DetailFileSpec& spec, const std::vector<CallRecordSpec>& records);
 // A detail file of `recordTotal` records made by `makeRecord` (42 bytes each), into a sink.
