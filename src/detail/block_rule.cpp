@@ -66,8 +66,7 @@ BlockRule::BlockRule(varnex::InputReader& input, int headerOffset, int blockExtr
       size_(std::min(size, input.size())),
       dataEnd_(std::min(input.DataEnd(), size_)),
       lastBlock_(lastBlock),
-      home_(kBlock),
-      scan_(kScanPiece) {}
+      home_(kBlock) {}
 
 BlockVerdict BlockRule::Verdict(std::int64_t block) {
   BlockVerdict verdict;
@@ -221,6 +220,7 @@ BlockRule::Bytes BlockRule::ScannedBytesOf(std::int64_t block) {
   if (const std::uint8_t* bytes = input_.Peek(start + 1, size))
     return {bytes, size};
   if (start < scanStart_ || start + size > scanStart_ + scanLength_) {
+    scan_.resize(static_cast<std::size_t>(kScanPiece));
     scanStart_ = start;
     scanLength_ = std::min(kScanPiece, size_ - start);
     input_.ReadScattered(start + 1, scan_.data(), static_cast<std::size_t>(scanLength_));

@@ -108,8 +108,9 @@ class BlockRule {
   std::array<varnex::DamagedStretch, 4> begun_{};
   int begunCount_ = 0;
   std::vector<std::uint8_t> home_;  // the block asked about, when it is read here
-  // Bytes read for the runs that cross blocks: a piece of the file from scanStart_ on.
-  static constexpr std::int64_t kScanPiece = 64 * 1024;
+  // Bytes read for the runs that cross blocks: a piece of the file from scanStart_ on, as large
+  // as the input's pieces read ahead (made at the first run that needs it).
+  static constexpr std::int64_t kScanPiece = varnex::InputReader::kChunkSize;
   std::vector<std::uint8_t> scan_;
   std::int64_t scanStart_ = 0;
   std::int64_t scanLength_ = 0;
