@@ -212,6 +212,21 @@ def zero_whole_block(block):
     return damage
 
 
+def blank_bytes(block, byte, length, fill):
+    """A bad sector of a copy: `length` bytes of `fill` from byte `byte` of block `block` on, the
+    gaps between blocks too."""
+    def damage(f, rng):
+        start = f.block_at(block) + byte
+        f.put(start, bytes([fill]) * length)
+    return damage
+
+
+def zero_record(index):
+    def damage(f, rng):
+        f.put(f.record_at(index), bytes(CALL_SIZE))
+    return damage
+
+
 def blocks_after(count, fill):
     def damage(f, rng):
         f.append_blocks(count, f.block_count() + 1, fill)
@@ -303,6 +318,10 @@ DETAIL_DAMAGES = {
     "zero-blocks-after": blocks_after(3, 0x00),
     "ff-blocks-after": blocks_after(2, 0xFF),
     "zero-bytes-after": bytes_after(5000, 0x00),
+    "hole-whole-blocks": blank_bytes(5, 0, 16384, 0x00),
+    "hole-mid-block": blank_bytes(5, 1000, 16384, 0x00),
+    "ff-hole-mid-block": blank_bytes(5, 1000, 8000, 0xFF),
+    "zero-record": zero_record(100),
     "real-days": real_days,
     "label-leap": all_of(label(year="04", day="0366"), real_days),
     "label-jan1": all_of(label(day="0001"), real_days),
@@ -315,6 +334,7 @@ DETAIL_DAMAGES = {
     "label-no-code": label(type_code="0000"),
     "label-disk": label(disk="FC"),
     "sequence-break": foreign_sequence(lambda f: 10),
+    "sequence-blank": lambda f, rng: f.put(f.block_at(10) + 2, bytes(3)),
     "sequence-last-broken": foreign_sequence(lambda f: f.block_count() - 1),
     "sequence-tail-foreign": all_of(*(foreign_sequence(lambda f, k=k: f.block_count() - k)
                                     for k in (1, 2, 3))),
