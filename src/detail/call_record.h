@@ -34,7 +34,8 @@ bool HasEndOfDataDigits(const std::uint8_t* record);
 enum class RecordBlankness { None, Filler, Zeros };
 // The whole test; BlanknessOf makes it only for a record that begins blank.
 RecordBlankness BlanknessOfBlank(const std::uint8_t* record);
-// Costs one look at the record's first eight bytes, which a call never has all 00 or all FF.
+// One look at the first eight bytes settles every record whose function type, date and time
+// are not all 00 or all FF; only the others are looked at whole.
 inline RecordBlankness BlanknessOf(const std::uint8_t* record) {
   std::uint64_t head;
   std::memcpy(&head, record, sizeof head);
