@@ -4,7 +4,9 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
+#include "core/always_inline.h"
 #include "core/field_codecs.h"
 
 namespace Modmain {
@@ -44,6 +46,26 @@ bool IsBlankByte(std::uint8_t byte) {
   return byte == 0x00 || byte == 0xFF;
 }
 
+// Whether the eight bytes at `bytes` are all 00 or all FF, without a branch.
+VARNEX_ALWAYS_INLINE inline bool IsBlankWordAt(const std::uint8_t* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word + 1 <= 1;
+}
+
+// Whether a sample word or the last byte of a whole block is blank, in one pass without a
+// branch; a block cut short by the end of the file is looked at the long way.
+template <std::size_t... kSample>
+VARNEX_ALWAYS_INLINE inline bool AnySampleBlank(const std::uint8_t* bytes, std::int64_t size,
+                                                std::index_sequence<kSample...>) {
+  if (size < kBlock)
+    return true;
+  return (IsBlankByte(bytes[kBlock - 1]) | ... | IsBlankWordAt(bytes + kSample * kSampleSpacing));
+}
+VARNEX_ALWAYS_INLINE inline bool AnySampleBlank(const std::uint8_t* bytes, std::int64_t size) {
+  return AnySampleBlank(bytes, size, std::make_index_sequence<kBlock / kSampleSpacing>());
+}
+
 // The records of block `block` that the bytes [start, end) of the data touch, as bits.
 std::uint64_t RecordsTouched(std::int64_t start, std::int64_t end, std::int64_t block) {
   const std::int64_t firstRecord = block * kBlock + kHeader;
@@ -68,19 +90,37 @@ BlockRule::BlockRule(varnex::InputReader& input, int headerOffset, int blockExtr
       lastBlock_(lastBlock),
       home_(kBlock) {}
 
+VARNEX_ALWAYS_INLINE inline BlockRule::Bytes BlockRule::BytesOf(std::int64_t block,
+                                                                std::uint8_t* room) {
+  const std::int64_t start = BlockOffset(headerOffset_, blockExtra_, block);
+  const std::int64_t size = std::clamp<std::int64_t>(size_ - start, 0, kBlock);
+  if (start >= dataEnd_)
+    return {kZeros.data(), size};
+  if (const std::uint8_t* bytes = input_.Peek(start + 1, size))
+    return {bytes, size};
+  input_.ReadScattered(start + 1, room, static_cast<std::size_t>(size));
+  return {room, size};
+}
+
 BlockVerdict BlockRule::Verdict(std::int64_t block) {
-  BlockVerdict verdict;
   begunCount_ = 0;
   // Only a stretch that ends before the last block's sequence number is damage.
   const bool mayBeDamaged = block < lastBlock_;
   const std::int64_t base = block * kBlock;
   if (mayBeDamaged && memo_.valid && IsDamage(memo_) && memo_.start < base &&
       memo_.end >= base + kBlock) {
-    verdict.kind = BlockKind::Skipped;  // inside a stretch met before: nothing to read
-    verdict.damaged = kEveryRecord;
-    return verdict;
+    // Inside a stretch met before: nothing to read.
+    return {BlockKind::Skipped, kEveryRecord, 0};
   }
   const Bytes bytes = BytesOf(block, home_.data());
+  if (!AnySampleBlank(bytes.data, bytes.size)) [[likely]]
+    return {};  // a sound block: no blank stretch touches it, and it is not blank
+  return VerdictOfBlankBytes(block, bytes, mayBeDamaged);
+}
+
+BlockVerdict BlockRule::VerdictOfBlankBytes(std::int64_t block, const Bytes& bytes,
+                                            bool mayBeDamaged) {
+  BlockVerdict verdict;
   if (mayBeDamaged) {
     FindDamage(block, bytes, verdict);
     verdict.stretchesBegun = begunCount_;
@@ -89,9 +129,7 @@ BlockVerdict BlockRule::Verdict(std::int64_t block) {
       return verdict;
     }
   }
-  std::uint8_t byte = 0;
-  const bool blankHead = bytes.size < kSampleSize || IsBlankWord(bytes.data, byte);
-  if (blankHead && varnex::IsBlank(bytes.data, static_cast<std::size_t>(bytes.size)))
+  if (varnex::IsBlank(bytes.data, static_cast<std::size_t>(bytes.size)))
     verdict.kind = BlockKind::End;
   return verdict;
 }
@@ -199,17 +237,6 @@ varnex::DamagedStretch BlockRule::StretchOf(const Run& run) const {
     take(stretch.lastBlock);
   }
   return stretch;
-}
-
-BlockRule::Bytes BlockRule::BytesOf(std::int64_t block, std::uint8_t* room) {
-  const std::int64_t start = BlockOffset(headerOffset_, blockExtra_, block);
-  const std::int64_t size = std::clamp<std::int64_t>(size_ - start, 0, kBlock);
-  if (start >= dataEnd_)
-    return {kZeros.data(), size};
-  if (const std::uint8_t* bytes = input_.Peek(start + 1, size))
-    return {bytes, size};
-  input_.ReadScattered(start + 1, room, static_cast<std::size_t>(size));
-  return {room, size};
 }
 
 BlockRule::Bytes BlockRule::ScannedBytesOf(std::int64_t block) {

@@ -91,6 +91,9 @@ class BlockRule {
   };
 
   Bytes BytesOf(std::int64_t block, std::uint8_t* room);
+  // The verdict of a block that blank bytes may touch: kept apart from the sound blocks' path.
+  [[gnu::noinline]] BlockVerdict VerdictOfBlankBytes(std::int64_t block, const Bytes& bytes,
+                                                     bool mayBeDamaged);
   Bytes ScannedBytesOf(std::int64_t block);
   Run RunAround(std::int64_t at, std::uint8_t byte, std::int64_t block);
   bool IsDamage(const Run& run) const;
