@@ -46,11 +46,11 @@ bool IsBlankByte(std::uint8_t byte) {
   return byte == 0x00 || byte == 0xFF;
 }
 
-// Whether the eight bytes at `bytes` are all 00 or all FF, without a branch.
-VARNEX_ALWAYS_INLINE inline bool IsBlankWordAt(const std::uint8_t* bytes) {
+// 1 when the eight bytes at `bytes` are all 00 or all FF, else 0, without a branch.
+VARNEX_ALWAYS_INLINE inline unsigned BlankWordAt(const std::uint8_t* bytes) {
   std::uint64_t word;
   std::memcpy(&word, bytes, sizeof word);
-  return word + 1 <= 1;
+  return word + 1 <= 1 ? 1U : 0U;
 }
 
 // Whether a sample word or the last byte of a whole block is blank, in one pass without a
@@ -60,7 +60,8 @@ VARNEX_ALWAYS_INLINE inline bool AnySampleBlank(const std::uint8_t* bytes, std::
                                                 std::index_sequence<kSample...>) {
   if (size < kBlock)
     return true;
-  return (IsBlankByte(bytes[kBlock - 1]) | ... | IsBlankWordAt(bytes + kSample * kSampleSpacing));
+  const unsigned lastByte = IsBlankByte(bytes[kBlock - 1]) ? 1U : 0U;
+  return (lastByte | ... | BlankWordAt(bytes + kSample * kSampleSpacing)) != 0;
 }
 VARNEX_ALWAYS_INLINE inline bool AnySampleBlank(const std::uint8_t* bytes, std::int64_t size) {
   return AnySampleBlank(bytes, size, std::make_index_sequence<kBlock / kSampleSpacing>());
