@@ -413,6 +413,25 @@ INSTANTIATE_TEST_SUITE_P(
                        }}),
     [](const ::testing::TestParamInfo<ExtractionCase>& info) { return info.param.name; });
 
+// A copy with a bad sector (block 1 of five blank): the summary, then the warning box that says
+// where and how much was lost.
+TEST_F(FrmBillWinTest, CopyWithAHoleShowsTheSummaryThenItsWarningBox) {
+  const std::string input = (temp.path() / "file0001.dat").string();
+  std::vector<varnex::testing::CallRecordSpec> records(200);
+  records.push_back(varnex::testing::CallRecordSpec::EndOfData());
+  WriteFileBytes(input, varnex::testing::WithBlankBytes(
+                            varnex::testing::BuildDetailFile({}, records), 928 + 2052, 2048));
+  Type("txtIPF", input);
+  Click("cmdGO");
+  ASSERT_TRUE(DialogOpen());
+  Click("Command1");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].title, "Data Extraction Completed");
+  EXPECT_EQ(messages[1], (Message{input + ": 1 damaged stretches, 1 blocks, up to 48 calls "
+                                          "missing; the first at blocks 1-1, offset 2980",
+                                  "WARNING", MessageIcon::Exclamation}));
+}
+
 TEST_F(FrmBillWinTest, TaxilReportIsVarnexClisAndViewReportFileStartsWriteThenTheOthers) {
   const std::string report = temp.File("report.txt");
   const std::string cliReport = temp.File("cli-report.txt");
