@@ -1,5 +1,6 @@
 #include "core/run_manifest.h"
 
+#include <cassert>
 #include <nlohmann/json.hpp>
 
 #include "core/app_info.h"
@@ -8,6 +9,10 @@ namespace varnex {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// The keys of the manifest's top level: program, version, inputs, options, files, counts,
+// damagedStretches, warnings, completed.
+constexpr std::size_t kTopLevelKeys = 9;
 
 // How the manifest writes a byte of a name that is not UTF-8: as U+FFFD.
 constexpr Json::error_handler_t kNotUtf8 = Json::error_handler_t::replace;
@@ -106,8 +111,11 @@ std::string RunManifest::Text() const {
     entry["bytes"] = file.bytes;
     fileList.push_back(std::move(entry));
   }
-  // Built in place: the lists are moved into the document, not copied.
+  // Built in place: the lists are moved into the document, not copied. Its keys are kept in a
+  // vector whose entries are copied, not moved, when it grows: room for all of them first, so
+  // that the list of files is never copied.
   Json json = Json::object();
+  json.get_ref<Json::object_t&>().reserve(kTopLevelKeys);
   json["program"] = kAppTitle;
   json["version"] = kVersionText;
   json["inputs"] = std::move(inputList);
@@ -127,6 +135,7 @@ std::string RunManifest::Text() const {
   json["damagedStretches"] = std::move(damageList);
   json["warnings"] = warnings;
   json["completed"] = completed;
+  assert(json.size() <= kTopLevelKeys);
   // Names are bytes, not always UTF-8: a byte that is not is written as U+FFFD.
   return json.dump(2, ' ', false, kNotUtf8) + "\n";
 }
