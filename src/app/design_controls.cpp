@@ -77,16 +77,18 @@ void ApplyTextColour(QWidget& widget, design::Colour colour) {
   widget.setPalette(palette);
 }
 
-// Gives a coloured widget its colour again when the application's palette changes.
+// Gives a coloured widget its colour again when the application's palette changes (the desktop
+// switched between a light and a dark theme). Qt tells the application object and the windows of
+// that change, not the widgets inside them.
 class ColourKeeper final : public QObject {
  public:
   ColourKeeper(QWidget& widget, design::Colour colour)
       : QObject(&widget), widget_(widget), colour_(colour) {
-    widget.installEventFilter(this);
+    QApplication::instance()->installEventFilter(this);
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == &widget_ && event->type() == QEvent::ApplicationPaletteChange)
+    if (watched == QApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
       ApplyTextColour(widget_, colour_);
     return false;
   }

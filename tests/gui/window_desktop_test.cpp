@@ -1,18 +1,22 @@
 // The window on a Linux desktop, on Qt's offscreen platform: the captions shown while a message
 // box is up, the status line whole for every sound header, a file given as the argument or
-// dropped landing in its tab's input box, every mnemonic and shortcut, the tab order, the
-// tooltips of texts that do not fit, the output folder link and the message when no program
-// can show a report or a folder.
+// dropped landing in its tab's input box (a folder does not), every mnemonic and shortcut (also
+// from the Basic Information dialog), the tab order, the names a screen reader says, the blue
+// texts on a dark palette, the About page's licence, the tooltips of texts that do not fit, the
+// output folder link and the message when no program can show a report or a folder.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPalette>
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -290,6 +294,20 @@ TEST_F(WindowDesktopTest, FileDroppedOnAnEditBoxIsTheWindowsAndTextDroppedIsTheB
   EXPECT_EQ(TextOf("txtSingFile"), DefaultReportPath());
 }
 
+TEST_F(WindowDesktopTest, DroppedFolderIsNotTakenAndTheFileBesideItIs) {
+  const QUrl folder = QUrl::fromLocalFile(QString::fromStdString(temp.path().string()));
+  for (QWidget* target :
+       {static_cast<QWidget*>(window.get()), static_cast<QWidget*>(&Edit("txtIPF"))}) {
+    Drop(*target, {folder});
+    EXPECT_EQ(TextOf("txtIPF"), "");
+    EXPECT_EQ(window->state().inputPath, "");
+  }
+  const std::string input = DetailFile("file0001.dat");
+  Drop(*window, {folder, QUrl::fromLocalFile(QString::fromStdString(input))});
+  EXPECT_EQ(TextOf("txtIPF"), input);
+  EXPECT_EQ(window->state().inputPath, input);
+}
+
 TEST_F(WindowDesktopTest, NothingIsTakenFromADropDuringARun) {
   const std::string input = DetailFile("file0001.dat");
   const std::string taxil = TaxilFile("taxil0001.dat");
@@ -389,6 +407,23 @@ TEST_F(WindowDesktopTest, CtrlOBrowsesOnTheCurrentTabCtrlQAndCtrlWClose) {
   EXPECT_EQ(ends, 2);
 }
 
+TEST_F(WindowDesktopTest, CtrlQAndCtrlWCloseAlsoWhileBasicInformationIsTheActiveWindow) {
+  const std::string input = DetailFile("file0001.dat");
+  FrmInfo& dialog = window->basicInfoDialog();
+  for (const Qt::Key key : {Qt::Key_Q, Qt::Key_W}) {
+    window->show();
+    Type("txtIPF", input);
+    Click("cmdGO");
+    ASSERT_TRUE(DialogOpen());
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const int before = ends;
+    QTest::keyClick(&dialog, key, Qt::ControlModifier);
+    EXPECT_EQ(ends, before + 1) << QKeySequence(key).toString().toStdString();
+    EXPECT_FALSE(DialogOpen());
+  }
+}
+
 TEST_F(WindowDesktopTest, EscapeClosesBasicInformation) {
   Type("txtIPF", DetailFile("file0001.dat"));
   Click("cmdGO");
@@ -427,6 +462,100 @@ TEST_F(WindowDesktopTest, TabGoesTopToBottomLeftColumnBeforeRight) {
       (std::vector<std::string>{"chkHFT1", "chkHET1", "chkCD1", "chkCT1", "chkID1", "chkCntr1",
                                 "chkCntr2", "chkCntr3", "chkCntr4", "chkADInfo", "txtIPF1",
                                 "cmdBrowse1", "txtOPF1", "cmdGO1", "cmdVRF1", "cmdNO1"}));
+}
+
+// -- Screen readers, dark palettes, the About page -----------------------------------------
+
+// What a screen reader says for a control: the name its accessible interface gives, and the
+// label it is labelled by (the first of its label relations).
+std::string SpokenName(QWidget& widget) {
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&widget);
+  return spoken != nullptr ? spoken->text(QAccessible::Name).toStdString() : std::string();
+}
+std::string LabelledBy(QWidget& widget) {
+  QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&widget);
+  if (spoken == nullptr)
+    return std::string();
+  const auto labels = spoken->relations(QAccessible::Label);
+  return labels.empty() ? std::string()
+                        : labels.front().first->text(QAccessible::Name).toStdString();
+}
+
+TEST_F(WindowDesktopTest, EveryBoxIsNamedAfterItsLabelSoInputAndOutputAreToldApart) {
+  const std::vector<std::pair<const char*, const char*>> boxes = {
+      {"txtIPF", "Input Binary File Name"}, {"txtSingFile", "O/P Single File Name"},
+      {"txtCgID", "Calling Number"},        {"txtCdID", "Called Number"},
+      {"txtRec", "No of Records"},          {"txtIPF1", "Input Binary File Name"},
+      {"txtOPF1", "Out Put File Name"},
+  };
+  for (const auto& [name, label] : boxes) {
+    EXPECT_EQ(SpokenName(Edit(name)), label) << name;
+    EXPECT_EQ(LabelledBy(Edit(name)), label) << name;
+  }
+  // On Linux the name of an editable drop-down list is its text; its label comes by relation.
+  EXPECT_EQ(LabelledBy(Find<QComboBox>("Combo1")), "Delimiter");
+  EXPECT_NE(SpokenName(Edit("txtIPF")), SpokenName(Edit("txtSingFile")));
+  EXPECT_NE(SpokenName(Edit("txtIPF1")), SpokenName(Edit("txtOPF1")));
+}
+
+// The texts drawn in the dark blue of the window (the "Report" frames, their labels and the
+// values of Basic Information) and in the banner's blue.
+struct BlueText {
+  const char* name;
+  QColor designed;
+};
+const std::vector<BlueText> kBlueTexts = {
+    {"FrameReport", QColor(0, 0, 192)},  {"lbldir", QColor(0, 0, 192)},
+    {"lblRpt", QColor(0, 0, 192)},       {"lblrcd", QColor(0, 0, 192)},
+    {"FrameReport1", QColor(0, 0, 192)}, {"lblRpt1", QColor(0, 0, 192)},
+    {"lblBasInfo0", QColor(0, 0, 192)},  {"lblBasInfo5", QColor(0, 0, 192)},
+    {"lblVarnex", QColor(0, 0, 255)},
+};
+
+QPalette PaletteOf(const QColor& window, const QColor& text, const QColor& link) {
+  QPalette palette = QApplication::palette();
+  palette.setColor(QPalette::Window, window);
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Link, link);
+  return palette;
+}
+
+TEST_F(WindowDesktopTest, BlueTextsTakeTheLinkColourOnADarkPaletteAndKeepTheirBlueOnALightOne) {
+  const QPalette before = QApplication::palette();
+  auto shown = [this](const char* name) {
+    auto* widget = window->findChild<QWidget*>(name);
+    if (widget == nullptr)
+      widget = window->basicInfoDialog().findChild<QWidget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget != nullptr ? widget->palette().color(QPalette::WindowText) : QColor();
+  };
+  // The desktop turns dark while the window is open, and a window opens on the dark desktop.
+  const QColor link(120, 180, 255);
+  QApplication::setPalette(PaletteOf(QColor(30, 30, 30), Qt::white, link));
+  for (const BlueText& text : kBlueTexts)
+    EXPECT_EQ(shown(text.name), link) << text.name;
+  {
+    FrmBill opened;
+    EXPECT_EQ(opened.findChild<QWidget*>("lblRpt")->palette().color(QPalette::WindowText), link);
+  }
+  // A light palette, whatever its link colour, keeps the window's own blues exactly.
+  QApplication::setPalette(PaletteOf(QColor(240, 240, 240), Qt::black, QColor(0, 120, 0)));
+  for (const BlueText& text : kBlueTexts)
+    EXPECT_EQ(shown(text.name), text.designed) << text.name;
+  QApplication::setPalette(before);
+  for (const BlueText& text : kBlueTexts)
+    EXPECT_EQ(shown(text.name), text.designed) << text.name;
+}
+
+TEST_F(WindowDesktopTest, AboutPageNamesTheLicence) {
+  std::vector<std::string> lines;
+  for (const QLabel* label : Find<QWidget>("pageAbout").findChildren<QLabel*>())
+    lines.push_back(label->text().toStdString());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), "(C) The Varnex authors. MIT licence: see LICENSE."),
+      lines.end());
+  for (const std::string& line : lines)
+    EXPECT_EQ(line.find("All rights reserved"), std::string::npos) << line;
 }
 
 // -- Tooltips, the folder link, no program to show ----------------------------------------
