@@ -13,6 +13,7 @@
 #include "detail/extraction_run.h"
 #include "label/file_label.h"
 #include "taxil/taxil_report.h"
+#include "win/caption_fit.h"
 #include "win/control_ids.h"
 #include "win/win_text.h"
 
@@ -35,8 +36,11 @@ enum : WORD {
 
 constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kMainExStyle = WS_EX_CONTROLPARENT;
-constexpr DWORD kInfoStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-constexpr DWORD kInfoExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+// Basic Information: a fixed single border like the main window's, with its icon in the caption
+// (a modal dialog frame would show none). Its box is drawn over the dialog's own background, so
+// the dialog does not leave its children out of what it paints.
+constexpr DWORD kInfoStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kInfoExStyle = WS_EX_CONTROLPARENT;
 
 HINSTANCE Instance() {
   return ::GetModuleHandleW(nullptr);
@@ -159,6 +163,14 @@ std::wstring AbsolutePathOf(const std::wstring& path) {
 
 }  // namespace
 
+LOGFONTW SystemMessageFont(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0,
+                               static_cast<UINT>(dpi));
+  return metrics.lfMessageFont;
+}
+
 FrmBill::FrmBill() : port_(*this), state_(port_, clock_) {
   RegisterClasses();
   CreateWindows();
@@ -187,8 +199,9 @@ FrmBill::~FrmBill() {
 }
 
 void FrmBill::CreateWindows() {
+  // Every window is sized and placed by LayOut, from the design.
   hwnd_ = ::CreateWindowExW(kMainExStyle, kMainClass, L"", kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            600, 500, nullptr, nullptr, Instance(), nullptr);
+                            0, 0, nullptr, nullptr, Instance(), nullptr);
   ::SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MainProc));
   dpi_ = static_cast<int>(::GetDpiForWindow(hwnd_));
@@ -213,7 +226,7 @@ void FrmBill::CreateWindows() {
   }
 
   info_ = ::CreateWindowExW(kInfoExStyle, kInfoClass, Wide(design::kBasicInfoCaption).c_str(),
-                            kInfoStyle, CW_USEDEFAULT, CW_USEDEFAULT, 320, 200, hwnd_, nullptr,
+                            kInfoStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, hwnd_, nullptr,
                             Instance(), nullptr);
   ::SetWindowLongPtrW(info_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   ::SetWindowLongPtrW(info_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&InfoProc));
@@ -358,11 +371,8 @@ void FrmBill::CreateFonts() {
       ::DeleteObject(font);
     font = nullptr;
   }
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof(metrics);
-  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0,
-                               static_cast<UINT>(dpi_));
-  LOGFONTW standard = metrics.lfMessageFont;
+  // The message font, at the height at which the design's captions fit their controls.
+  LOGFONTW standard = FittingFont(messageFont(dpi_), dpi_);
   fonts_[static_cast<std::size_t>(design::Look::Standard)] = ::CreateFontIndirectW(&standard);
   LOGFONTW bold = standard;
   bold.lfWeight = FW_BOLD;
@@ -732,6 +742,10 @@ LRESULT FrmBill::OnMain(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_SETTINGCHANGE:
+      if (wParam == SPI_SETNONCLIENTMETRICS)
+        OnFontsChanged();
+      break;
     case WM_SETCURSOR:
       if (port_.hourglass()) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
@@ -970,6 +984,13 @@ void FrmBill::OnDpiChanged(int dpi, const RECT& suggested) {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
   LayOut();
   ::RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void FrmBill::OnFontsChanged() {
+  CreateFonts();
+  LayOut();
+  for (const HWND window : {hwnd_, info_})
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 LRESULT CALLBACK FrmBill::RecordsKeyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,

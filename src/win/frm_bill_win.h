@@ -1,6 +1,7 @@
 // frmBill on Windows: the main window and the Basic Information dialog in plain Win32, a view of
 // RunState's WindowValues as the Qt window is. Every control is created from the window design
-// (core/window_design.h) and placed at its design place scaled to the monitor's DPI; user edits
+// (core/window_design.h) and placed at its design place scaled to the monitor's DPI, its texts in
+// the system's message font at the height where every caption fits (win/caption_fit.h); user edits
 // write into the window values and call the core's change handlers; a click of an option button
 // selects it through the core's enabling rules; a command button runs its core command. After
 // every command, and when the run asks for a repaint (paced by RepaintPacer), the window shows
@@ -19,6 +20,7 @@
 #include <shellapi.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,6 +38,9 @@ namespace varnex::win {
 inline constexpr int kDetailTab = 0;
 inline constexpr int kTaxilTab = 1;
 inline constexpr int kAboutTab = 2;
+
+// The system's message font at `dpi` (SystemParametersInfoForDpi).
+LOGFONTW SystemMessageFont(int dpi);
 
 class FrmBill {
  public:
@@ -57,6 +62,10 @@ class FrmBill {
 
   // The file-open dialog of both "Browse" buttons; replaceable for tests.
   FilePicker filePicker = &PickFileWithDialog;
+  // The message font at a DPI, which the window's texts take at the height where the design's
+  // captions fit (win/caption_fit.h); read again when the DPI or the system's fonts change
+  // (WM_SETTINGCHANGE). Replaceable for tests.
+  std::function<LOGFONTW(int dpi)> messageFont = &SystemMessageFont;
 
   // Centres the window on its monitor and shows it.
   void Show();
@@ -113,6 +122,7 @@ class FrmBill {
   void OnEdited(const Built& control);
   void OnDropFiles(HDROP drop);
   void OnDpiChanged(int dpi, const RECT& suggested);
+  void OnFontsChanged();
   LRESULT OnCtlColor(HDC dc, HWND control);
   void DrawPicture(const DRAWITEMSTRUCT& item) const;
 

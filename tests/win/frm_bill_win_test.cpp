@@ -11,11 +11,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "win/caption_fit.h"
+#include "win/control_ids.h"
 #include "win/file_pick_win.h"
 #include "win/frm_bill_win.h"
 #include "win/win_text.h"
@@ -618,25 +622,87 @@ TEST_F(FrmBillWinTest, DroppedFileIsTakenAndADroppedFolderIsNot) {
   EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(FrmBillWinTest, MnemonicsClickTheirButtonsAndCtrlQClosesAlsoFromTheDialog) {
-  // Alt+E: Extract Data.
-  EXPECT_TRUE(Press(Control("optData1"), WM_SYSCHAR, 'e'));
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, "No Input File Selected");
-  // Alt+S: Single File.
-  Press(Control("optData1"), WM_SYSCHAR, 's');
-  EXPECT_TRUE(Checked("rad1"));
+// Alt and the underlined letter of a caption click that control on the page shown, never the
+// control of another page with the same letter ("Browse" and "Cancel" are on both).
+TEST_F(FrmBillWinTest, EveryMnemonicClicksItsOwnControlOnThePageShown) {
+  for (const auto& [page, tab] : {std::pair{design::Page::DetailBilling, kDetailTab},
+                                  std::pair{design::Page::TaxilReport, kTaxilTab}}) {
+    window.SelectTab(tab);
+    std::set<char> letters;
+    const HWND keyboard = Control(tab == kDetailTab ? "optData1" : "chkHFT1");
+    for (const design::Control& control : design::ControlsOf(page)) {
+      const char letter = design::MnemonicOf(control.caption != nullptr ? control.caption : "");
+      if (letter == 0)
+        continue;
+      EXPECT_TRUE(letters.insert(letter).second) << "two controls on a page take Alt+" << letter;
+      if (control.kind == design::Kind::OptionButton) {
+        Click("rad0");  // the File Change pair is off under Single File
+        Click(design::Find("rad" + std::to_string(control.index ^ 1))->name);
+        ASSERT_FALSE(Checked(control.name));
+      }
+      if (control.command == design::Command::ViewReportFile) {
+        window.state().window.cmdVRF1Enabled = true;  // as after a report
+        window.ShowValues();
+      }
+      const std::size_t shown = messages.size();
+      const std::size_t asked = filters.size();
+      const std::size_t viewers = started.size();
+      const int ended = ends;
+      EXPECT_TRUE(Press(keyboard, WM_SYSCHAR, static_cast<WPARAM>(letter))) << control.name;
+      switch (control.command) {
+        case design::Command::Browse:
+          ASSERT_EQ(filters.size(), asked + 1) << control.name;
+          EXPECT_EQ(filters.back(), page == design::Page::DetailBilling
+                                        ? design::kDetailInputFilter
+                                        : design::kTaxilInputFilter);
+          break;
+        case design::Command::ExtractData:
+        case design::Command::GenerateReport:
+          EXPECT_EQ(messages.size(), shown + 1) << control.name;
+          break;
+        case design::Command::EndProgram:
+          EXPECT_EQ(ends, ended + 1) << control.name;
+          break;
+        case design::Command::ViewReportFile:
+          EXPECT_GT(started.size(), viewers) << control.name;
+          break;
+        default:
+          EXPECT_TRUE(Checked(control.name)) << control.name;
+          break;
+      }
+      EXPECT_EQ(window.currentTab(), tab);
+    }
+  }
 
+  // Basic Information: Alt+A aborts, Alt+P proceeds.
   std::filesystem::copy_file(Sample("file0001.dat"), temp.path() / "file0001.dat");
   Type("txtIPF", temp.File("file0001.dat"));
-  Click("rad0");
+  messages.clear();
   Click("cmdGO");
   ASSERT_TRUE(DialogOpen());
-  Press(Control("Command2"), WM_KEYDOWN, 'Q', true);
-  EXPECT_EQ(ends, 1);
+  EXPECT_TRUE(Press(Control("Command1"), WM_SYSCHAR, 'a'));
   EXPECT_FALSE(DialogOpen());
-  Press(Control("optData1"), WM_KEYDOWN, 'W', true);
-  EXPECT_EQ(ends, 2);
+  Click("cmdGO");
+  ASSERT_TRUE(DialogOpen());
+  EXPECT_TRUE(Press(Control("Command2"), WM_SYSCHAR, 'p'));
+  EXPECT_FALSE(DialogOpen());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "Data Extraction Completed");
+}
+
+TEST_F(FrmBillWinTest, CtrlQAndCtrlWCloseAlsoWhileBasicInformationIsActive) {
+  std::filesystem::copy_file(Sample("file0001.dat"), temp.path() / "file0001.dat");
+  Type("txtIPF", temp.File("file0001.dat"));
+  for (const WPARAM key : {WPARAM('Q'), WPARAM('W')}) {
+    const int ended = ends;
+    Click("cmdGO");
+    ASSERT_TRUE(DialogOpen());
+    Press(Control("Command2"), WM_KEYDOWN, key, true);
+    EXPECT_EQ(ends, ended + 1) << static_cast<char>(key);
+    EXPECT_FALSE(DialogOpen());
+    Press(Control("optData1"), WM_KEYDOWN, key, true);
+    EXPECT_EQ(ends, ended + 2) << static_cast<char>(key);
+  }
 }
 
 TEST_F(FrmBillWinTest, EscapeAndTheCloseBoxAbortTheDialog) {
@@ -676,6 +742,108 @@ TEST_F(FrmBillWinTest, MovedToAMonitorOfAnotherDpiTheWindowScalesItsPlaces) {
   ::GetWindowRect(Control("txtIPF"), &box);
   EXPECT_EQ(box.right - box.left, 195);
 }
+
+// Basic Information: a window of its own with a fixed border and the program's icon, not modal,
+// its box drawn on the window's face colour around its rows.
+TEST_F(FrmBillWinTest, BasicInformationIsAFixedWindowWithTheIconDrawnOnTheFaceColour) {
+  std::filesystem::copy_file(Sample("file0001.dat"), temp.path() / "file0001.dat");
+  Type("txtIPF", temp.File("file0001.dat"));
+  Click("cmdGO");
+  ASSERT_TRUE(DialogOpen());
+  const HWND dialog = window.basicInfoWindow();
+  EXPECT_EQ(::GetWindow(dialog, GW_OWNER), window.hwnd());
+  EXPECT_TRUE(::IsWindowEnabled(window.hwnd()));
+  const LONG style = ::GetWindowLongW(dialog, GWL_STYLE);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_NE(::SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0);
+  RECT client{};
+  ::GetClientRect(dialog, &client);
+  EXPECT_EQ(client.right, ::MulDiv(design::kBasicInfoWidth, window.dpi(), 96));
+  EXPECT_EQ(client.bottom, ::MulDiv(design::kBasicInfoHeight, window.dpi(), 96));
+
+  ::UpdateWindow(dialog);
+  const HDC dc = ::GetDC(dialog);
+  const design::Rect box = design::Find("Frame1")->place;
+  const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+  // Inside the box, left of the rows' captions, from its top to its bottom.
+  for (int y = box.y + 4; y < box.y + box.height - 4; ++y) {
+    EXPECT_EQ(::GetPixel(dc, ::MulDiv(box.x + 5, window.dpi(), 96), ::MulDiv(y, window.dpi(), 96)),
+              face)
+        << "at y " << y;
+  }
+  ::ReleaseDC(dialog, dc);
+}
+
+// The window's texts take the system's message font, at the height where every fixed caption of
+// the design fits its control: a message font wider than the design's (Segoe UI 9 points on
+// Windows 10 and 11) is taken a little smaller, never below three quarters of its height.
+struct MessageFontCase {
+  const char* name;
+  const wchar_t* face;  // "" for the system's own
+  LONG height;
+  bool fitsAsItIs;
+};
+void PrintTo(const MessageFontCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class CaptionFitTest : public FrmBillWinTest,
+                       public ::testing::WithParamInterface<MessageFontCase> {};
+
+TEST_P(CaptionFitTest, EveryFixedCaptionFitsItsControl) {
+  const MessageFontCase& c = GetParam();
+  LOGFONTW message = SystemMessageFont(window.dpi());
+  if (*c.face != L'\0') {
+    ::lstrcpynW(message.lfFaceName, c.face, LF_FACESIZE);
+    message.lfHeight = c.height;
+    window.messageFont = [message](int) { return message; };
+    ::SendMessageW(window.hwnd(), WM_SETTINGCHANGE, SPI_SETNONCLIENTMETRICS, 0);
+  }
+  LOGFONTW shown{};
+  ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(Control("lblIPF"), WM_GETFONT, 0, 0)),
+               sizeof(shown), &shown);
+  EXPECT_EQ(std::wstring(shown.lfFaceName), std::wstring(message.lfFaceName));
+  EXPECT_LE(std::labs(shown.lfHeight), std::labs(message.lfHeight));
+  EXPECT_GE(std::labs(shown.lfHeight) * 4, std::labs(message.lfHeight) * 3);
+  if (c.fitsAsItIs) {
+    EXPECT_EQ(shown.lfHeight, message.lfHeight);
+  }
+
+  const HDC dc = ::CreateCompatibleDC(nullptr);
+  int checked = 0;
+  for (const design::Page page : {design::Page::DetailBilling, design::Page::TaxilReport,
+                                  design::Page::About, design::Page::BasicInformation}) {
+    const HWND parent = page == design::Page::BasicInformation
+                            ? window.basicInfoWindow()
+                            : Control(design::kPageNames[static_cast<std::size_t>(page)]);
+    const auto controls = design::ControlsOf(page);
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+      if (!HasFixedCaption(controls[i]))
+        continue;
+      const HWND control = ::GetDlgItem(parent, ControlIdOf(page, i));
+      ASSERT_NE(control, nullptr) << controls[i].caption;
+      const HGDIOBJ old =
+          ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+      RECT room{};
+      ::GetClientRect(control, &room);
+      EXPECT_LE(NeededWidth(dc, controls[i], window.dpi()), room.right) << controls[i].caption;
+      ::SelectObject(dc, old);
+      ++checked;
+    }
+  }
+  ::DeleteDC(dc);
+  EXPECT_GT(checked, 80);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MessageFonts, CaptionFitTest,
+    ::testing::Values(MessageFontCase{"TheSystems", L"", 0, false},
+                      // Liberation Sans has the widths of Arial, about those of Segoe UI: at 9
+                      // points some captions would be cut, at 8 points all fit.
+                      MessageFontCase{"AsWideAsSegoeUi9Points", L"Liberation Sans", -12, false},
+                      MessageFontCase{"AsWideAsSegoeUi8Points", L"Liberation Sans", -11, true},
+                      MessageFontCase{"Wider", L"DejaVu Sans", -12, false}),
+    [](const ::testing::TestParamInfo<MessageFontCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace varnex::win

@@ -108,6 +108,24 @@ void Settle() {
   std::this_thread::sleep_for(std::chrono::milliseconds(700));
 }
 
+// Waits until the control is enabled: the command that enables it has ended.
+bool WaitEnabled(HWND control, int seconds = 60) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (::IsWindowEnabled(control))
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The window drawn whole again, so that no picture of a closed message box stays on it.
+void Redraw(HWND window) {
+  ::RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Settle();
+}
+
 // The message box's text and title as one line; then it is answered with OK.
 std::string Answer(HWND box) {
   const std::string line = Utf8(TextOf(box)) + ": " + Utf8(TextOf(::GetDlgItem(box, 0xFFFF)));
@@ -280,10 +298,13 @@ int Screenshots(const std::wstring& program, const std::wstring& folder, const s
   if (box == nullptr)
     return 1;
   std::printf("%s\n", Answer(box).c_str());
-  Settle();
+  if (!WaitEnabled(ControlOf(window, "cmdVRF1")))
+    return 1;
+  Redraw(window);
   saved = Capture(AreaOf({window}), folder + L"\\windows-taxil-report.bmp") && saved;
 
   tab(2);
+  Redraw(window);
   saved = Capture(AreaOf({window}), folder + L"\\windows-about.bmp") && saved;
   return End(window, run) == 0 && saved ? 0 : 1;
 }

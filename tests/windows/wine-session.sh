@@ -3,8 +3,9 @@
 # /dev/null (so that none of them holds a pipe of the CI log open), no debugger, no messages of
 # Wine's own; when the script exits, the server is stopped and the prefix removed. Windows are
 # made with Wine's null display driver (no X server needed, nothing shown), unless
-# VARNEX_WINE_DISPLAY=x11 asks for the X display of DISPLAY (scripts/screenshots). Sets WINE
-# (the program loader) and WINEPREFIX; tests/windows/wine-run runs the build's programs in it.
+# VARNEX_WINE_DISPLAY=x11 asks for the X display of DISPLAY (scripts/screenshots); Wine's own
+# fonts are in its Fonts folder. Sets WINE (the program loader) and WINEPREFIX;
+# tests/windows/wine-run runs the build's programs in it.
 # A script that sources this and has an exit trap of its own calls end_wine_session from it.
 wine_session_root=$(mktemp -d "${TMPDIR:-/tmp}/varnex-wine.XXXXXX")
 export WINEPREFIX=$wine_session_root/prefix
@@ -35,6 +36,12 @@ trap end_wine_session EXIT
 mkdir -p "$WINEPREFIX"
 "$wine_server" -p </dev/null >/dev/null 2>&1
 "$WINE" wineboot --init </dev/null >/dev/null 2>&1
+# Wine's own fonts (Debian's fonts-wine: Tahoma, the message font of its desktop, and Marlett,
+# whose glyphs are the caption buttons) in the prefix's Fonts folder, where Debian's Wine looks
+# for them: without them the windows get a substitute face and an "r" for the close button.
+for font in /usr/share/wine/fonts/*.ttf; do
+  [ -e "$font" ] && ln -sf "$font" "$WINEPREFIX/drive_c/windows/Fonts/"
+done
 if [ "${VARNEX_WINE_DISPLAY:-null}" = x11 ]; then
   # Wine draws the windows' frames itself, as Windows does, with no window manager.
   "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f </dev/null >/dev/null 2>&1
