@@ -151,16 +151,6 @@ std::wstring FolderOf(const std::wstring& path) {
   return path.substr(0, cut == 2 && path[1] == L':' ? cut + 1 : cut);
 }
 
-std::wstring AbsolutePathOf(const std::wstring& path) {
-  const DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (length == 0)
-    return path;
-  std::wstring absolute(length, L'\0');
-  const DWORD written = ::GetFullPathNameW(path.c_str(), length, absolute.data(), nullptr);
-  absolute.resize(written);
-  return absolute;
-}
-
 }  // namespace
 
 LOGFONTW SystemMessageFont(int dpi) {
@@ -653,7 +643,7 @@ int FrmBill::currentTab() const {
 }
 
 void FrmBill::OpenFile(const std::wstring& path) {
-  const std::wstring absolute = AbsolutePathOf(path);
+  const std::wstring absolute = FullPathOf(path);
   const bool taxil = varnex::IsTaxilFile(Utf8(absolute));
   SelectTab(taxil ? kTaxilTab : kDetailTab);
   const HWND box = Control(taxil ? "txtIPF1" : "txtIPF");
@@ -1018,9 +1008,13 @@ LRESULT CALLBACK FrmBill::RecordsKeyProc(HWND hwnd, UINT message, WPARAM wParam,
 template <typename Command>
 void FrmBill::Run(Command command) {
   TakeDelimiterText();
+  // No file is taken while a command runs: Explorer shows that a drop is refused, rather than
+  // handing the drop over once the run has ended.
+  ::DragAcceptFiles(hwnd_, FALSE);
   port_.BeginCommand();
   command(state_);
   port_.EndCommand();
+  ::DragAcceptFiles(hwnd_, TRUE);
   ShowValues();
 }
 
@@ -1036,14 +1030,14 @@ void FrmBill::Proceed() {
     return;
   // The folder the run wrote into: the output directory, or the single file's folder.
   LinkOutputFolder(state_.options.multiFile ? Wide(state_.outputDir)
-                                            : FolderOf(AbsolutePathOf(Wide(state_.outputPath))));
+                                            : FolderOf(FullPathOf(Wide(state_.outputPath))));
 }
 
 void FrmBill::GenerateReport() {
   varnex::Outcome outcome = varnex::Outcome::Stopped;
   Run([&outcome](RunState& state) { outcome = ModTaxil::RunTaxilReport(state); });
   notes_[Control("lblRpt1")] =
-      varnex::RanToItsEnd(outcome) ? AbsolutePathOf(Wide(state_.reportPath)) : std::wstring();
+      varnex::RanToItsEnd(outcome) ? FullPathOf(Wide(state_.reportPath)) : std::wstring();
 }
 
 void FrmBill::Browse(design::Page page) {

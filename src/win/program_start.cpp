@@ -80,8 +80,11 @@ std::vector<std::wstring> ReportViewers() {
 }
 
 bool OpenInReportViewer(const ProgramStarter& start, const std::wstring& path) {
+  // The full path, so that no viewer takes the name for an option of its own: "/p" prints, for
+  // write.exe and Notepad.
+  const std::wstring report = FullPathOf(path);
   for (const std::wstring& viewer : ReportViewers()) {
-    if (StartWith(start, viewer, path))
+    if (StartWith(start, viewer, report))
       return true;
   }
   return false;

@@ -20,7 +20,7 @@ bool StartProgram(const std::wstring& program, const std::wstring& commandLine);
 // The programs that can show a report, in the order they are tried: write.exe of the system (as
 // the switch's staff know it), the program Windows keeps for .txt files, then notepad.exe.
 std::vector<std::wstring> ReportViewers();
-// Shows `path` in the first of ReportViewers that starts; false when none did.
+// Shows `path`, made absolute, in the first of ReportViewers that starts; false when none did.
 bool OpenInReportViewer(const ProgramStarter& start, const std::wstring& path);
 
 // Opens `folder` in Explorer; false when Explorer could not be started.

@@ -28,6 +28,16 @@ void SetWindowTextIfChanged(HWND window, const std::wstring& text) {
     ::SetWindowTextW(window, text.c_str());
 }
 
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD length = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (length == 0)
+    return path;
+  std::wstring absolute(length, L'\0');
+  const DWORD written = ::GetFullPathNameW(path.c_str(), length, absolute.data(), nullptr);
+  absolute.resize(written);
+  return absolute;
+}
+
 std::wstring QuotedArgument(const std::wstring& argument) {
   std::wstring quoted = L"\"";
   std::size_t backslashes = 0;

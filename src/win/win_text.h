@@ -17,6 +17,9 @@ std::wstring WindowText(HWND window);
 // Sets the text of a window when it differs, so that a box keeps its caret and selection.
 void SetWindowTextIfChanged(HWND window, const std::wstring& text);
 
+// `path` made absolute for the current folder (GetFullPathNameW); as it is when it names nothing.
+std::wstring FullPathOf(const std::wstring& path);
+
 // `argument` as one argument of a command line, quoted as CommandLineToArgvW reads it back.
 std::wstring QuotedArgument(const std::wstring& argument);
 

@@ -234,6 +234,40 @@ TEST_F(FrmBillWinTest, ControlsStandWhereTheDesignPutsThemInItsTabOrder) {
                               L"(C) The Varnex authors. MIT licence: see LICENSE.") != nullptr);
 }
 
+// Tab itself, as the message loop hands it to the window, goes through each page in the design's
+// order, past the disabled controls and into each pair of option buttons at its selected one.
+TEST_F(FrmBillWinTest, TabKeyGoesThroughEachPageInTheDesignsOrder) {
+  for (const auto& [page, tab] : {std::pair{design::Page::DetailBilling, kDetailTab},
+                                  std::pair{design::Page::TaxilReport, kTaxilTab}}) {
+    window.SelectTab(tab);
+    std::vector<HWND> expected;
+    for (const design::Control& control : design::ControlsOf(page)) {
+      if (*control.name == '\0')
+        continue;
+      const HWND hwnd = Control(control.name);
+      const bool stop =
+          control.kind == design::Kind::Edit || control.kind == design::Kind::RecordsEdit ||
+          control.kind == design::Kind::Button || control.kind == design::Kind::CheckBox ||
+          control.kind == design::Kind::OptionButton || control.kind == design::Kind::ComboBox;
+      const bool otherOfAPair = control.kind == design::Kind::OptionButton &&
+                                ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) != BST_CHECKED;
+      if (stop && !otherOfAPair && ::IsWindowEnabled(hwnd))
+        expected.push_back(hwnd);
+    }
+    ASSERT_GT(expected.size(), 10u);
+    ::SetFocus(expected.front());
+    ASSERT_EQ(::GetFocus(), expected.front());
+    for (std::size_t i = 1; i <= expected.size(); ++i) {
+      Press(::GetFocus(), WM_KEYDOWN, VK_TAB);
+      // The combo box's own edit takes the focus for it.
+      HWND focus = ::GetFocus();
+      if (::GetParent(focus) == expected[i % expected.size()])
+        focus = ::GetParent(focus);
+      EXPECT_EQ(focus, expected[i % expected.size()]) << "Tab " << i << " on page " << tab;
+    }
+  }
+}
+
 struct EnablingCase {
   const char* name;
   std::vector<const char*> clicks;
@@ -481,6 +515,20 @@ TEST_F(FrmBillWinTest, TaxilReportIsVarnexClisAndViewReportFileStartsWriteThenTh
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[1],
             (Message{"No program to show " + report + " was found", "", MessageIcon::Information}));
+
+  // A report named from the current folder reaches the viewer as its full path, so that a name
+  // like "/p" is never an option of the viewer's (print).
+  started.clear();
+  starts = [](const std::wstring&) { return true; };
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(temp.path());
+  Type("txtOPF1", "/p");
+  Click("cmdVRF1");
+  std::filesystem::current_path(before);
+  ASSERT_EQ(started.size(), 1u);
+  const std::wstring& line = started[0].commandLine;
+  EXPECT_EQ(line.rfind(L"\"write.exe\" \"", 0), 0u) << line;
+  EXPECT_EQ(line.substr(line.size() - 4), L":\\p\"") << line;  // the root of a drive
 }
 
 TEST_F(FrmBillWinTest, OutputLocationLineOpensItsFolderInExplorer) {
@@ -620,6 +668,30 @@ TEST_F(FrmBillWinTest, DroppedFileIsTakenAndADroppedFolderIsNot) {
   EXPECT_EQ(window.currentTab(), kTaxilTab);
   EXPECT_EQ(Text("txtIPF1"), Sample("taxil0001.dat"));
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(FrmBillWinTest, NothingIsTakenFromADropDuringARun) {
+  auto acceptsFiles = [this] {
+    return (::GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES) != 0;
+  };
+  std::filesystem::copy_file(Sample("file0001.dat"), temp.path() / "file0001.dat");
+  Type("txtIPF", temp.File("file0001.dat"));
+  Click("cmdGO");
+  ASSERT_TRUE(DialogOpen());
+  EXPECT_TRUE(acceptsFiles());
+  bool refused = false;
+  onMessage = [&] {  // the summary, while the run still holds the window
+    refused = !acceptsFiles();
+    ::SendMessageW(window.hwnd(), WM_DROPFILES,
+                   reinterpret_cast<WPARAM>(DropOf({Wide(Sample("taxil0001.dat"))})), 0);
+  };
+  Click("Command1");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(acceptsFiles());
+  EXPECT_EQ(Text("txtIPF1"), "");
+  EXPECT_EQ(window.currentTab(), kDetailTab);
+  EXPECT_EQ(window.state().inputPath, temp.File("file0001.dat"));
 }
 
 // Alt and the underlined letter of a caption click that control on the page shown, never the
