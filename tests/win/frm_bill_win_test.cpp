@@ -62,6 +62,23 @@ std::map<std::string, std::string> FilesUnder(const std::filesystem::path& folde
   return files;
 }
 
+// Whether Tab stops at the control: a box, a button or a check box, and of a pair of option
+// buttons the selected one (Tab enters a pair there; the arrow keys move within it).
+bool TabStopsAt(const design::Control& control, HWND hwnd) {
+  switch (control.kind) {
+    case design::Kind::Edit:
+    case design::Kind::RecordsEdit:
+    case design::Kind::Button:
+    case design::Kind::CheckBox:
+    case design::Kind::ComboBox:
+      return true;
+    case design::Kind::OptionButton:
+      return ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    default:
+      return false;
+  }
+}
+
 struct Started {
   std::wstring program;
   std::wstring commandLine;
@@ -204,14 +221,7 @@ TEST_F(FrmBillWinTest, ControlsStandWhereTheDesignPutsThemInItsTabOrder) {
         EXPECT_EQ(::GetWindow(hwnd, GW_HWNDPREV), Control(control.buddy)) << control.name;
         EXPECT_EQ(Utf8(WindowText(Control(control.buddy))), design::AccessibleName(control));
       }
-      const bool tabStop =
-          control.kind == design::Kind::Edit || control.kind == design::Kind::RecordsEdit ||
-          control.kind == design::Kind::Button || control.kind == design::Kind::CheckBox ||
-          control.kind == design::Kind::OptionButton || control.kind == design::Kind::ComboBox;
-      // Tab enters a pair of option buttons at its selected one; the arrow keys move within.
-      const bool otherOfAPair = control.kind == design::Kind::OptionButton &&
-                                ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) != BST_CHECKED;
-      if (tabStop && !otherOfAPair)
+      if (TabStopsAt(control, hwnd))
         focusable.push_back(hwnd);
     }
     if (focusable.empty())
@@ -245,13 +255,7 @@ TEST_F(FrmBillWinTest, TabKeyGoesThroughEachPageInTheDesignsOrder) {
       if (*control.name == '\0')
         continue;
       const HWND hwnd = Control(control.name);
-      const bool stop =
-          control.kind == design::Kind::Edit || control.kind == design::Kind::RecordsEdit ||
-          control.kind == design::Kind::Button || control.kind == design::Kind::CheckBox ||
-          control.kind == design::Kind::OptionButton || control.kind == design::Kind::ComboBox;
-      const bool otherOfAPair = control.kind == design::Kind::OptionButton &&
-                                ::SendMessageW(hwnd, BM_GETCHECK, 0, 0) != BST_CHECKED;
-      if (stop && !otherOfAPair && ::IsWindowEnabled(hwnd))
+      if (TabStopsAt(control, hwnd) && ::IsWindowEnabled(hwnd))
         expected.push_back(hwnd);
     }
     ASSERT_GT(expected.size(), 10u);
