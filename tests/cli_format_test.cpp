@@ -43,8 +43,7 @@ const std::string kCsvHeaderRow =
 
 // The JSON line of a call of kFiveCalls with the start-up fields.
 std::string JsonLine(const SimpleCall& call) {
-  const std::string iso = call.date == "2005-5-1" ? "2005-05-01" : "2005-05-02";
-  return R"({"DATE":")" + iso + R"(","TIME":"09:30:05","CALLIN_ID":")" + call.calling +
+  return R"({"DATE":")" + call.IsoDate() + R"(","TIME":"09:30:05","CALLIN_ID":")" + call.calling +
          R"(","DIALLED_DIGITS":"0442345678","DURATION":120,"UNITS":3,"OTGP_ID":"0012",)" +
          R"("ITGP_ID":"1234"})" + "\n";
 }
@@ -54,7 +53,7 @@ std::string Expected(const std::string& format, const std::vector<int>& picked) 
   std::string text = format == "csv" ? kCsvHeaderRow : "";
   for (const int i : picked) {
     const SimpleCall& call = kFiveCalls[static_cast<std::size_t>(i)];
-    text += format == "csv" ? call.Line(true) : JsonLine(call);
+    text += format == "csv" ? call.CsvLine() : JsonLine(call);
   }
   return text;
 }
@@ -190,30 +189,23 @@ TEST_F(CliFormatTest, MergeContinuesFilesUnderTheirOneHeaderRow) {
   }
 }
 
-// The CSV header row names the fields chosen, in line order; with none it is an empty line, as
-// every record line is.
+// The CSV header row names the fields chosen, in line order.
 TEST_F(CliFormatTest, HeaderRowOfTheChosenFields) {
   const std::string single = dir.File("calls.csv");
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"UNITS,date,1", "HEAD_FN,DATE,UNITS\r\n11,2005-5-1,3\r\n"},
-      {"", "\r\n\r\n"},
-  };
-  for (const auto& [fields, expected] : cases) {
-    const ProgramResult result = Extract(
-        {"--single", single, "--format", "csv", "--fields", fields, "--calling", "2345001"});
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(ReadFileBytes(single), expected) << fields;
-  }
+  const ProgramResult result = Extract({"--single", single, "--format", "csv", "--fields",
+                                        "UNITS,date,1", "--calling", "2345001"});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(ReadFileBytes(single), "HEAD_FN,DATE,UNITS\r\n11,2005-05-01,3\r\n");
 }
 
-// The call date of a JSON line: YYYY-MM-DD when its month and day are a date of its year, else
-// its text as printed; CSV keeps the printed text. The header is of day 10 of 2005, so a later
-// day of the year belongs to 2004, a leap year.
-TEST_F(CliFormatTest, CallDateInJsonLinesIsIsoWhenItIsADate) {
+// The call date of both forms for tools: YYYY-MM-DD when its month and day are a date of its
+// year, else its text as printed, which the delimited form keeps for every date. The header is
+// of day 10 of 2005, so a later day of the year belongs to 2004, a leap year.
+TEST_F(CliFormatTest, CallDateInTheToolsFormsIsIsoWhenItIsADate) {
   struct Case {
     std::string day;  // BCD day of the year
     std::string printed;
-    std::string json;
+    std::string iso;
   };
   const std::vector<Case> cases = {
       {"0005", "2005-1-5", "2005-01-05"},   {"0010", "2005-1-10", "2005-01-10"},
@@ -226,21 +218,30 @@ TEST_F(CliFormatTest, CallDateInJsonLinesIsIsoWhenItIsADate) {
   std::vector<CallRecordSpec> records;
   std::string csv = "DATE\r\n";
   std::string json;
+  std::string delimited;
   for (const Case& c : cases) {
     CallRecordSpec record;
     record.dayOfYear = c.day;
     records.push_back(record);
-    csv += c.printed + "\r\n";
-    json += R"({"DATE":")" + c.json + "\"}\n";
+    csv += c.iso + "\r\n";
+    json += R"({"DATE":")" + c.iso + "\"}\n";
+    delimited += c.printed + "\r\n";
   }
   records.push_back(CallRecordSpec::EndOfData());
   WriteFileBytes(input, BuildDetailFile(spec, records));
-  for (const auto& [format, expected] : {std::pair{"csv", csv}, std::pair{"jsonl", json}}) {
-    const std::string single = dir.File(std::string("dates.") + format);
-    const ProgramResult result =
-        Extract({"--single", single, "--format", format, "--fields", "DATE"});
+  const struct {
+    std::string option;
+    std::string value;
+    std::string expected;
+  } forms[] = {{"--format", "csv", csv}, {"--format", "jsonl", json}, {"--delimited", "", delimited}};
+  for (const auto& form : forms) {
+    const std::string single = dir.File("dates." + form.value);
+    std::vector<std::string> arguments = {"--single", single, "--fields", "DATE", form.option};
+    if (!form.value.empty())
+      arguments.push_back(form.value);
+    const ProgramResult result = Extract(arguments);
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_EQ(ReadFileBytes(single), expected) << format;
+    EXPECT_EQ(ReadFileBytes(single), form.expected) << form.option << form.value;
   }
 }
 
@@ -270,17 +271,21 @@ TEST_F(CliFormatTest, ManifestClaimsTheFilesOfEveryForm) {
 }
 
 // Python reads a spreadsheet's CSV and a pipeline's JSON Lines as they are meant: each row a list
-// of the texts, each line one object of typed values.
-constexpr const char* kReadBack = R"(import csv, json, sys
+// of the texts, whose call date sqlite's date() takes for a date, and each line one object of
+// typed values.
+constexpr const char* kReadBack = R"py(import csv, json, sqlite3, sys
+db = sqlite3.connect(":memory:")
 with open(sys.argv[1], newline="") as f:
-    for row in csv.reader(f, strict=True):
+    for number, row in enumerate(csv.reader(f, strict=True)):
         print("csv", row)
+        if number > 0:
+            print("date", db.execute("select date(?)", (row[1],)).fetchone()[0])
 with open(sys.argv[2], newline="") as f:
     text = f.read()
 assert text.endswith("\n") and "\r" not in text
 for line in text.splitlines():
     print("json", [(key, type(value).__name__, value) for key, value in json.loads(line).items()])
-)";
+)py";
 
 TEST_F(CliFormatTest, ReadBackByPythonsCsvAndJsonModules) {
 #ifdef _WIN32
@@ -308,8 +313,10 @@ TEST_F(CliFormatTest, ReadBackByPythonsCsvAndJsonModules) {
   EXPECT_EQ(read.out,
             "csv ['HEAD_FN', 'DATE', 'TIME', 'CALLIN_ID', 'DIALLED_DIGITS', 'DURATION', "
             "'OPTR_ID']\n"
-            "csv ['11', '2005-5-3', '09:30:05', '2345678', '0442345678', '120', '01-02']\n"
-            "csv ['30', '2005-5-3', '09:30:05', '1234', '0442345678ABCDE', '65535', '0A-0B']\n"
+            "csv ['11', '2005-05-03', '09:30:05', '2345678', '0442345678', '120', '01-02']\n"
+            "date 2005-05-03\n"
+            "csv ['30', '2005-05-03', '09:30:05', '1234', '0442345678ABCDE', '65535', '0A-0B']\n"
+            "date 2005-05-03\n"
             "json [('HEAD_FN', 'str', '11'), ('DATE', 'str', '2005-05-03'), ('TIME', 'str', "
             "'09:30:05'), ('CALLIN_ID', 'str', '2345678'), ('DIALLED_DIGITS', 'str', "
             "'0442345678'), ('DURATION', 'int', 120), ('OPTR_ID', 'str', '01-02')]\n"

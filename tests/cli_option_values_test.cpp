@@ -153,6 +153,11 @@ TEST_F(OptionValuesTest, ValuesItCannotUseAreUsageErrorsNamingTheItem) {
       {{"--format", ""}, false, "--format: unknown form \"\"; the forms are csv and jsonl"},
       {{"--format", "json"}, true, "--format: unknown form \"json\"; the forms are csv and jsonl"},
       {{"--format", "txt"}, true, "--format: unknown form \"txt\"; the forms are csv and jsonl"},
+      // The tools' forms need a field: the window's forms tick none (EmptyListsTickNone).
+      {{"--format", "csv", "--fields", ""}, false, "--fields: no field is chosen"},
+      {{"--fields", "", "--format", "jsonl"}, false, "--fields: no field is chosen"},
+      {{"--columns", "", "--format", "csv"}, true, "--columns: no field is chosen"},
+      {{"--format", "jsonl", "--columns", ""}, true, "--columns: no field is chosen"},
   };
   for (const Refusal& c : cases) {
     const ProgramResult result = c.taxil ? Taxil(c.options) : Extract(c.options);
@@ -161,6 +166,12 @@ TEST_F(OptionValuesTest, ValuesItCannotUseAreUsageErrorsNamingTheItem) {
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')), c.message);
     EXPECT_FALSE(std::filesystem::exists(out)) << c.message;
   }
+}
+
+// An empty list ticks no box in the window's forms, as the window lets one tick none: each call
+// selected gets an empty line.
+TEST_F(OptionValuesTest, EmptyListsTickNone) {
+  EXPECT_EQ(Extracted({"--delimited", "--fields", "", "--calling", "2345"}), "\r\n\r\n\r\n");
 }
 
 // Any other delimiter is put between the fields as it is.

@@ -130,7 +130,7 @@ TEST(CliTaxilTest, FormsForToolsHoldTheRecordsAlone) {
     std::vector<std::string> options;
     std::string report;
   };
-  const std::string csvLine = "5/3/2005,09:30:15,1234,258,10,0,100000,2005-03-17\r\n";
+  const std::string csvLine = "2005-03-05,09:30:15,1234,258,10,0,100000,2005-03-17\r\n";
   const std::string jsonLine =
       R"({"DATE":"2005-03-05","TIME":"09:30:15","CIRCUIT_ID":"1234","COUNTER_1":258,)"
       R"("COUNTER_2":10,"COUNTER_3":0,"COUNTER_4":100000,"EXTRA_INFO":"2005-03-17"})"

@@ -420,7 +420,8 @@ TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
 // The lines of the tools' forms from the same bytes: a CSV line is the delimited line of the
 // fields joined by commas, none of them quoted; a JSON line is an object a JSON parser reads,
 // its keys the column names in line order, each number a JSON number and every other field the
-// string of its delimited text, the call date as YYYY-MM-DD when it is a date of its year.
+// string of its delimited text. In both the call date is YYYY-MM-DD when it is a date of its
+// year.
 TEST(RecordLine, CsvAndJsonLinesHoldTheDelimitedFields) {
   TempDir dir;
   TestBench bench;
@@ -464,16 +465,20 @@ TEST(RecordLine, CsvAndJsonLinesHoldTheDelimitedFields) {
       state.window.optData[field] = CheckState::Checked;
     Modmain::BuildFieldList(state);
     const std::string delimited = lines(varnex::ToolForm::None);
-    EXPECT_EQ(lines(varnex::ToolForm::Csv), delimited);
+    const std::string csv = lines(varnex::ToolForm::Csv);
     const std::string json = lines(varnex::ToolForm::JsonLines);
     EXPECT_EQ(json.find('\r'), std::string::npos);
 
     const std::vector<std::string> delimitedLines = split(delimited, "\r\n");
+    const std::vector<std::string> csvLines = split(csv, "\r\n");
     const std::vector<std::string> jsonLines = split(json, "\n");
     ASSERT_EQ(jsonLines.size(), records.size() + 1);  // the last line ends the file
     ASSERT_EQ(delimitedLines.size(), records.size() + 1);
+    ASSERT_EQ(csvLines.size(), records.size() + 1);
     for (std::size_t n = 0; n < records.size(); ++n) {
       const std::vector<std::string> texts = split(delimitedLines[n], ",");
+      const std::vector<std::string> csvTexts = split(csvLines[n], ",");
+      ASSERT_EQ(csvTexts.size(), texts.size()) << csvLines[n];
       const auto object = nlohmann::ordered_json::parse(jsonLines[n]);
       ASSERT_TRUE(object.is_object()) << jsonLines[n];
       ASSERT_EQ(object.size(), fields.size()) << jsonLines[n];
@@ -481,7 +486,9 @@ TEST(RecordLine, CsvAndJsonLinesHoldTheDelimitedFields) {
       std::size_t k = 0;
       for (const auto& [key, value] : object.items()) {
         const int field = fields[k];
-        const std::string& text = texts[k++];
+        const std::string& text = texts[k];
+        EXPECT_EQ(csvTexts[k++], field == varnex::kDateField ? jsonDate(text) : text)
+            << csvLines[n];
         EXPECT_EQ(key, Modmain::kColumnNames[field]);
         if (varnex::CallFieldRule(field).kind == varnex::FieldKind::Number) {
           EXPECT_TRUE(value.is_number_unsigned()) << jsonLines[n];

@@ -228,8 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The tools' forms: a CSV header row and lines of the items without their padding (a number
 // without its sign position and space, a circuit cut at its first filler); JSON lines of the
-// same items after their keys, numbers as numbers, the date as YYYY-MM-DD when it is a date of
-// the header year and as printed otherwise. Every record line of both forms, no column too.
+// same items after their keys, numbers as numbers. In both the date is YYYY-MM-DD when it is a
+// date of the header year and as printed otherwise. Every record line of both forms, no column too.
 TEST(TaxilBodyTest, CsvAndJsonLinesOfTheItemsWithoutTheirPadding) {
   const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
   struct Case {
@@ -237,7 +237,7 @@ TEST(TaxilBodyTest, CsvAndJsonLinesOfTheItemsWithoutTheirPadding) {
     std::vector<int> columns;
     std::string report;
   };
-  const std::string csvLine = "17,2,5/3/2005,09:30:15,1234,258,10,0,100000,2005-03-17\r\n";
+  const std::string csvLine = "17,2,2005-03-05,09:30:15,1234,258,10,0,100000,2005-03-17\r\n";
   const std::string jsonLine =
       R"({"HEAD_FN":17,"HEAD_ENTY":2,"DATE":"2005-03-05","TIME":"09:30:15","CIRCUIT_ID":"1234",)"
       R"("COUNTER_1":258,"COUNTER_2":10,"COUNTER_3":0,"COUNTER_4":100000,)"
@@ -251,7 +251,7 @@ TEST(TaxilBodyTest, CsvAndJsonLinesOfTheItemsWithoutTheirPadding) {
       {varnex::ToolForm::JsonLines, all, jsonLine + jsonLine},
       {varnex::ToolForm::Csv,
        {varnex::kChkCntr4, varnex::kChkCD1},
-       "DATE,COUNTER_4\r\n5/3/2005,100000\r\n5/3/2005,100000\r\n"},
+       "DATE,COUNTER_4\r\n2005-03-05,100000\r\n2005-03-05,100000\r\n"},
       {varnex::ToolForm::JsonLines,
        {varnex::kChkCntr4, varnex::kChkCD1},
        "{\"DATE\":\"2005-03-05\",\"COUNTER_4\":100000}\n{\"DATE\":\"2005-03-05\",\"COUNTER_4\":"
@@ -296,11 +296,11 @@ TEST_P(TaxilToolColumnTest, WritesTheItem) {
 INSTANTIATE_TEST_SUITE_P(
     Columns, TaxilToolColumnTest,
     ::testing::Values(ToolColumnCase{"Day64", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0064"),
-                                     "5/3/2005", "\"2005-03-05\""},
+                                     "2005-03-05", "\"2005-03-05\""},
                       ToolColumnCase{"Day60Leap", varnex::kChkCD1, 2004,
-                                     With(&R::dayOfYear, "0060"), "29/2/2004", "\"2004-02-29\""},
+                                     With(&R::dayOfYear, "0060"), "2004-02-29", "\"2004-02-29\""},
                       ToolColumnCase{"Day366Leap", varnex::kChkCD1, 2004,
-                                     With(&R::dayOfYear, "0366"), "31/12/2004", "\"2004-12-31\""},
+                                     With(&R::dayOfYear, "0366"), "2004-12-31", "\"2004-12-31\""},
                       ToolColumnCase{"Day366", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0366"),
                                      "32/13/2005", "\"32/13/2005\""},
                       ToolColumnCase{"Day0", varnex::kChkCD1, 2005, With(&R::dayOfYear, "0000"),

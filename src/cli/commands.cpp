@@ -474,6 +474,14 @@ void RefuseStandardInput(const std::vector<std::string>& inputs) {
   }
 }
 
+// A tool reads a file of the forms for tools by its columns: one of none would hold empty lines
+// or empty objects. The window's forms keep ticking none.
+void RefuseNoFieldForTools(const std::string& option, ToolForm form,
+                           const std::vector<int>& indices) {
+  if (form != ToolForm::None && indices.empty())
+    throw CLI::ValidationError(option, "no field is chosen");
+}
+
 }  // namespace
 
 void CheckExtractArguments(ExtractArguments& arguments) {
@@ -500,6 +508,7 @@ void CheckExtractArguments(ExtractArguments& arguments) {
   }
   arguments.fieldIndices =
       ParseBoxList("--fields", arguments.fields.value_or(kDefaultFields), FieldBoxes());
+  RefuseNoFieldForTools("--fields", arguments.form, arguments.fieldIndices);
 }
 
 void CheckTaxilArguments(TaxilArguments& arguments) {
@@ -513,6 +522,7 @@ void CheckTaxilArguments(TaxilArguments& arguments) {
   arguments.columnIndices =
       ParseBoxList("--columns", arguments.columns.value_or(kDefaultColumns), ColumnBoxes());
   arguments.form = FormOf(arguments.format);
+  RefuseNoFieldForTools("--columns", arguments.form, arguments.columnIndices);
 }
 
 int RunInfo(const InfoArguments& arguments, CliPort& port) {

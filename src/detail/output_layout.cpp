@@ -251,7 +251,10 @@ VARNEX_ALWAYS_INLINE inline void ComposeFromBytes(varnex::RunState& state,
     line.Char('}');
     line.End(varnex::LineBreak::Lf);
   } else {
-    PutFields<kFillerOf<kForm>>(record, form.fields, dates, RecordLineSink<kForm>(line, form));
+    // CSV gives the call date as JSON Lines does, a date that tools read as one.
+    constexpr DateText kDate = kForm == LineForm::Csv ? DateText::Iso : DateText::Printed;
+    PutFields<kFillerOf<kForm>, kDate>(record, form.fields, dates,
+                                       RecordLineSink<kForm>(line, form));
     line.End();
   }
 }

@@ -45,8 +45,8 @@ static_assert(kFieldWritePast >= varnex::kPutTextMove);
 void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
                     int takenDayOfYear);
 
-// Which text of the call date a line takes: as printed (Y-M-D), or as a JSON Lines file gives
-// it: YYYY-MM-DD when its month and day are a date of its year, else as printed.
+// Which text of the call date a line takes: as printed (Y-M-D), or as the tools' forms (CSV and
+// JSON Lines) give it: YYYY-MM-DD when its month and day are a date of its year, else as printed.
 enum class DateText { Printed, Iso };
 
 // The call dates of a run, each made from its two day bytes the first time they are met and

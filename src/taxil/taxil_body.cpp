@@ -37,8 +37,8 @@ bool IsEndMarker(const std::uint8_t* record) {
   return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
 }
 
-// day/month/year: the day of the year of the four day digits, dated in the header year. In
-// JSON Lines (`iso`) YYYY-MM-DD instead when month and day are a date of that year.
+// day/month/year: the day of the year of the four day digits, dated in the header year. In the
+// tools' forms (`iso`) YYYY-MM-DD instead when month and day are a date of that year.
 void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year, bool iso) {
   const std::int64_t dayOfYear = varnex::WholeNumber(varnex::BcdToNumber(dayDigits).value_or(0));
   const varnex::MonthAndDay date = varnex::DayOfYearToDate(dayOfYear, year);
@@ -136,7 +136,7 @@ static_assert(varnex::TextWriter::kLineSlack >= varnex::kPutTextMove);
 // The checked boxes, read once for the run, and what the columns keep from record to record.
 struct RecordColumns {
   explicit RecordColumns(const varnex::RunState& state)
-      : dates(state.takenYear, state.toolForm == ToolForm::JsonLines) {
+      : dates(state.takenYear, state.toolForm != ToolForm::None) {
     for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
       checked[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
       if (checked[column]) {

@@ -84,6 +84,21 @@ std::string SimpleCall::Line(bool delimited, const std::string& delimiter) const
       {date, "09:30:05", calling + "   ", "0442345678        ", "120", "3", "0012", "1234      "});
 }
 
+std::string SimpleCall::IsoDate() const {
+  // Y-M-D: the year as it is, the month and the day with two digits each.
+  const std::size_t month = date.find('-');
+  const std::size_t day = date.find('-', month + 1);
+  const auto twoDigits = [](const std::string& part) {
+    return part.size() == 1 ? "0" + part : part;
+  };
+  return date.substr(0, month + 1) + twoDigits(date.substr(month + 1, day - month - 1)) + "-" +
+         twoDigits(date.substr(day + 1));
+}
+
+std::string SimpleCall::CsvLine() const {
+  return IsoDate() + Line(true).substr(date.size());
+}
+
 std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls) {
   std::vector<CallRecordSpec> specs;
   for (const SimpleCall& call : calls)

@@ -27,6 +27,10 @@ struct SimpleCall {
   CallRecordSpec Spec() const;
   // The record line with the start-up fields, fixed-width or delimited by `delimiter`.
   std::string Line(bool delimited, const std::string& delimiter = ",") const;
+  // The record date as the tools' forms write it, "2005-05-01", and the CSV row of the start-up
+  // fields.
+  std::string IsoDate() const;
+  std::string CsvLine() const;
 };
 
 // What varnex-cli prints for the builder's default label with its prefix: the six Basic
