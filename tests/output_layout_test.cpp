@@ -429,7 +429,7 @@ TEST(RecordLine, CsvAndJsonLinesHoldTheDelimitedFields) {
   state.takenYear = 2005;
   state.takenDayOfYear = 250;
   state.options.delimited = true;
-  state.delimiter = ",";
+  state.delimiter.assign(1, ',');
   const std::vector<std::string> records = RandomRecords();
   // The lines of every record in the form of `tool`, the fields of the boxes as they are.
   const auto lines = [&](varnex::ToolForm tool) {

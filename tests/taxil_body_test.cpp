@@ -139,8 +139,12 @@ TEST(TaxilBodyTest, RecordsFollowTheLabelAndSkipTheGapAndHeaderOfEveryLaterBlock
   Body body;
   body.Only({varnex::kChkCntr1});
   std::string expected = Line(Zoned("COUNTER_1")) + kCrLf;
-  for (int i = 1; i <= kRecords; ++i)
-    expected += Line(Zoned(" " + std::to_string(i) + " "));
+  for (int i = 1; i <= kRecords; ++i) {
+    std::string item = " ";  // the number item: sign position, digits, one space
+    item += std::to_string(i);
+    item += ' ';
+    expected += Line(Zoned(item));
+  }
   EXPECT_EQ(body.Run(file), expected);
   EXPECT_EQ(body.written, kRecords);
 }

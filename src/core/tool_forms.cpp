@@ -98,7 +98,14 @@ void WriteCsvHeaderRow(TextWriter& out, std::span<const char* const> names) {
 }
 
 std::string JsonKey(std::string_view column, bool first, bool stringValue) {
-  return (first ? "{" : ",") + JsonString(column) + ":" + (stringValue ? "\"" : "");
+  // Appended piece by piece: a literal put before a string made here is an overlapping copy to
+  // GCC 12's -Wrestrict at -O3, which it is not.
+  std::string key(1, first ? '{' : ',');
+  key += JsonString(column);
+  key += ':';
+  if (stringValue)
+    key += '"';
+  return key;
 }
 
 std::optional<std::string> IsoDate(std::int64_t year, std::int64_t month, std::int64_t day) {

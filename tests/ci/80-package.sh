@@ -44,6 +44,7 @@ for file in usr/bin/varnex usr/bin/varnex-cli usr/share/man/man1/varnex-cli.1.gz
   usr/share/icons/hicolor/32x32/apps/varnex.png usr/share/icons/hicolor/256x256/apps/varnex.png \
   usr/share/mime/packages/varnex.xml \
   usr/share/doc/varnex/copyright usr/share/doc/varnex/changelog.gz \
+  usr/share/doc/varnex/README.md usr/share/doc/varnex/formats.md \
   usr/share/bash-completion/completions/varnex-cli; do
   [ -f "$stage/$file" ] || fail "the package lacks /$file"
 done
@@ -51,6 +52,9 @@ grep -qx 'Exec=varnex %f' "$stage/usr/share/applications/varnex.desktop" || fail
 grep -qx 'MimeType=application/x-ocb283-detail-billing;application/x-ocb283-taxil;' \
   "$stage/usr/share/applications/varnex.desktop" || fail "desktop entry MimeType"
 grep -qx 'Icon=varnex' "$stage/usr/share/applications/varnex.desktop" || fail "desktop entry Icon"
+grep -qx 'Categories=Office;' "$stage/usr/share/applications/varnex.desktop" ||
+  fail "desktop entry Categories: one main category"
+cmp -s README.md "$stage/usr/share/doc/varnex/README.md" || fail "the package's README is not ours"
 zcat "$stage/usr/share/man/man1/varnex-cli.1.gz" | grep -q -- '\\-\\-report\\-dir' ||
   fail "the manual page lacks --report-dir"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The files the desktop reads, as `cmake --install` lays them out: the desktop entry passes
-# desktop-file-validate and offers varnex for both switch file types with the file as %f, and
+# desktop-file-validate without a hint and offers varnex for both switch file types with the file as %f, and
 # with the installed MIME package in a scratch XDG_DATA_HOME, GIO names the type of each switch
 # file by its label (behind the prefix whatever the name; at the start of a file without the
 # prefix) and claims no other file, whatever its name.
@@ -18,7 +18,9 @@ cmake --install "$build" --prefix "$work/usr" >"$work/install.log" || { cat "$wo
 share=$work/usr/share
 entry=$share/applications/varnex.desktop
 [ -f "$share/mime/packages/varnex.xml" ] || fail "no MIME package installed"
-desktop-file-validate --no-hints "$entry" || fail "the desktop entry is not valid"
+# Valid, and without a hint either (one main category, so the menu lists it once).
+validated=$(desktop-file-validate "$entry" 2>&1) || fail "the desktop entry is not valid: $validated"
+[ -z "$validated" ] || fail "desktop-file-validate: $validated"
 grep -qx 'Exec=varnex %f' "$entry" || fail "the desktop entry does not take the file as %f"
 
 update-mime-database "$share/mime" 2>/dev/null
