@@ -42,6 +42,7 @@ using testing::DetailFileSpec;
 using testing::ExpectedFile;
 using testing::FilesIn;
 using testing::FiveCallsFile;
+using testing::InputNameLine;
 using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
@@ -91,9 +92,10 @@ TEST(CliBatchTest, BadInputInTheMiddleStopsNeitherOfTheOthers) {
 
   const ProgramResult result = Cli({"extract", first, bad, third});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(dir.File("a/3-5-05_FDTIL")) +
-                            kStatusLine + kWrongKind + kRows + SummaryLine(5) +
-                            FolderLine(dir.File("c/3-5-05_FDTIL")) + kStatusLine +
+  EXPECT_EQ(result.out, InputNameLine(first) + kRows + SummaryLine(5) +
+                            FolderLine(dir.File("a/3-5-05_FDTIL")) + kStatusLine +
+                            InputNameLine(bad) + kWrongKind + InputNameLine(third) + kRows +
+                            SummaryLine(5) + FolderLine(dir.File("c/3-5-05_FDTIL")) + kStatusLine +
                             "Totals: 2 inputs converted, 1 failed, 10 record lines written\n");
   EXPECT_EQ(result.err, "");
   for (const std::string folder : {"a/3-5-05_FDTIL", "c/3-5-05_FDTIL"}) {
@@ -131,9 +133,10 @@ TEST(CliBatchTest, SecondInputIntoTheSameOutputFolderIsRefused) {
 
     const ProgramResult result = Cli(arguments);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine + kRows +
-                              "ERROR: " + folder + " holds the output of an earlier input; " +
-                              second + " is not converted\n" +
+    EXPECT_EQ(result.out, InputNameLine(first) + kRows + SummaryLine(5) + FolderLine(folder) +
+                              kStatusLine + InputNameLine(second) + kRows + "ERROR: " + folder +
+                              " holds the output of an earlier input; " + second +
+                              " is not converted\n" +
                               "Totals: 1 inputs converted, 1 failed, 5 record lines written\n");
     EXPECT_EQ(FilesIn(folder), c.files);
     const bool delimited = !c.options.empty();
@@ -160,11 +163,12 @@ TEST(CliBatchTest, SameInputSpelledTwoWaysIsConvertedOnce) {
   const ProgramResult result = Cli({"extract", input, again, "--summary"});
   const std::string folder = testing::OutputFolderIn(dir, "3-5-05_FDTIL");
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, kRows + SummaryLine(5) + FolderLine(folder) + kStatusLine +
+  EXPECT_EQ(result.out, InputNameLine(input) + kRows + SummaryLine(5) + FolderLine(folder) +
+                            kStatusLine +
                             "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, "
                             "0 blank, end-of-data record met\n" +
-                            "ERROR: " + again + " is the same file as " + input +
-                            "; it is not converted\n" +
+                            InputNameLine(again) + "ERROR: " + again + " is the same file as " +
+                            input + "; it is not converted\n" +
                             "Summary: 0 blocks, 0 records read, 0 lines written, 0 not selected, "
                             "0 blank, end-of-data record not met\n" +
                             "Totals: 1 inputs converted, 1 failed, 5 record lines written\n");
@@ -308,14 +312,12 @@ TEST(CliBatchTest, TaxilReportsInAReportFolder) {
   const ProgramResult result =
       Cli({"taxil", "--summary", "--report-dir", dir.File("reports"), first, second, cut});
   EXPECT_EQ(result.exitCode, 3);  // the cut one warns
-  EXPECT_EQ(result.out, "DONE: 2    Records Have Been Written\n" + kTaxilStatus +
-                            "Summary: 2 records written, 0 blank, end marker met\n"
-                            "DONE: 0    Records Have Been Written\n" +
-                            kTaxilStatus +
-                            "Summary: 0 records written, 0 blank, end marker met\n"
-                            "DONE: 1    Records Have Been Written\n"
-                            "WARNING: " +
-                            cut + " has no end marker: the file may be incomplete\n" +
+  EXPECT_EQ(result.out, InputNameLine(first) + "DONE: 2    Records Have Been Written\n" +
+                            kTaxilStatus + "Summary: 2 records written, 0 blank, end marker met\n" +
+                            InputNameLine(second) + "DONE: 0    Records Have Been Written\n" +
+                            kTaxilStatus + "Summary: 0 records written, 0 blank, end marker met\n" +
+                            InputNameLine(cut) + "DONE: 1    Records Have Been Written\n" +
+                            "WARNING: " + cut + " has no end marker: the file may be incomplete\n" +
                             kTaxilStatus +
                             "Summary: 1 records written, 0 blank, end marker not met\n"
                             "Totals: 3 inputs converted, 0 failed, 3 record lines written\n");
@@ -348,11 +350,12 @@ TEST(CliBatchTest, TaxilReportTakenOrNamingAnInputIsRefused) {
   const std::string reports = dir.path().string();
   const ProgramResult result = Cli({"taxil", "--report-dir", reports, first, twin, x, xText});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus + "ERROR: " +
-                            reports + kSeparator + "t.txt is the report of an earlier input; " +
-                            twin + " is not converted\n" + "ERROR: " + reports + kSeparator +
-                            "x.txt is another input; " + x + " is not converted\n" +
-                            "ERROR: " + reports + kSeparator +
+  EXPECT_EQ(result.out, InputNameLine(first) + "DONE: 1    Records Have Been Written\n" +
+                            kTaxilStatus + InputNameLine(twin) + "ERROR: " + reports + kSeparator +
+                            "t.txt is the report of an earlier input; " + twin +
+                            " is not converted\n" + InputNameLine(x) + "ERROR: " + reports +
+                            kSeparator + "x.txt is another input; " + x + " is not converted\n" +
+                            InputNameLine(xText) + "ERROR: " + reports + kSeparator +
                             "x.txt is the input file; choose another output file\n"
                             "Totals: 1 inputs converted, 3 failed, 1 record lines written\n");
   EXPECT_EQ(ReadFileBytes(dir.File("t.txt")),

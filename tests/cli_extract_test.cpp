@@ -123,25 +123,44 @@ TEST_F(CliExtractTest, SingleFileToStandardOutput) {
   EXPECT_FALSE(fs::exists(dir.File("-")));
 }
 
-// Quiet: only the lines of messages with the critical or the exclamation icon.
-TEST_F(CliExtractTest, QuietPrintsOnlyErrorsAndWarnings) {
+// Quiet: every line that reports a failure, a refusal or a warning, whatever the icon of its
+// message, and no other: none of the rows, the summary message, the captions or --summary.
+TEST_F(CliExtractTest, QuietKeepsEveryLineOfAFailureOrAWarning) {
   const std::string cut = dir.File("cut.dat");
   WriteFileBytes(cut, ReadFileBytes(input).substr(0, 928 + 32 + 42 * 3));
   const std::string missing = dir.File("missing.dat");
+  const std::string taxil = dir.File("taxil0001.dat");
+  WriteFileBytes(taxil, testing::BuildTaxilFile({}, {testing::TaxilRecordSpec{}}));
+  testing::DetailFileSpec badTime;
+  badTime.label.time = "0930A5";
+  const std::string damaged = dir.File("damaged.dat");
+  WriteFileBytes(damaged, testing::BuildDetailFile(badTime, {testing::CallRecordSpec{}}));
   const struct {
-    std::string input;
+    std::vector<std::string> arguments;
     int exitCode;
     std::string out;
   } cases[] = {
-      {input, 0, ""},
-      {cut, 3, "WARNING: " + cut + " has no end-of-data record: the file may be incomplete\n"},
-      {missing, 1, "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n"},
+      {{input}, 0, ""},
+      {{cut}, 3, "WARNING: " + cut + " has no end-of-data record: the file may be incomplete\n"},
+      {{missing}, 1, "ERROR: " + missing + " does not exist\n"},
+      // A TAXIL file: the message without an icon, and the run that does not start.
+      {{taxil}, 1, "Varnex: File You have Selected is not a Detail Bill File\n"},
+      // The information icon.
+      {{dir.path().string()}, 1, "ERROR: " + dir.path().string() + " is not Accessible\n"},
+      {{damaged},
+       1,
+       "ERROR During Data Extraction: Error during Date Extraction.  The Data File may not be a "
+       "valid DETAIL BILL File\n"},
+      {{input, "--records", "0"}, 1, "ERROR: No of Records must be at least 1\n"},
+      {{input, "--single", ""}, 1, "ERROR: Please Enter a Valid OutPut Single File Name\n"},
   };
   for (const auto& c : cases) {
-    const ProgramResult result = Extract({"-q", "--summary", "--delimited", c.input});
-    EXPECT_EQ(result.exitCode, c.exitCode) << c.input;
-    EXPECT_EQ(result.out, c.out) << c.input;
-    EXPECT_EQ(result.err, "") << c.input;
+    std::vector<std::string> arguments = {"-q", "--summary", "--delimited"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ProgramResult result = Extract(arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.arguments.front();
+    EXPECT_EQ(result.out, c.out) << c.arguments.front();
+    EXPECT_EQ(result.err, "") << c.arguments.front();
     fs::remove_all(outDir);
   }
 }
@@ -256,17 +275,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CliExtractStopTest,
     ::testing::Values(
         StopCase{"NoInput", {""}, "ERROR: No Input File Selected\n", 1},
-        StopCase{"InputNotAccessible",
+        StopCase{"InputInMissingFolder",
                  {"<dir>/none/file.dat"},
-                 "ERROR: <dir>/none/file.dat is not Accessible\n",
+                 "ERROR: <dir>/none/file.dat does not exist\n",
                  1},
-        StopCase{"WrongKindOfFile",
-                 {"<dir>/none.dat"},
-                 "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n"
-                 "Report Taken On: //\nReport Taken Time: ::\nVolume Name: \n"
-                 "File Name (IDFIC): \nReport Type: Un Defined\nReport Taken From: \n"
-                 "Type  : Un Defined >-< Date : -- >-< Time : : >-< Disk  :  >\n",
-                 1},
+        StopCase{"MissingInput", {"<dir>/none.dat"}, "ERROR: <dir>/none.dat does not exist\n", 1},
+        StopCase{"InputIsAFolder", {"<dir>"}, "ERROR: <dir> is not Accessible\n", 1},
         StopCase{"EmptySingleFileName",
                  {"<in>", "--single", ""},
                  "ERROR: Please Enter a Valid OutPut Single File Name\n",

@@ -192,8 +192,8 @@ TEST_F(CliFormatTest, MergeContinuesFilesUnderTheirOneHeaderRow) {
 // The CSV header row names the fields chosen, in line order.
 TEST_F(CliFormatTest, HeaderRowOfTheChosenFields) {
   const std::string single = dir.File("calls.csv");
-  const ProgramResult result = Extract({"--single", single, "--format", "csv", "--fields",
-                                        "UNITS,date,1", "--calling", "2345001"});
+  const ProgramResult result = Extract(
+      {"--single", single, "--format", "csv", "--fields", "UNITS,date,1", "--calling", "2345001"});
   EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(ReadFileBytes(single), "HEAD_FN,DATE,UNITS\r\n11,2005-05-01,3\r\n");
 }
@@ -233,7 +233,8 @@ TEST_F(CliFormatTest, CallDateInTheToolsFormsIsIsoWhenItIsADate) {
     std::string option;
     std::string value;
     std::string expected;
-  } forms[] = {{"--format", "csv", csv}, {"--format", "jsonl", json}, {"--delimited", "", delimited}};
+  } forms[] = {
+      {"--format", "csv", csv}, {"--format", "jsonl", json}, {"--delimited", "", delimited}};
   for (const auto& form : forms) {
     const std::string single = dir.File("dates." + form.value);
     std::vector<std::string> arguments = {"--single", single, "--fields", "DATE", form.option};

@@ -164,13 +164,17 @@ TEST(CliHelpTest, HelpCommandAndBareCall) {
     EXPECT_EQ(result.out, c.out) << shown;
     EXPECT_EQ(result.err, c.err) << shown;
   }
-  for (const std::string unknown : {"bogus", "Extract", "help extract", ""}) {
-    const ProgramResult result = RunProgram(VARNEX_CLI_PATH, {"help", unknown});
-    EXPECT_EQ(result.exitCode, 2) << unknown;
-    EXPECT_EQ(result.out, "") << unknown;
-    EXPECT_EQ(Lines(result.err).front(), "COMMAND: unknown command \"" + unknown +
-                                             "\"; the commands are info, extract, taxil, help")
-        << unknown;
+  const std::vector<std::pair<std::string, std::string>> unknown = {
+      {"bogus", "the commands are info, extract, taxil, help"},
+      {"Extract", "did you mean 'extract'?"},
+      {"help extract", "the commands are info, extract, taxil, help"},
+      {"", "the commands are info, extract, taxil, help"},
+  };
+  for (const auto& [command, after] : unknown) {
+    const ProgramResult result = RunProgram(VARNEX_CLI_PATH, {"help", command});
+    EXPECT_EQ(result.exitCode, 2) << command;
+    EXPECT_EQ(result.out, "") << command;
+    EXPECT_EQ(Lines(result.err).front(), "unknown command '" + command + "'; " + after) << command;
   }
 }
 

@@ -106,12 +106,11 @@ TEST_F(CliInfoTest, InputsThatCannotBeOpenedOrNameNoFile) {
     std::string input;
     std::string out;
   } cases[] = {
-      {"missing folder", missingFolder, "ERROR: " + missingFolder + " is not Accessible\n"},
+      {"missing folder", missingFolder, "ERROR: " + missingFolder + " does not exist\n"},
       {"folder", dir.path().string(), "ERROR: " + dir.path().string() + " is not Accessible\n"},
       {"empty path", "", "ERROR: No Input File Selected\n"},
       {"missing file in an existing folder", missingFile,
-       "WRONG DATA FILE: File You have Selected is not a Detail Bill File\n" +
-           Rows("//", "::", "", "", "Un Defined", "")},
+       "ERROR: " + missingFile + " does not exist\n"},
   };
   for (const auto& c : cases) {
     const ProgramResult result = Info({c.input});
@@ -126,7 +125,7 @@ TEST_F(CliInfoTest, PathIsShownAsTyped) {
   std::filesystem::current_path(dir.path());
   const ProgramResult result = Info({"./missing/../missing/file0001.dat"});
   std::filesystem::current_path(before);
-  EXPECT_EQ(result.out, "ERROR: ./missing/../missing/file0001.dat is not Accessible\n");
+  EXPECT_EQ(result.out, "ERROR: ./missing/../missing/file0001.dat does not exist\n");
   EXPECT_EQ(result.exitCode, 1);
 }
 
@@ -139,6 +138,7 @@ TEST_F(CliInfoTest, CommandLinesItCannotUseExitWithTwo) {
       {"info", "--no-such-option", file},
       {"inf", file},
       {"--no-such-option"},
+      {"info", "-"},
   };
   for (const auto& arguments : cases) {
     const ProgramResult result = RunProgram(VARNEX_CLI_PATH, arguments);

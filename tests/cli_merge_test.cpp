@@ -147,7 +147,7 @@ TEST(CliMerge, InputsWhoseDatesOverlapGoOnInTheFilesOfTheInputsBeforeThem) {
   }
 }
 
-TEST(CliMerge, EachInputShowsItsMessagesThenTheTotals) {
+TEST(CliMerge, EachInputShowsItsMessagesUnderItsNameThenTheTotals) {
   Tape tape;
   const ProgramResult result = Cli({"extract", "--merge", "--summary", tape.first, tape.later});
   const std::string folderLine = "Report Files Available in  " + tape.folder + "  Directory\n";
@@ -156,11 +156,12 @@ TEST(CliMerge, EachInputShowsItsMessagesThenTheTotals) {
       "File Name (IDFIC): Un Known\nReport Type: Detail Billing\nReport Taken From: A1\n";
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out,
-            testing::kDefaultBasicInfoRows + SummaryLine(5) + folderLine +
-                testing::kDefaultStatusLine +
+            testing::InputNameLine(tape.first) + testing::kDefaultBasicInfoRows + SummaryLine(5) +
+                folderLine + testing::kDefaultStatusLine +
                 "Summary: 1 blocks, 6 records read, 5 lines written, 0 not selected, 0 blank, "
                 "end-of-data record met\n" +
-                laterRows + SummaryLine(3) + folderLine + testing::kDefaultStatusLine +
+                testing::InputNameLine(tape.later) + laterRows + SummaryLine(3) + folderLine +
+                testing::kDefaultStatusLine +
                 "Summary: 1 blocks, 4 records read, 3 lines written, 0 not selected, 0 blank, "
                 "end-of-data record met\n"
                 "Totals: 2 inputs converted, 0 failed, 8 record lines written\n");

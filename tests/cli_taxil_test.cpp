@@ -242,9 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The report is made only for a TAXIL file: nothing is created for another.
         StopCase{"DetailFile", BuildDetailFile({}, {CallRecordSpec{}}), false, "", "", kWrong},
         StopCase{"NeitherKind", std::string(3000, 'x'), false, "", "", kWrong},
-        StopCase{"MissingInput", "", true, "", "", kWrong},
+        StopCase{"MissingInput", "", true, "", "", "ERROR: {in} does not exist\n"},
         StopCase{"InputInMissingFolder", "", true, "gone/file0001.dat", "",
-                 "ERROR: {in} is not Accessible\n"},
+                 "ERROR: {in} does not exist\n"},
         StopCase{"ReportInMissingFolder", kTaxilFile, false, "", "gone/report.txt",
                  "ERROR: {report} is not Accessible\n"
                  "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "

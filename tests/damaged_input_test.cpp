@@ -86,6 +86,7 @@ const std::string kUndefinedStatus =
     "Type  : Un Defined >-< Date : -- >-< Time : : >-< Disk  :  >\n";
 const std::string kNotTaxil = "WRONG DATA FILE: File You have Selected is not a Taxil File\n";
 const std::string kNotAccessible = "ERROR: <in> is not Accessible\n";
+const std::string kNotRegular = "ERROR: <in> is not a regular file\n";
 const std::string kSingleDir = "Report Available in  <out>\n";
 const std::string kMultiDir = "Report Files Available in  <multi>  Directory\n";
 // The warnings of a run that ran to its end without the end of its data.
@@ -354,11 +355,10 @@ std::vector<Case> Cases() {
       {"folder as input", Command::Info, "", kNotAccessible, 1, kUnchecked, InputKind::Folder},
       {"folder as input", Command::Single, "", kNotAccessible, 1, kAbsent, InputKind::Folder},
       {"folder as input", Command::Taxil, "", kNotAccessible, 1, kAbsent, InputKind::Folder},
-      // A named pipe that no program writes: no wait, it reads as an empty input.
-      {"named pipe as input", Command::Info, "", kUndefined, 1, kUnchecked, InputKind::NamedPipe},
-      {"named pipe as input", Command::ByDate, "", kUndefined + kUndefinedStatus, 1, kAbsent,
-       InputKind::NamedPipe},
-      {"named pipe as input", Command::Taxil, "", kNotTaxil, 1, kAbsent, InputKind::NamedPipe},
+      // A named pipe is no file of blocks: refused before it is opened, so nothing waits.
+      {"named pipe as input", Command::Info, "", kNotRegular, 1, kUnchecked, InputKind::NamedPipe},
+      {"named pipe as input", Command::ByDate, "", kNotRegular, 1, kAbsent, InputKind::NamedPipe},
+      {"named pipe as input", Command::Taxil, "", kNotRegular, 1, kAbsent, InputKind::NamedPipe},
       {"unreadable input", Command::Info, hundred, kNotAccessible, 1, kUnchecked,
        InputKind::Unreadable},
       {"unreadable input", Command::ByDate, hundred, kNotAccessible, 1, kAbsent,

@@ -100,7 +100,7 @@ TEST(OutputSafety, SwitchFilesAndReportsAreNeverWrittenOver) {
       {{"extract", "--single", detail1, detail2}, "ERROR: " + detail1 + refused},
       {{"extract", "--single", taxil1, detail1}, "ERROR: " + taxil1 + refused},
       {{"taxil", dir.File("missing.dat"), report},
-       "WRONG DATA FILE: File You have Selected is not a Taxil File"},
+       "ERROR: " + dir.File("missing.dat") + " does not exist"},
       {{"taxil", detail1, report}, "WRONG DATA FILE: File You have Selected is not a Taxil File"},
   };
   const std::vector<std::string> files = {taxil1, taxil2, detail1, detail2, report};

@@ -1,6 +1,7 @@
 #include "cli/cli_port.h"
 
 #include "core/app_info.h"
+#include "core/stop_request.h"
 
 namespace varnex::cli {
 
@@ -24,18 +25,50 @@ std::string OneLine(const std::string& text) {
 CliPort::CliPort(std::ostream& out, std::FILE* progress, const Clock& clock)
     : out_(out), progress_(progress), clock_(clock) {}
 
-void CliPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
-  if (quiet_ && icon != MessageIcon::Critical && icon != MessageIcon::Exclamation)
-    return;
-  PrintLine((title.empty() ? kAppTitle : title) + ": " + text);
+bool CliPort::Printing() {
+  return StopSignal() != kBrokenPipeSignal;
 }
 
-void CliPort::StartInput() {
+void CliPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
+  std::string line = (title.empty() ? kAppTitle : title) + ": " + text;
+  if (quiet_ && inInput_) {
+    held_.push_back({std::move(line), icon});
+    return;
+  }
+  PrintLine(line);
+}
+
+void CliPort::StartInput(const std::string& input) {
   EndProgress();
+  inInput_ = true;
+  held_.clear();
+  inputLine_ = nameInputs_ ? "==> " + input + " <==" : "";
+}
+
+void CliPort::EndInput(Outcome outcome) {
+  for (const HeldMessage& message : held_) {
+    if (!RanToItsEnd(outcome) || message.icon == MessageIcon::Critical ||
+        message.icon == MessageIcon::Exclamation) {
+      PrintLine(message.line);
+    }
+  }
+  held_.clear();
+  inInput_ = false;
+  inputLine_.clear();
+}
+
+void CliPort::BeforeLine() {
+  EndProgress();
+  if (!inputLine_.empty()) {
+    out_ << OneLine(inputLine_) << "\n";
+    inputLine_.clear();
+  }
 }
 
 void CliPort::PrintLine(const std::string& line) {
-  EndProgress();
+  if (!Printing())
+    return;
+  BeforeLine();
   out_ << OneLine(line) << "\n" << std::flush;
 }
 
@@ -45,9 +78,9 @@ void CliPort::PrintAccountLine(const std::string& line) {
 }
 
 void CliPort::ShowBasicInfo() {
-  if (state_ == nullptr || quiet_)
+  if (state_ == nullptr || quiet_ || !Printing())
     return;
-  EndProgress();
+  BeforeLine();
   for (int row = 0; row < kBasicInfoRows; ++row) {
     out_ << kBasicInfoCaptions[row] << ": " << OneLine(state_->window.basicInfo[row]) << "\n";
   }
@@ -55,7 +88,7 @@ void CliPort::ShowBasicInfo() {
 }
 
 void CliPort::Repaint() {
-  if (progress_ == nullptr || state_ == nullptr)
+  if (!ShowsProgress() || state_ == nullptr)
     return;
   const std::string& percent = state_->window.lblProgress;
   if (percent.empty() || percent == shownProgress_)
@@ -70,14 +103,14 @@ void CliPort::Repaint() {
 }
 
 void CliPort::PrintKept(const std::string& lines) {
-  if (lines.empty())
+  if (lines.empty() || !Printing())
     return;
   EndProgress();
   out_ << lines << std::flush;
 }
 
 void CliPort::ShowInputsDone(std::size_t done, std::size_t all) {
-  if (progress_ == nullptr)
+  if (!ShowsProgress())
     return;
   shownProgress_ = std::to_string(done) + " of " + std::to_string(all) + " inputs done";
   std::fprintf(progress_, "\r%s", shownProgress_.c_str());

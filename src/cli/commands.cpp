@@ -5,6 +5,7 @@
 #include "cli/batch.h"
 #include "cli/box_list.h"
 #include "cli/exit_status.h"
+#include "cli/input_check.h"
 #include "cli/input_runner.h"
 #include "cli/joined.h"
 #include "core/call_record_layout.h"
@@ -210,14 +211,24 @@ bool RefuseRepeatedInput(const std::string& input, CliPort& port, Batch& batch) 
   return true;
 }
 
-// Before an input is looked at, in its turn: refused when it was given before or an earlier
-// input wrote it. An input that an earlier one may still be writing waits for it to end.
+// An input that does not exist, or is not a file of blocks, is refused naming it.
+bool RefuseUnconvertibleInput(const std::string& input, CliPort& port) {
+  const std::string refusal = InputRefusalText(input);
+  if (refusal.empty())
+    return false;
+  port.ShowMessage(refusal, "ERROR", MessageIcon::Critical);
+  return true;
+}
+
+// Before an input is looked at, in its turn: refused when it was given before, an earlier input
+// wrote it, or it is no file to convert. An input that an earlier one may still be writing waits
+// for it to end.
 bool RefusedInTurn(const std::string& input, CliPort& port, Batch& batch, InputTurn& turn) {
   if (RefuseRepeatedInput(input, port, batch))
     return true;
   if (batch.MayBeWrittenByEarlier(input))
     turn.WaitForEarlier();
-  return RefuseOwnOutput(input, port, batch);
+  return RefuseOwnOutput(input, port, batch) || RefuseUnconvertibleInput(input, port);
 }
 
 // The lines after a detail-billing input: the captions its run set (none for an input refused
@@ -246,6 +257,7 @@ InputResult EndExtractInput(RunState& state, const ExtractArguments& arguments, 
   CloseAllFiles(state);
   port.EndProgress();
   PrintExtractAccount(state, arguments, refused, port);
+  port.EndInput(outcome);
   batch.Count(outcome, state.linesWritten);
   batch.NoteWritten(state.writtenFiles);
   port.Attach(nullptr);
@@ -257,7 +269,7 @@ InputResult EndExtractInput(RunState& state, const ExtractArguments& arguments, 
 InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, CliPort& port,
                        Batch& batch, InputTurns& turns) {
   const std::string& input = arguments.inputs[index];
-  port.StartInput();
+  port.StartInput(input);
   RunState state(port, port.clock());
   port.Attach(&state);
   LoadMainWindow(state);
@@ -300,12 +312,12 @@ std::string TaxilRefusal(const TaxilArguments& arguments, std::size_t current,
 // One input of `taxil`: Generate Report into `report`, on a run state of its own.
 InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
                      const std::string& report, CliPort& port, Batch& batch, InputTurns& turns) {
-  port.StartInput();
+  const std::string& input = arguments.paths[current];
+  port.StartInput(input);
   RunState state(port, port.clock());
   port.Attach(&state);
   LoadMainWindow(state);
   WindowValues& window = state.window;
-  const std::string& input = arguments.paths[current];
   window.txtIPF1 = input;
   OnInputPathChanged(state, input);
   window.txtOPF1 = report;
@@ -338,6 +350,7 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
     port.PrintAccountLine(window.lblRpt1);
   if (arguments.summary)
     port.PrintAccountLine(TaxilSummaryLine(state));
+  port.EndInput(outcome);
   batch.Count(outcome, state.taxilRecordsWritten);
   batch.NoteWritten(state.writtenFiles);
   port.Attach(nullptr);
@@ -484,6 +497,10 @@ void RefuseNoFieldForTools(const std::string& option, ToolForm form,
 
 }  // namespace
 
+void CheckInfoArguments(const InfoArguments& arguments) {
+  RefuseStandardInput({arguments.input});
+}
+
 void CheckExtractArguments(ExtractArguments& arguments) {
   if (arguments.records && (arguments.records->empty() || !IsRecordsText(*arguments.records))) {
     throw CLI::ValidationError("--records", "N must be a whole number from 0 to 2147483647");
@@ -526,6 +543,8 @@ void CheckTaxilArguments(TaxilArguments& arguments) {
 }
 
 int RunInfo(const InfoArguments& arguments, CliPort& port) {
+  if (RefuseUnconvertibleInput(arguments.input, port))
+    return 1;
   RunState state(port, port.clock());
   port.Attach(&state);
   LoadMainWindow(state);
@@ -552,11 +571,14 @@ int EndBatch(const std::vector<InputResult>& results, const Batch& batch, CliPor
   return batch.ExitStatus();
 }
 
-// Whether the inputs of a merge are each given once: the first input given again, by whatever
-// name, is refused with the whole merge, before anything is written.
-bool InputsGivenOnce(const std::vector<std::string>& inputs, CliPort& port) {
+// Whether the inputs of a merge may all go in: each given once (the first input given again, by
+// whatever name, is refused with the whole merge) and each a file to convert. Known before
+// anything is written.
+bool InputsMayBeMerged(const std::vector<std::string>& inputs, CliPort& port) {
   Batch given(inputs.size());
   for (const std::string& input : inputs) {
+    if (RefuseUnconvertibleInput(input, port))
+      return false;
     if (const std::optional<std::string> earlier = given.NoteInput(input)) {
       port.ShowMessage(RepeatedInputText(input, *earlier) + "; nothing is merged", "ERROR",
                        MessageIcon::Critical);
@@ -570,7 +592,7 @@ bool InputsGivenOnce(const std::vector<std::string>& inputs, CliPort& port) {
 // that does not run to its end stops the merge there; what was written stays.
 int RunMerge(const ExtractArguments& arguments, CliPort& port) {
   const std::vector<std::string>& inputs = arguments.inputs;
-  if (!InputsGivenOnce(inputs, port))
+  if (!InputsMayBeMerged(inputs, port))
     return 1;
   RunState state(port, port.clock());
   LoadMainWindow(state);
@@ -578,8 +600,9 @@ int RunMerge(const ExtractArguments& arguments, CliPort& port) {
   state.merge.inputs = inputs;
   Batch batch(inputs.size());
   std::vector<InputResult> results;
+  port.NameInputs(inputs.size() > 1);
   for (std::size_t index = 0; index < inputs.size(); ++index) {
-    port.StartInput();
+    port.StartInput(inputs[index]);
     port.Attach(&state);
     SetExtractWindow(state, arguments, inputs[index]);
     state.merge.last = index + 1 == inputs.size();
@@ -612,6 +635,7 @@ int RunMerge(const ExtractArguments& arguments, CliPort& port) {
 int RunExtract(const ExtractArguments& arguments, CliPort& port) {
   if (arguments.merge)
     return RunMerge(arguments, port);
+  port.NameInputs(arguments.inputs.size() > 1);
   Batch batch(arguments.inputs.size());
   const std::vector<InputResult> results =
       RunInputs(arguments.inputs.size(), JobsFor(arguments.jobs), port,
@@ -628,6 +652,7 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
     std::error_code ignored;
     std::filesystem::create_directories(port::PathOf(*arguments.reportDir), ignored);
   }
+  port.NameInputs(inputs > 1);
   Batch batch(inputs);
   const std::vector<InputResult> results =
       RunInputs(inputs, 1, port, [&](std::size_t index, CliPort& own, InputTurns& turns) {

@@ -61,6 +61,7 @@ std::vector<std::string> ToolFormWords();
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments);
 // Throw CLI::ValidationError for a command line that cannot be used.
+void CheckInfoArguments(const InfoArguments& arguments);
 void CheckExtractArguments(ExtractArguments& arguments);
 void CheckTaxilArguments(TaxilArguments& arguments);
 

@@ -61,7 +61,7 @@ std::vector<const CLI::App*> VisibleCommands(const CLI::App& app) {
   });
 }
 
-std::vector<std::string> OptionNames(const CLI::Option* option) {
+std::vector<std::string> NamesOf(const CLI::Option* option) {
   std::vector<std::string> names;
   for (const std::string& name : option->get_snames())
     names.push_back("-" + name);
@@ -93,7 +93,7 @@ void WriteCommand(std::ostream& out, const CLI::App& command, const std::string&
   std::vector<std::string> optionWords;
   std::ostringstream valueCases;
   for (const CLI::Option* option : options) {
-    const std::vector<std::string> names = OptionNames(option);
+    const std::vector<std::string> names = NamesOf(option);
     optionWords.insert(optionWords.end(), names.begin(), names.end());
     if (option->get_expected_max() == 0)
       continue;  // a flag
@@ -124,6 +124,16 @@ std::vector<std::string> CommandNames(const CLI::App& app) {
   std::vector<std::string> names;
   for (const CLI::App* command : VisibleCommands(app))
     names.push_back(command->get_name());
+  return names;
+}
+
+std::vector<std::string> OptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options(
+           [](const CLI::Option* option) { return Visible(option) && option->nonpositional(); })) {
+    const std::vector<std::string> own = NamesOf(option);
+    names.insert(names.end(), own.begin(), own.end());
+  }
   return names;
 }
 

@@ -19,6 +19,8 @@ using CompletionValues = std::map<const CLI::Option*, CompletionWords>;
 
 // The names of the commands of `app` that its help lists (those of a group), in order.
 std::vector<std::string> CommandNames(const CLI::App& app);
+// The names of the options of `command` that its help lists ("-q", "--quiet", ...), in order.
+std::vector<std::string> OptionNames(const CLI::App& command);
 
 // The script for bash's `complete`: after an option of `values`, its words (in any case); after
 // another option, files for a type name FILE, folders for DIR and nothing for others; in place

@@ -90,6 +90,7 @@ std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, CliPort
         mine.started = true;
         CliPort own(mine.lines, nullptr, port.clock());
         own.SetQuiet(port.quiet());
+        own.NameInputs(port.namesInputs());
         try {
           mine.result = run(input, own, turns);
         } catch (const std::bad_alloc&) {

@@ -11,7 +11,6 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -25,9 +24,12 @@
 #include "cli/exit_status.h"
 #include "cli/help_format.h"
 #include "cli/joined.h"
+#include "cli/mistyped_names.h"
+#include "cli/standard_streams.h"
 #include "cli/stop_signals.h"
 #include "core/app_info.h"
 #include "core/clock.h"
+#include "core/window_design.h"
 #include "port/file.h"
 
 namespace {
@@ -91,8 +93,15 @@ std::string HelpOf(const CLI::App& app, const std::optional<std::string>& topic)
   const std::vector<std::string> names = CommandNames(app);
   if (std::find(names.begin(), names.end(), command) != names.end())
     return app.get_subcommand(command)->help(app.get_name());
-  throw CLI::ValidationError(
-      "COMMAND", "unknown command \"" + command + "\"; the commands are " + Joined(names, ", "));
+  throw CLI::ValidationError(UnknownCommandText(command, names));
+}
+
+// The words a delimiter box's list offers, for the completion of --delimiter.
+std::vector<std::string> DelimiterWords() {
+  std::vector<std::string> words;
+  for (const char* item : varnex::design::kDelimiterItems)
+    words.emplace_back(item);
+  return words;
 }
 
 #ifdef _WIN32
@@ -117,7 +126,9 @@ bool StandardErrorIsTerminal() {
 }
 #endif
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv, StandardStreams& streams) {
+  std::ostream& out = streams.out();
+  std::ostream& err = streams.err();
   CLI::App app{"Varnex: turns OCB-283 detail-billing and TAXIL files into text files",
                "varnex-cli"};
   app.formatter(std::make_shared<HelpFormatter>());
@@ -156,31 +167,38 @@ int Run(int argc, char** argv) {
       {extractCommand->get_option("--fields"), {BoxListWords(FieldBoxes()), true}},
       {taxilCommand->get_option("--columns"), {BoxListWords(ColumnBoxes()), true}},
       {extractCommand->get_option("--format"), {ToolFormWords(), false}},
+      {extractCommand->get_option("--delimiter"), {DelimiterWords(), false}},
       {taxilCommand->get_option("--format"), {ToolFormWords(), false}},
       {topic, {CommandNames(app), false}},
   };
 
   if (argc < 2) {
-    std::cerr << app.help();
+    err << app.help() << std::flush;
     return kExitUsage;
   }
   try {
     app.parse(argc, argv);
     if (helpCommand->parsed()) {
-      std::cout << HelpOf(app, helpTopic);
+      out << HelpOf(app, helpTopic);
       return 0;
     }
+    if (infoCommand->parsed())
+      CheckInfoArguments(info);
     if (extractCommand->parsed())
       CheckExtractArguments(extract);
     if (taxilCommand->parsed())
       CheckTaxilArguments(taxil);
   } catch (const CompletionRequest&) {
-    std::cout << BashCompletionScript(app, completion);
+    out << BashCompletionScript(app, completion);
     return 0;
   } catch (const CLI::Success& e) {
-    return app.exit(e);
+    return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
+    // A command or option that does not exist, named with the one most likely meant.
+    if (const std::optional<std::string> mistyped = MistypedNameError(app))
+      app.exit(CLI::ValidationError(*mistyped), out, err);
+    else
+      app.exit(e, out, err);
     return kExitUsage;
   }
 
@@ -191,7 +209,7 @@ int Run(int argc, char** argv) {
   const bool recordsToStandardOutput =
       (extractCommand->parsed() && RecordsToStandardOutput(extract)) ||
       (taxilCommand->parsed() && RecordsToStandardOutput(taxil));
-  std::ostream& lines = recordsToStandardOutput ? std::cerr : std::cout;
+  std::ostream& lines = recordsToStandardOutput ? err : out;
   CliPort port(lines, progress, clock);
   port.SetQuiet((extractCommand->parsed() && extract.quiet) ||
                 (taxilCommand->parsed() && taxil.quiet));
@@ -216,6 +234,7 @@ int Run(int argc, char** argv) {
 // paths in any script reach the core whole.
 int wmain(int argc, wchar_t** wideArguments) {
   PrepareStandardStreams();
+  StandardStreams streams;
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i)
     arguments.push_back(varnex::port::TextOf(std::filesystem::path(wideArguments[i])));
@@ -223,10 +242,13 @@ int wmain(int argc, wchar_t** wideArguments) {
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
-  return Run(argc, argv.data());
+  const int status = Run(argc, argv.data(), streams);
+  return streams.Close(status);
 }
 #else
 int main(int argc, char** argv) {
-  return Run(argc, argv);
+  StandardStreams streams;
+  const int status = Run(argc, argv, streams);
+  return streams.Close(status);
 }
 #endif

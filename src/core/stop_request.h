@@ -1,12 +1,21 @@
 // A request from outside a command to stop it: varnex-cli's signal handlers make one when the
-// user interrupts a run, and the walks of both jobs look for one before every record, so that a
-// run stops at the next record with its files closed. Making a request is safe in a signal
-// handler; looking for one costs a load.
+// user interrupts a run, and so does a standard output whose reader went away. The walks of both
+// jobs look for one before every record, so that a run stops at the next record with its files
+// closed. Making a request is safe in a signal handler; looking for one costs a load.
 #pragma once
 
 #include <atomic>
+#include <csignal>
 
 namespace varnex {
+
+// The number of SIGPIPE, which Windows has no name for. The standard output of varnex-cli whose
+// reader went away (a write failed with EPIPE) asks for a stop with it, as the signal would
+// have ended the program: the run stops at its next record, quietly, with its files closed.
+inline constexpr int kBrokenPipeSignal = 13;
+#ifdef SIGPIPE
+static_assert(kBrokenPipeSignal == SIGPIPE);
+#endif
 
 namespace detail {
 inline std::atomic<int> stopSignal{0};

@@ -44,6 +44,7 @@ TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
     aside_ = std::move(other.aside_);
     asideSize_ = std::exchange(other.asideSize_, 0);
     error_ = std::exchange(other.error_, Status::Ok());
+    standardOutput_ = std::exchange(other.standardOutput_, false);
   }
   return *this;
 }
@@ -62,6 +63,7 @@ void TextWriter::Swap(TextWriter& other) noexcept {
   swap(aside_, other.aside_);
   swap(asideSize_, other.asideSize_);
   swap(error_, other.error_);
+  swap(standardOutput_, other.standardOutput_);
 }
 
 Status TextWriter::Open(const std::string& path, Mode mode, Lock lock) {
@@ -90,7 +92,9 @@ Status TextWriter::Open(const std::string& path, Mode mode, Lock lock) {
 
 Status TextWriter::OpenStandardOutput(const std::string& shownAs) {
   (void)Close();
-  return OpenedAs(port::OpenStandardOutput(), shownAs);
+  Status opened = OpenedAs(port::OpenStandardOutput(), shownAs);
+  standardOutput_ = opened.ok();
+  return opened;
 }
 
 Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
@@ -104,6 +108,7 @@ Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
 
 Status TextWriter::OpenedAs(port::Opened opened, const std::string& path) {
   path_ = path;
+  standardOutput_ = false;
   column_ = 1;
   used_ = 0;
   lines_ = 0;
@@ -156,6 +161,13 @@ void TextWriter::Flush() {
   std::size_t done = 0;
   while (done < used_ && error_.ok()) {
     const port::NativeSize n = writeCall(file_.handle(), buffer_.get() + done, used_ - done);
+    if (n < 0 && errno == EPIPE && standardOutput_) {
+      // The reader of standard output went away: the command stops, as SIGPIPE would stop it.
+      if (!StopRequested())
+        RequestStop(kBrokenPipeSignal);
+      error_ = Status::Failure(Status::Kind::Interrupted, path_);
+      break;
+    }
     if (n < 0 && errno != EINTR) {
       error_ = Status::FromErrno(path_, errno);
       break;

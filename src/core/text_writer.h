@@ -57,7 +57,9 @@ class TextWriter {
   // explicitly when they care.
   Status Open(const std::string& path, Mode mode, Lock lock = Lock::None);
   // Opens the process's standard output (a pipe, a terminal or a file the shell opened), taken
-  // as it is: nothing emptied, no lock. Its messages name it `shownAs`.
+  // as it is: nothing emptied, no lock. Its messages name it `shownAs`. A write that finds its
+  // reader gone (EPIPE) asks the command to stop, as SIGPIPE would (kBrokenPipeSignal), and
+  // fails as a write broken off by a stop: the run ends quietly, its files closed.
   Status OpenStandardOutput(const std::string& shownAs);
   // Opens `name` in an open folder (`path` names it for the messages): a symbolic link there
   // fails, never followed; Output creates a file that must not exist yet.
@@ -169,6 +171,7 @@ class TextWriter {
   std::unique_ptr<char[]> aside_;  // a line too long for the buffer
   std::size_t asideSize_ = 0;
   Status error_ = Status::Ok();
+  bool standardOutput_ = false;  // opened by OpenStandardOutput
 };
 
 // The ending of an item: spaces up to the next zone start after the current column (1 to 14),

@@ -170,6 +170,10 @@ varnex::Outcome RunTaxilReport(varnex::RunState& state) {
   }
   // The report counts as written only once it is on the disk and closed without error.
   if (const varnex::Status closed = CloseReport(state); !closed.ok()) {
+    if (closed.kind() == Kind::Interrupted) {
+      state.inputFileNo.Close();
+      return Outcome::Interrupted;
+    }
     FailRun(state, ReportName(state));
     return Outcome::Failed;
   }

@@ -34,6 +34,10 @@ const std::vector<SimpleCall> kFiveCalls = {{"2345001", "0121", "2005-5-1"},
                                             {"2345004", "0121", "2005-5-1"},
                                             {"7777005", "0122", "2005-5-2"}};
 
+std::string InputNameLine(const std::string& input) {
+  return "==> " + input + " <==\n";
+}
+
 std::string SummaryLine(long long total) {
   return "Data Extraction Completed: Successfully Done.   Total " + std::to_string(total) +
          "   Records have been Written in # Secs\n";

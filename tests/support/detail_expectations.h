@@ -41,6 +41,10 @@ extern const std::string kDefaultStatusLine;
 // Five calls on 1, 1, 2, 1 and 2 May 2005; calls 1, 2 and 4 are from numbers 2345...
 extern const std::vector<SimpleCall> kFiveCalls;
 
+// The line varnex-cli prints before the lines of each input of a command with several inputs:
+// "==> INPUT <==\n".
+std::string InputNameLine(const std::string& input);
+
 // The summary line of a finished extraction as varnex-cli prints it, with "#" for the seconds.
 std::string SummaryLine(long long total);
 // varnex-cli output with the summary's seconds as "#": the run's time is not the tests' business.

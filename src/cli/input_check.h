@@ -1,0 +1,16 @@
+// What varnex-cli says of an INPUT it cannot convert, before the command looks at it: one that
+// does not exist, and one that is not a file of blocks (a device, a FIFO or a socket, such as
+// /dev/stdin), which the command would read as a file of its own. A folder, and a file that
+// cannot be opened, are left to the command, which says so as the window does; so is an empty
+// INPUT. The window keeps its own reading of a missing file (it reads as empty).
+#pragma once
+
+#include <string>
+
+namespace varnex::cli {
+
+// "<input> does not exist", "<input> is not a regular file", or "" for an input the command
+// may look at.
+std::string InputRefusalText(const std::string& input);
+
+}  // namespace varnex::cli
