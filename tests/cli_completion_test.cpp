@@ -94,6 +94,10 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
        "EXTRA_INFO\nall\n"},
       {{"extract", "--format", ""}, "csv\njsonl\n"},
       {{"taxil", "--format", "J"}, "jsonl\n"},
+      // The names of the delimiter box; any other text is free.
+      {{"extract", "--delimiter", ""}, "Comma\nSpace\nTab\nSemicolon\n"},
+      {{"extract", "--delimiter", "s"}, "Space\nSemicolon\n"},
+      {{"extract", "--delimiter", ";"}, ""},
       // Free text: nothing to offer.
       {{"extract", "--records", ""}, ""},
       {{"extract", "--calling", "2"}, ""},

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +128,45 @@ TEST(CliHelpTest, EveryOptionGivesItsDefault) {
                 .find("(default: DATE,TIME,CIRCUIT_ID,COUNTER_1,COUNTER_2,COUNTER_3,"
                       "COUNTER_4,EXTRA_INFO)"),
             std::string::npos);
+}
+
+// The option names of a help text's option list ("-q,--quiet" gives -q and --quiet).
+std::set<std::string> ListedOptions(const std::string& help) {
+  std::set<std::string> names;
+  const std::regex entry("^  (-[a-z],)?(--[a-z][a-z-]*)");
+  for (const std::string& line : Lines(help)) {
+    std::smatch match;
+    if (std::regex_search(line, match, entry))
+      names.insert(match[2]);
+  }
+  return names;
+}
+
+// A help text names no option its command does not have: every --name in it is in the option
+// list of its command, or, in an example, of the example's command.
+TEST(CliHelpTest, HelpNamesNoOptionItsCommandDoesNotHave) {
+  std::map<std::string, std::set<std::string>> options;
+  for (const std::string& command : {std::string(), std::string("info"), std::string("extract"),
+                                     std::string("taxil"), std::string("help")}) {
+    options[command] = ListedOptions(
+        Help(command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command}));
+  }
+  const std::regex named("--[a-z][a-z-]*");
+  for (const auto& [command, listed] : options) {
+    const std::string help =
+        Help(command.empty() ? std::vector<std::string>{} : std::vector<std::string>{command});
+    for (const std::string& line : Lines(help)) {
+      std::string owner = command;
+      std::smatch example;
+      if (std::regex_search(line, example, std::regex("^  varnex-cli ([a-z]+)")))
+        owner = example[1];
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), named);
+           it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ(options.at(owner).count(it->str()), 1u)
+            << "the help of \"" << command << "\" names " << it->str() << ": " << line;
+      }
+    }
+  }
 }
 
 TEST(CliHelpTest, NoLineOfTheHelpIsWiderThan80Columns) {

@@ -180,7 +180,11 @@ TEST(CliMerge, EachInputShowsItsMessagesUnderItsNameThenTheTotals) {
   EXPECT_EQ(Cli({"extract", "--merge", tape.first, tape.later}).exitCode, 0);
   const ProgramResult alone = Cli({"extract", tape.first});
   EXPECT_EQ(alone.exitCode, 1);
-  EXPECT_NE(alone.out.find("holds the output of " + tape.later), std::string::npos) << alone.out;
+  EXPECT_NE(
+      alone.out.find("ERROR: " + tape.folder + " holds the output of a merge of " + tape.first +
+                     ", " + tape.later + "; rerun the merge, or move it away first\n"),
+      std::string::npos)
+      << alone.out;
 }
 
 TEST(CliMerge, OneSingleFileTakesEveryInputWithOneHeaderBlock) {

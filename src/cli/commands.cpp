@@ -61,14 +61,19 @@ std::string NamesText(const BoxNames& boxes) {
   return Joined(boxes.names, ", ");
 }
 
-// The help of --format, for both commands.
-constexpr const char* kFormatHelp =
-    "the form for tools: csv (RFC 4180, a header row of the column names, CR LF) or jsonl "
-    "(JSON Lines, one object per record, LF); the files end in .csv or .jsonl; not with "
-    "--delimited or --delimiter (default: the text form)";
+// The help of --format: what both commands write, and for extract the options it excludes.
+std::string FormatHelp(bool extract) {
+  return std::string(
+             "the form for tools: csv (RFC 4180, a header row of the column names, CR "
+             "LF) or jsonl (JSON Lines, one object per record, LF), dates as YYYY-MM-DD; "
+             "the files end in .csv or .jsonl; ") +
+         (extract ? "not with --delimited or --delimiter; --fields \"\"" : "--columns \"\"") +
+         " is refused (default: the text form)";
+}
 
 // The help of --quiet, for both commands.
-constexpr const char* kQuietHelp = "prints only the lines of errors and warnings (default: off)";
+constexpr const char* kQuietHelp =
+    "prints only the lines of failures, refusals and warnings, and no progress (default: off)";
 
 // The form --format names; a usage error for any other text.
 ToolForm FormOf(const std::optional<std::string>& format) {
@@ -86,10 +91,11 @@ std::string ExtractFooter() {
   return R"(
 Each INPUT runs as Extract Data then Proceed would in the window: the
 Basic Information rows, every message as "TITLE: TEXT", then the output
-location and the status line. With several inputs, one that fails does
-not stop the others, an input whose output folder an earlier one took
-(same folder, same header date) is refused, and a last line gives the
-totals.
+location and the status line. With several inputs, the lines of each
+follow a line "==> INPUT <==", one that fails does not stop the others,
+an input whose output folder an earlier one took (same folder, same
+header date) is refused, and a last line gives the totals. An INPUT
+that does not exist, or is a device, a FIFO or a socket, is refused.
 
 Fields, by name (in any case) or index, for --fields:
 )" + BoxTable(FieldBoxes(), 3, 2) +
@@ -125,8 +131,8 @@ Runs as Generate Report would in the window: every message as
 its report in DIR, named after the input with its extension replaced by
 .txt (taxil0001.dat gives DIR/taxil0001.txt), or by .csv or .jsonl with
 --format; one that fails does not stop the others, two inputs that would
-write the same report are refused, and with several inputs a last line
-gives the totals.
+write the same report are refused, and with several inputs the lines of
+each follow a line "==> INPUT <==" and a last line gives the totals.
 
 )") + kExitStatusHelp +
          R"(
@@ -416,7 +422,7 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
                    "after each input: Summary: B blocks, R records read, W lines written, "
                    "S not selected, K blank, end-of-data record met or not met, and D damaged "
                    "blocks skipped when there are (default: off)");
-  command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
+  command.add_option("--format", arguments.format, FormatHelp(true))->type_name("FORM");
   CLI::Option* merge = command.add_flag(
       "--merge", arguments.merge,
       "the INPUTs in the order given as one conversion, as if their records were one file: "
@@ -469,7 +475,7 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
       "--summary", arguments.summary,
       "after each input: Summary: W records written, K blank, end marker met or not met "
       "(default: off)");
-  command.add_option("--format", arguments.format, kFormatHelp)->type_name("FORM");
+  command.add_option("--format", arguments.format, FormatHelp(false))->type_name("FORM");
   command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
 

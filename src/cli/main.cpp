@@ -127,6 +127,8 @@ bool StandardErrorIsTerminal() {
 #endif
 
 int Run(int argc, char** argv, StandardStreams& streams) {
+  // Before anything is written: a reader that goes is an error of a write, never a signal.
+  HandleStopSignals();
   std::ostream& out = streams.out();
   std::ostream& err = streams.err();
   CLI::App app{"Varnex: turns OCB-283 detail-billing and TAXIL files into text files",
@@ -202,7 +204,6 @@ int Run(int argc, char** argv, StandardStreams& streams) {
     return kExitUsage;
   }
 
-  HandleStopSignals();
   const varnex::SystemClock clock;
   std::FILE* progress = StandardErrorIsTerminal() ? stderr : nullptr;
   // When the records go to standard output, the lines of the command go to standard error.
@@ -227,6 +228,18 @@ int Run(int argc, char** argv, StandardStreams& streams) {
   }
 }
 
+// Run, and its exit status once standard output is closed. An allocation that fails before a
+// command runs (while the command line is read) is said as one that fails during the run.
+int RunAndClose(int argc, char** argv, StandardStreams& streams) {
+  int status = 1;
+  try {
+    status = Run(argc, argv, streams);
+  } catch (const std::bad_alloc&) {
+    streams.out() << kOutOfMemoryLine << std::flush;
+  }
+  return streams.Close(status);
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -242,13 +255,11 @@ int wmain(int argc, wchar_t** wideArguments) {
   for (std::string& argument : arguments)
     argv.push_back(argument.data());
   argv.push_back(nullptr);
-  const int status = Run(argc, argv.data(), streams);
-  return streams.Close(status);
+  return RunAndClose(argc, argv.data(), streams);
 }
 #else
 int main(int argc, char** argv) {
   StandardStreams streams;
-  const int status = Run(argc, argv, streams);
-  return streams.Close(status);
+  return RunAndClose(argc, argv, streams);
 }
 #endif

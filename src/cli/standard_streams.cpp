@@ -37,24 +37,25 @@ int CloseDescriptor(int descriptor) {
 
 }  // namespace
 
+DescriptorBuffer::DescriptorBuffer(int descriptor) : descriptor_(descriptor) {
+  setp(held_.data(), held_.data() + held_.size());
+}
+
 DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+  if (sync() != 0)
+    return traits_type::eof();
   if (!traits_type::eq_int_type(c, traits_type::eof()))
-    held_ += traits_type::to_char_type(c);
+    sputc(traits_type::to_char_type(c));
   return traits_type::not_eof(c);
 }
 
-std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize size) {
-  held_.append(text, static_cast<std::size_t>(size));
-  return size;
-}
-
 int DescriptorBuffer::sync() {
-  std::size_t done = 0;
-  while (done < held_.size() && error_ == 0) {
+  const char* next = pbase();
+  while (next < pptr() && error_ == 0) {
     const long long written =
-        WriteDescriptor(descriptor_, held_.data() + done, held_.size() - done);
+        WriteDescriptor(descriptor_, next, static_cast<std::size_t>(pptr() - next));
     if (written >= 0) {
-      done += static_cast<std::size_t>(written);
+      next += written;
     } else if (errno != EINTR) {
       error_ = errno;
       // The reader of standard output went away: the command stops as SIGPIPE would stop it,
@@ -63,7 +64,7 @@ int DescriptorBuffer::sync() {
         RequestStop(kBrokenPipeSignal);
     }
   }
-  held_.clear();
+  setp(held_.data(), held_.data() + held_.size());
   return error_ == 0 ? 0 : -1;
 }
 

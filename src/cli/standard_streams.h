@@ -15,30 +15,33 @@
 //   output: <reason>", and exits with 1, as coreutils' close_stdout does.
 #pragma once
 
+#include <array>
 #include <ostream>
 #include <streambuf>
-#include <string>
 
 namespace varnex::cli {
 
-// A stream buffer over one of the standard descriptors: what is put is held until the stream is
-// flushed, then written whole. The first write that fails is kept (its errno).
+// A stream buffer over one of the standard descriptors: what is put is held in a buffer of its
+// own until the stream is flushed or the buffer is full, then written. It never allocates, so
+// the line of a command that ran out of memory still gets out. The first write that fails is
+// kept (its errno); nothing is written after it.
 class DescriptorBuffer : public std::streambuf {
  public:
-  explicit DescriptorBuffer(int descriptor) : descriptor_(descriptor) {}
+  explicit DescriptorBuffer(int descriptor);
   ~DescriptorBuffer() override { sync(); }
+  DescriptorBuffer(const DescriptorBuffer&) = delete;
+  DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
 
   // 0, or the errno of the first write that failed.
   int error() const { return error_; }
 
  protected:
   int_type overflow(int_type c) override;
-  std::streamsize xsputn(const char* text, std::streamsize size) override;
   int sync() override;
 
  private:
   int descriptor_;
-  std::string held_;
+  std::array<char, 4096> held_;
   int error_ = 0;
 };
 

@@ -23,6 +23,7 @@ std::string OutputRefusalText(Status::Kind kind, const std::string& path) {
       return path + " is in use by another conversion";
     case Status::Kind::System:
     case Status::Kind::FolderOfAnotherInput:
+    case Status::Kind::FolderOfAMerge:
     case Status::Kind::FolderOfUnknownRun:
     case Status::Kind::Interrupted:
       break;

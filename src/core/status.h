@@ -21,9 +21,11 @@ class Status {
     OutputIsSwitchFile,
     // Another conversion holds the output's lock.
     InUse,
-    // The output folder holds the output of another input (the reason names it), or files of a
-    // run that no manifest claims.
+    // The output folder holds the output of another input (the reason names it), of a merge of
+    // inputs this run is not (the reason names them, joined by ", "), or files of a run that no
+    // manifest claims.
     FolderOfAnotherInput,
+    FolderOfAMerge,
     FolderOfUnknownRun,
     // The user stopped the run.
     Interrupted,

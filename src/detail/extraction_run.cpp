@@ -302,6 +302,9 @@ std::string WalkFailureMessage(const RunState& state, const Status& failure) {
       return varnex::OutputRefusalText(failure.kind(), failure.path());
     case Status::Kind::FolderOfAnotherInput:
       return failure.path() + " holds the output of " + failure.reason() + "; move it away first";
+    case Status::Kind::FolderOfAMerge:
+      return failure.path() + " holds the output of a merge of " + failure.reason() +
+             "; rerun the merge, or move it away first";
     case Status::Kind::FolderOfUnknownRun:
       return failure.path() + " holds files of an unknown run; move them away first";
     case Status::Kind::Interrupted:

@@ -87,8 +87,15 @@ Status ReadEarlierClaim(const RunState& state, std::set<std::string>& claimed) {
   for (const std::string& path : RunInputs(state))
     ours.insert(varnex::AsKeptInManifest(varnex::NormalPath(path)));
   for (const std::string& input : inputs) {
-    if (ours.count(input) == 0)
+    if (ours.count(input) != 0)
+      continue;
+    if (inputs.size() == 1)
       return Status::Failure(Status::Kind::FolderOfAnotherInput, folder.path(), input);
+    // The output of a merge is one: only the merge of its inputs may replace it.
+    std::string merged = inputs.front();
+    for (std::size_t k = 1; k < inputs.size(); ++k)
+      merged += ", " + inputs[k];
+    return Status::Failure(Status::Kind::FolderOfAMerge, folder.path(), merged);
   }
   for (const std::string& name : names) {
     if (IsPlainName(name))

@@ -22,7 +22,8 @@ bool IsOutputName(const std::string& name);
 // Opens and locks outputDir and takes it for the run, as above; `created` is the error of the
 // step that made the folder, the reason when it is no folder now. Fails naming the folder (or
 // the file at fault): InUse, FolderOfAnotherInput (the reason names that input),
-// FolderOfUnknownRun, OutputIsInput, or a failure of the system.
+// FolderOfAMerge (the reason names the merge's inputs), FolderOfUnknownRun, OutputIsInput, or a
+// failure of the system.
 varnex::Status ClaimOutputFolder(varnex::RunState& state, std::error_code created);
 
 // A later input of a merge goes into the folder its first input claimed: the manifest lists it

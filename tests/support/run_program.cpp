@@ -23,15 +23,36 @@ namespace varnex::testing {
 
 namespace {
 
-// Starts `program` with its standard streams on /dev/null and the two capture files.
+// What a spawned program's standard output is: the capture file, closed, /dev/full, or a
+// descriptor of the caller's (the write end of a pipe, made close-on-exec: dup2 clears that).
+struct OutputAction {
+  enum Kind { Capture, Closed, Full, Descriptor } kind = Capture;
+  int descriptor = -1;
+};
+
+// Starts `program` with its standard input on /dev/null, its standard output as `output` says
+// and its standard error into the capture file.
 pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& outPath, const std::string& errPath) {
+            const std::string& outPath, const std::string& errPath, OutputAction output = {}) {
   // The two streams go to files, so a program that prints much cannot block on a full pipe.
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  switch (output.kind) {
+    case OutputAction::Capture:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      break;
+    case OutputAction::Closed:
+      posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+      break;
+    case OutputAction::Full:
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+      break;
+    case OutputAction::Descriptor:
+      posix_spawn_file_actions_adddup2(&actions, output.descriptor, STDOUT_FILENO);
+      break;
+  }
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
@@ -104,6 +125,46 @@ ProgramResult RunningProgram::Wait() {
 
 std::string RunningProgram::OutSoFar() const {
   return ReadFileBytes(capture_->File("out"));
+}
+
+ProgramResult RunWithBrokenOutput(const std::string& program,
+                                  const std::vector<std::string>& arguments, BrokenOutput output) {
+  TempDir capture;
+  const std::string errPath = capture.File("err");
+  ProgramResult result;
+  int status = 0;
+  if (output == BrokenOutput::Closed || output == BrokenOutput::Full) {
+    const OutputAction action{output == BrokenOutput::Closed ? OutputAction::Closed
+                                                             : OutputAction::Full};
+    status = WaitFor(Spawn(program, arguments, capture.File("out"), errPath, action));
+  } else {
+    // Both ends close on exec: the program holds no reader of its own pipe.
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+      throw std::runtime_error("cannot make a pipe");
+    if (output == BrokenOutput::ReaderGone)
+      ::close(ends[0]);
+    const pid_t pid = Spawn(program, arguments, capture.File("out"), errPath,
+                            {OutputAction::Descriptor, ends[1]});
+    ::close(ends[1]);
+    if (output == BrokenOutput::ReaderLeavesEarly) {
+      char buffer[4096];
+      for (std::size_t taken = 0; taken < sizeof buffer;) {
+        const ssize_t got = ::read(ends[0], buffer + taken, sizeof buffer - taken);
+        if (got < 0 && errno == EINTR)
+          continue;
+        if (got <= 0)
+          break;
+        result.out.append(buffer + taken, static_cast<std::size_t>(got));
+        taken += static_cast<std::size_t>(got);
+      }
+      ::close(ends[0]);
+    }
+    status = WaitFor(pid);
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.err = ReadFileBytes(errPath);
+  return result;
 }
 
 std::string FindProgram(const std::string& name) {

@@ -48,4 +48,16 @@ class RunningProgram {
 // The path of the program `name` in the folders of PATH, or "" when none holds it.
 std::string FindProgram(const std::string& name);
 
+#ifndef _WIN32
+// Where a program's standard output goes, for the tests of one that cannot be written: closed,
+// the full disk of /dev/full, a pipe whose reader went away before the program started, or a
+// pipe whose reader takes the first 4096 bytes and goes, as `head -c 4096` does.
+enum class BrokenOutput { Closed, Full, ReaderGone, ReaderLeavesEarly };
+
+// Runs `program` as RunProgram does, but with its standard output as `output`; `out` holds what
+// the reader took.
+ProgramResult RunWithBrokenOutput(const std::string& program,
+                                  const std::vector<std::string>& arguments, BrokenOutput output);
+#endif
+
 }  // namespace varnex::testing
