@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <cstdio>
+#include <vector>
 
 #include "app/app_icon.h"
 #include "app/frm_bill.h"
@@ -100,21 +101,67 @@ int TakeScreenshots(FrmBill& window, const QString& folderPath, bool fileGiven) 
   return saved ? 0 : 1;
 }
 
-}  // namespace
-
-int RunMainWindow(QApplication& application) {
-  QApplication::setApplicationName(kAppTitle);
-  QApplication::setApplicationVersion(kVersionText);
-  QApplication::setFont(StandardFont());
-  QApplication::setWindowIcon(AppIcon());
-
-  QCommandLineParser arguments;
+// The program's command line, for both readings of it.
+void DescribeCommandLine(QCommandLineParser& arguments) {
+  QCoreApplication::setApplicationName(kAppTitle);
+  QCoreApplication::setApplicationVersion(kVersionText);
   arguments.setApplicationDescription(
       "Turns OCB-283 detail-billing and TAXIL files into text files. FILE opens in the tab of "
       "its kind; nothing runs until a button is pressed.");
   arguments.addHelpOption();
   arguments.addVersionOption();
   arguments.addPositionalArgument("FILE", "a detail-billing or TAXIL file", "[FILE]");
+}
+
+// Whether the toolkit has a display to open the window on: a platform chosen for it
+// (QT_QPA_PLATFORM, -platform), or an X11 or Wayland display named (DISPLAY, -display,
+// WAYLAND_DISPLAY). Elsewhere than on X11 and Wayland the system's desktop is always there.
+bool DisplayNamed(const QStringList& arguments) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  for (const char* variable : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (!qEnvironmentVariableIsEmpty(variable))
+      return true;
+  }
+  for (const QString& argument : arguments) {
+    if (argument == "-platform" || argument == "--platform" || argument == "-display" ||
+        argument == "--display")
+      return true;
+  }
+  return false;
+#else
+  Q_UNUSED(arguments);
+  return true;
+#endif
+}
+
+}  // namespace
+
+std::optional<int> StartWithoutDisplay(int argc, char** argv) {
+  // Its own copies: the application may take arguments out of what it is given.
+  int count = argc;
+  std::vector<char*> copied(argv, argv + argc + 1);
+  const QCoreApplication application(count, copied.data());
+  QCommandLineParser arguments;
+  DescribeCommandLine(arguments);
+  // --help, --help-all and --version print and end the program here. A command line with an
+  // error is left to the window's reading, once the toolkit has taken its own options out
+  // (-platform, -display, ...).
+  if (arguments.parse(QCoreApplication::arguments()))
+    arguments.process(QCoreApplication::arguments());
+  if (!DisplayNamed(QCoreApplication::arguments())) {
+    std::fputs("varnex: no display to open the window on; varnex-cli converts files without one\n",
+               stderr);
+    return 1;
+  }
+  return std::nullopt;
+}
+
+int RunMainWindow(QApplication& application) {
+  QApplication::setFont(StandardFont());
+  QApplication::setWindowIcon(AppIcon());
+
+  QCommandLineParser arguments;
+  DescribeCommandLine(arguments);
   arguments.process(application);
   const QStringList files = arguments.positionalArguments();
 

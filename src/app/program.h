@@ -8,9 +8,16 @@
 // takes the window as that file opened it.
 #pragma once
 
+#include <optional>
+
 class QApplication;
 
 namespace varnex::app {
+
+// Before the window: the command line read on an application that needs no display, so that
+// --help and --version print and end the program anywhere, and the display looked for. The exit
+// status when the program ends here: without a display, one line on standard error says so, 1.
+std::optional<int> StartWithoutDisplay(int argc, char** argv);
 
 int RunMainWindow(QApplication& application);
 
