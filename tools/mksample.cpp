@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "support/switch_file_builder.h"
 
@@ -57,6 +58,7 @@ enum class DateOrder { Runs, Cycle };
 
 // What varies from call to call besides the call's place in the file.
 struct CallSpread {
+  int takenDay = kHeaderDay;  // the day of 2005 of the label, the last call date
   int days = 3;
   DateOrder order = DateOrder::Runs;
   int dayValues = 0;  // above 0: raw day bytes cycling through this many values
@@ -73,7 +75,7 @@ void PutDay(std::uint8_t* at, std::int64_t index, std::int64_t total, const Call
   const std::int64_t dateIndex = spread.order == DateOrder::Cycle
                                      ? index % spread.days
                                      : index * spread.days / (total > 0 ? total : 1);
-  int day = kHeaderDay - (spread.days - 1) + static_cast<int>(dateIndex);
+  int day = spread.takenDay - (spread.days - 1) + static_cast<int>(dateIndex);
   if (day < 1)
     day += kDaysOfYearBefore;  // a day after the header's day: one of the year before
   PutBcd(at, 2, day);
@@ -99,6 +101,8 @@ int MakeDetail(const std::string& out, std::int64_t records, bool prefix, const 
                bool end) {
   DetailFileSpec spec;
   spec.withPrefix = prefix;
+  const std::string day = std::to_string(spread.takenDay);
+  spec.label.dayOfYear = std::string(4 - day.size(), '0') + day;  // four BCD digits
   const std::string base = CallRecordSpec().Bytes();
   const std::string endRecord = CallRecordSpec::EndOfData().Bytes();
   FileSink file(out);
@@ -163,6 +167,11 @@ int main(int argc, char** argv) {
   detail->add_option("--callers", spread.callers, "number of distinct calling numbers")
       ->check(CLI::Range(std::int64_t{1}, kCallersMost));
   detail->add_flag("--no-end", noEnd, "without the end-of-data record");
+  detail
+      ->add_option("--taken-day", spread.takenDay,
+                   "the day of 2005 the file was taken on, its last call date (default: 123, "
+                   "3 May)")
+      ->check(CLI::Range(1, 365));
 
   CLI::App* taxil = app.add_subcommand("taxil", "a TAXIL file");
   taxil->add_option("OUT", out, "the file to write")->required();

@@ -5,16 +5,19 @@
                              [--ignore FILE_GLOB]... [--files-only] [--cases PATTERN] [-j N]
                              [--keep] [--list] [--write-inputs DIR]
 
-The baseline is varnex-cli built once at a git revision (default 6fd68ce, main before the
-record path was rewritten) into build/compare/COMMIT of this checkout, or a ready binary. The
+The baseline is varnex-cli built once at a git revision into build/compare/COMMIT of this
+checkout, or a ready binary. Pass --baseline-rev REV, REV the commit your work started from
+(for a branch, `git merge-base HEAD main` gives it), so that the differences shown are those of
+the work; without it the baseline is c9abab6, main just before CSV's dates changed. The
 candidate is build/default/varnex-cli of this checkout unless given.
 
 Every run makes its inputs afresh (inputs.py): sound files from the candidate build's mksample,
 files damaged from them, random files, all from a fixed seed. cases.txt lists the varnex-cli
 command lines to run on them. Each case runs both binaries in fresh folders holding a copy of
 its input, then compares the trees the runs leave behind (the output folder beside the input,
-the single file, the TAXIL report, the input itself) byte for byte, standard output with the
-seconds and the folder names made equal, and the exit status; standard error is not compared.
+the single file, the TAXIL report, the input itself) byte for byte with the folder names made
+equal (a manifest names its inputs by their absolute paths), standard output with the seconds
+and the folder names made equal, and the exit status; standard error is not compared.
 One line is printed for each case that differs, then the totals. Exit status: 0 when no case
 differs, 1 when one does, 2 when the comparison cannot run.
 """
@@ -39,7 +42,7 @@ import inputs
 HERE = Path(__file__).resolve().parent
 CHECKOUT = HERE.parents[1]
 DEFAULT_CASES = HERE / "cases.txt"
-DEFAULT_BASELINE_REV = "6fd68ce"
+DEFAULT_BASELINE_REV = "c9abab6"
 RUN_TIMEOUT_SECONDS = 120
 
 # ---------------------------------------------------------------------------------------------
@@ -158,7 +161,8 @@ def placeholders(folder, input_name):
 
 def run_one(binary, case, input_path, folder):
     folder.mkdir(parents=True)
-    shutil.copyfile(input_path, folder / input_path.name)
+    # With its modification time, which a manifest keeps: both runs' copies have the same one.
+    shutil.copy2(input_path, folder / input_path.name)
     values = placeholders(folder, input_path.name)
     argv = [str(binary)]
     for word in case.args:
@@ -193,9 +197,18 @@ def tree(folder, globs):
     return entries
 
 
-def first_difference(a, b):
-    """The offset of the first byte where two files differ, or None when they are equal."""
-    x, y = a.read_bytes(), b.read_bytes()
+def without_folder(data, folder):
+    """The bytes with the run's own folder as {dir}, as in standard output: a manifest names its
+    inputs by their absolute paths, which lie in the run's folder."""
+    data = data.replace(os.fsencode(os.path.realpath(folder)), b"{dir}")
+    return data.replace(os.fsencode(folder), b"{dir}")
+
+
+def first_difference(a, b, a_folder, b_folder):
+    """The offset of the first byte where two files differ, their run folders made equal, or
+    None when they are equal."""
+    x = without_folder(a.read_bytes(), a_folder)
+    y = without_folder(b.read_bytes(), b_folder)
     if x == y:
         return None
     return next((i for i, (p, q) in enumerate(zip(x, y)) if p != q), min(len(x), len(y)))
@@ -239,7 +252,7 @@ def differences(base, cand, options):
     changed = []
     for name in sorted(set(a) & set(b)):
         if not name.endswith("/"):
-            offset = first_difference(a[name], b[name])
+            offset = first_difference(a[name], b[name], base.folder, cand.folder)
             if offset is not None:
                 changed.append(f"{name} at byte {offset}")
     if changed:
@@ -325,11 +338,14 @@ def default_work_root():
 def parse_arguments():
     parser = argparse.ArgumentParser(
         description="Compares two varnex-cli binaries case by case: output files, standard "
-                    "output, exit status.")
+                    "output, exit status.",
+        epilog="Pass --baseline-rev REV with the commit your work started from "
+               "(git merge-base HEAD main), so that the differences are the work's.")
     which = parser.add_mutually_exclusive_group()
     which.add_argument("--baseline-rev", metavar="REV", default=DEFAULT_BASELINE_REV,
-                       help="build the baseline varnex-cli at this git revision "
-                            f"(default {DEFAULT_BASELINE_REV}), once, into the cache folder")
+                       help="build the baseline varnex-cli at this git revision, once, into "
+                            "the cache folder: the commit the work started from (git "
+                            f"merge-base HEAD main) (default {DEFAULT_BASELINE_REV})")
     which.add_argument("--baseline", metavar="PATH", type=Path,
                        help="a ready baseline varnex-cli instead of a build")
     parser.add_argument("--cache", metavar="DIR", type=Path,
