@@ -532,7 +532,7 @@ ProgramResult RunWithStandardError(const std::vector<std::string>& arguments, bo
   return result;
 }
 
-TEST(CliBatchTest, ProgressOnlyOnATerminal) {
+TEST(CliBatchTest, ProgressOnlyOnATerminalAndNotWhenQuiet) {
   TempDir dir;
   const std::string input = Sample(dir, "file0001.dat", {"detail", "--records", "200000"});
   const std::vector<std::string> arguments = {"extract", input, "--single", dir.File("out.txt")};
@@ -549,6 +549,13 @@ TEST(CliBatchTest, ProgressOnlyOnATerminal) {
   // and a percentage; the line is erased at the end, so the terminal keeps nothing of it.
   const std::regex progress("(\r" + input + ": [0-9]{1,3}%)+\r\x1b\\[K");
   EXPECT_TRUE(std::regex_match(shown.err, progress)) << shown.err;
+
+  // Quiet, not even on a terminal.
+  const ProgramResult quiet =
+      RunWithStandardError({"extract", "-q", input, "--single", dir.File("out.txt")}, true);
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
 }
 
 // Several inputs at once: the line counts the inputs done.
