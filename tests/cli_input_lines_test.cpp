@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/paths.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
 #include "support/switch_file_builder.h"
@@ -135,13 +136,11 @@ TEST_F(CliInputLinesTest, EachInputOfSeveralFollowsTheLineNamingIt) {
 TEST_F(CliInputLinesTest, LineNamingAnInputShowsItAsTyped) {
   const std::string typed = dir.File("a/../missing.dat");
   const std::string odd = dir.File("b/new\nline.dat");
-  WriteFileBytes(odd, "");
+  const std::string shown = dir.File("b/new\\x0Aline.dat");
   const ProgramResult result = Cli({"extract", "-q", typed, odd});
   EXPECT_EQ(result.exitCode, 1);
   EXPECT_EQ(result.out, "==> " + typed + " <==\nERROR: " + typed + " does not exist\n==> " +
-                            dir.File("b/new\\x0Aline.dat") +
-                            " <==\nWRONG DATA FILE: File You have Selected is not a Detail Bill "
-                            "File\n");
+                            shown + " <==\nERROR: " + shown + " does not exist\n");
 }
 
 // An INPUT that does not exist, or that is a device, a FIFO or a socket, is refused naming it,
@@ -246,9 +245,15 @@ TEST_F(CliInputLinesTest, MergeInputAloneIsRefusedSayingWhy) {
   const std::string later = dir.File("a/file0002.dat");
   WriteFileBytes(later, testing::FiveCallsFile());
   ASSERT_EQ(Cli({"extract", "--merge", first, later}).exitCode, 0);
+#ifdef _WIN32
+  const std::string folder = testing::OutputFolderIn(dir, "3-5-05_FDTIL");
+#else
   const std::string folder = dir.File("a/3-5-05_FDTIL");
-  const std::string refused = "ERROR: " + folder + " holds the output of a merge of " + first +
-                              ", " + later + "; rerun the merge, or move it away first\n";
+#endif
+  // The manifest names the merged inputs by their absolute paths.
+  const std::string refused = "ERROR: " + folder + " holds the output of a merge of " +
+                              NormalPath(first) + ", " + NormalPath(later) +
+                              "; rerun the merge, or move it away first\n";
   for (const std::string& input : {first, later}) {
     const ProgramResult alone = Cli({"extract", "-q", input});
     EXPECT_EQ(alone.exitCode, 1);
