@@ -139,8 +139,8 @@ TEST_F(CliInputLinesTest, LineNamingAnInputShowsItAsTyped) {
   const std::string shown = dir.File("b/new\\x0Aline.dat");
   const ProgramResult result = Cli({"extract", "-q", typed, odd});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(result.out, "==> " + typed + " <==\nERROR: " + typed + " does not exist\n==> " +
-                            shown + " <==\nERROR: " + shown + " does not exist\n");
+  EXPECT_EQ(result.out, "==> " + typed + " <==\nERROR: " + typed + " does not exist\n==> " + shown +
+                            " <==\nERROR: " + shown + " does not exist\n");
 }
 
 // An INPUT that does not exist, or that is a device, a FIFO or a socket, is refused naming it,
