@@ -73,7 +73,8 @@ HANDLE Spawn(const std::string& program, const std::vector<std::string>& argumen
   ::CloseHandle(startup.hStdOutput);
   ::CloseHandle(startup.hStdError);
   if (!started)
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + program + " (error " +
+                             std::to_string(::GetLastError()) + ")");
   ::CloseHandle(process.hThread);
   return process.hProcess;
 }
