@@ -125,6 +125,15 @@ static void AddFile(struct Plan* plan, size_t* room, long long size, int sync, i
     Fail("out of memory");
 }
 
+// A name of the plan into one of its kNameMost-byte fields; a longer one fails the run rather
+// than being cut short.
+static void CopyName(char* field, const char* name, const char* path) {
+  const size_t length = strlen(name);
+  if (length >= kNameMost)
+    Fail("%s: a name of more than %d bytes", path, kNameMost - 1);
+  memcpy(field, name, length + 1);
+}
+
 static void ReadPlan(const char* path, struct Plan* plan) {
   FILE* in = fopen(path, "r");
   if (in == NULL)
@@ -139,12 +148,12 @@ static void ReadPlan(const char* path, struct Plan* plan) {
     int lock = 0;
     char* rest = NULL;
     if ((rest = After(line, "folder")) != NULL) {
-      snprintf(plan->folder, sizeof plan->folder, "%s", rest);
+      CopyName(plan->folder, rest, path);
     } else if ((rest = After(line, "lock")) != NULL) {
-      snprintf(plan->lock, sizeof plan->lock, "%s", rest);
+      CopyName(plan->lock, rest, path);
     } else if ((rest = After(line, "manifest")) != NULL && ReadNumber(&rest, &first) &&
                ReadNumber(&rest, &second) && *rest != '\0') {
-      snprintf(plan->manifest, sizeof plan->manifest, "%s", rest);
+      CopyName(plan->manifest, rest, path);
       plan->manifestSize = first;
       plan->manifestWrites = (long)second;
     } else if ((rest = After(line, "file")) != NULL && ReadNumber(&rest, &first) &&
