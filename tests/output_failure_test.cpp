@@ -92,9 +92,12 @@ std::string ReadOnlyFile(const std::string& path) {
   return path;
 }
 
-// The output directory made beforehand (the run then writes into it), writable by nobody.
+// The output directory made beforehand (the run then writes into it), nobody's own, as one made
+// by the user who runs the command.
 void OutputDirReady(Scene& s) {
-  MakeFolder(s.outputDir, fs::perms::all);
+  MakeFolder(s.outputDir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  testing::GiveToUnprivileged(s.outputDir);
 }
 
 // A file only its owner (root, who runs the tests) may write, and a link to it named like an
@@ -131,7 +134,8 @@ std::vector<Case> Cases() {
       {"read-only folder", Output::Split,
        [](Scene& s) {
          MakeFolder(s.outputDir, kReadOnlyFolder);
-         return s.outputDir;
+         testing::GiveToUnprivileged(s.outputDir);
+         return s.outputDir + "/.varnex-lock";
        },
        kDenied},
       // The input's folder is read-only, so the output directory is not made.
@@ -154,7 +158,8 @@ std::vector<Case> Cases() {
       {"read-only folder", Output::Date,
        [](Scene& s) {
          MakeFolder(s.outputDir, kReadOnlyFolder);
-         return s.outputDir;
+         testing::GiveToUnprivileged(s.outputDir);
+         return s.outputDir + "/.varnex-lock";
        },
        kDenied},
       {"folder not made", Output::Date,

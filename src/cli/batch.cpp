@@ -25,8 +25,8 @@ std::optional<std::string> Batch::NoteInput(const std::string& input) {
 }
 
 bool Batch::MayBeWrittenByEarlier(const std::string& input) const {
-  const std::string itself = IdentityPath(input);
-  const std::string folder = IdentityPath(port::TextOf(port::PathOf(input).parent_path()));
+  const std::string itself = PlaceKey(input);
+  const std::string folder = PlaceKey(port::TextOf(port::PathOf(input).parent_path()));
   const std::optional<port::FileIdentity> identity = FileIdentityOf(input);
   const std::lock_guard<std::mutex> lock(mutex_);
   for (const std::string& place : places_) {

@@ -27,7 +27,7 @@ class Batch {
 
   // Whether the batch has more than one input: only then is the totals line printed.
   bool Several() const { return inputs_ > 1; }
-  // Takes `place` (an output folder or report, as IdentityPath gives it) for the current input;
+  // Takes `place` (an output folder or report, as PlaceKey gives it) for the current input;
   // false when an earlier input of the batch took it.
   bool Take(const std::string& place);
   // Notes `input` as given to the batch; the input given before that is the same file (by

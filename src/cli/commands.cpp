@@ -188,7 +188,7 @@ bool TakeOutputFolder(RunState& state, Batch& batch) {
   if (!state.fileOk || !state.options.multiFile)
     return true;
   const std::string folder = Modmain::OutputDirectoryName(state);
-  if (batch.Take(IdentityPath(folder)))
+  if (batch.Take(PlaceKey(folder)))
     return true;
   state.ui.ShowMessage(
       folder + " holds the output of an earlier input; " + state.inputPath + " is not converted",
@@ -302,15 +302,15 @@ InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, Cli
 std::string TaxilRefusal(const TaxilArguments& arguments, std::size_t current,
                          const std::string& report, Batch& batch) {
   const std::string& input = arguments.paths[current];
-  const std::string normal = NormalPath(report);
+  const std::string place = PlaceKey(report);
   const std::optional<port::FileIdentity> identity = FileIdentityOf(report);
   for (std::size_t other = 0; other < arguments.paths.size(); ++other) {
     const std::string& path = arguments.paths[other];
-    if (other != current && (NormalPath(path) == normal || NamesFile(path, identity))) {
+    if (other != current && (PlaceKey(path) == place || NamesFile(path, identity))) {
       return report + " is another input; " + input + " is not converted";
     }
   }
-  if (!batch.Take(IdentityPath(report)))
+  if (!batch.Take(place))
     return report + " is the report of an earlier input; " + input + " is not converted";
   return "";
 }

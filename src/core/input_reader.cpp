@@ -43,6 +43,7 @@ InputReader& InputReader::operator=(InputReader&& other) noexcept {
     open_ = std::exchange(other.open_, false);
     path_ = std::move(other.path_);
     size_ = std::exchange(other.size_, 0);
+    opened_ = other.opened_;
     buffer_ = std::move(other.buffer_);
     bufferStart_ = std::exchange(other.bufferStart_, 0);
     bufferLength_ = std::exchange(other.bufferLength_, 0);
@@ -71,13 +72,27 @@ Status InputReader::Open(const std::string& path) {
   file_ = std::move(opened.file);
   open_ = true;
   size_ = info.regular ? info.size : 0;
+  opened_ = info;
   return Status::Ok();
+}
+
+Status InputReader::CheckUnchanged() const {
+  if (!file_.is_open() || !opened_.regular)
+    return Status::Ok();  // an input that names no file, or a device: nothing to compare
+  port::FileInfo now;
+  port::FileInfo named;
+  const bool same = port::Describe(file_, now) == 0 && now.size == opened_.size &&
+                    now.modifiedNanoseconds == opened_.modifiedNanoseconds &&
+                    now.identity == opened_.identity && port::DescribePath(path_, named) == 0 &&
+                    named.identity == opened_.identity;
+  return same ? Status::Ok() : Status::Failure(path_, std::string(kChangedReason));
 }
 
 void InputReader::Close() {
   (void)file_.Close();
   open_ = false;
   size_ = 0;
+  opened_ = {};
   bufferStart_ = 0;
   bufferLength_ = 0;
   error_ = Status::Ok();

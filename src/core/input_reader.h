@@ -83,6 +83,17 @@ class InputReader {
   // Ok, or the first read error since the file was opened.
   const Status& error() const { return error_; }
 
+  // What the file was when it was opened: its size, modification time and identity.
+  const port::FileInfo& opened() const { return opened_; }
+  // Takes `earlier` (what an earlier opening of the same path found) as what the file was at the
+  // start: a file replaced or rewritten since then counts as changed.
+  void StartedAs(const port::FileInfo& earlier) { opened_ = earlier; }
+  // Whether the file is still what it was at the start: the same size and modification time, and
+  // its path still names it (not a file put in its place). Fails under path() with
+  // kChangedReason otherwise. The change time is not looked at: a change of the file's rights or
+  // a backup program changes it, not the data.
+  Status CheckUnchanged() const;
+
   static constexpr std::int64_t kChunkSize = 1 << 20;
   static constexpr std::size_t kPeekReadPast = 64;
 
@@ -98,6 +109,7 @@ class InputReader {
   bool open_ = false;
   std::string path_;
   std::int64_t size_ = 0;
+  port::FileInfo opened_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::int64_t bufferStart_ = 0;
   std::int64_t bufferLength_ = 0;

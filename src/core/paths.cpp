@@ -15,11 +15,38 @@ std::string NormalPath(const std::string& path) {
   return port::TextOf(absolute.lexically_normal());
 }
 
-std::string IdentityPath(const std::string& path) {
+std::string ResolvedPath(const std::string& path) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(
-      std::filesystem::absolute(port::PathOf(path), error), error);
-  return error ? NormalPath(path) : port::TextOf(resolved);
+  fs::path existing = fs::absolute(port::PathOf(path), error);
+  if (error)
+    return NormalPath(path);
+  // The names after the part that exists, innermost last.
+  fs::path rest;
+  for (;;) {
+    std::string resolved;
+    if (port::ResolveExisting(port::TextOf(existing), resolved) == 0) {
+      if (rest.empty())
+        return resolved;
+      return port::TextOf((port::PathOf(resolved) / rest).lexically_normal());
+    }
+    if (!existing.has_relative_path())
+      return NormalPath(path);
+    rest = rest.empty() ? existing.filename() : existing.filename() / rest;
+    existing = existing.parent_path();
+  }
+}
+
+std::string PlaceKey(const std::string& path) {
+  return PlaceKeyOfResolved(ResolvedPath(path));
+}
+
+std::string PlaceKeyOfResolved(const std::string& resolved) {
+  return port::ComparableForm(resolved);
+}
+
+bool SamePlace(const std::string& first, const std::string& second) {
+  return PlaceKey(first) == PlaceKey(second);
 }
 
 }  // namespace varnex

@@ -1,6 +1,8 @@
 #include "core/run_manifest.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "core/app_info.h"
@@ -10,12 +12,106 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The keys of the manifest's top level: program, version, inputs, options, files, counts,
-// damagedStretches, warnings, completed.
-constexpr std::size_t kTopLevelKeys = 9;
+// The keys of the manifest's top level: program, version, manifestVersion, inputs, options,
+// files, counts, damagedStretches, warnings, completed.
+constexpr std::size_t kTopLevelKeys = 10;
 
-// How the manifest writes a byte of a name that is not UTF-8: as U+FFFD.
+// How the manifest writes a byte that is not UTF-8 in a text other than a path (a warning that
+// names an input): as U+FFFD. Paths are escaped instead (PathText), without loss.
 constexpr Json::error_handler_t kNotUtf8 = Json::error_handler_t::replace;
+
+// The length of the UTF-8 sequence at `at` (1 to 4), or 0 when the bytes there are none: a
+// stray continuation byte, a sequence cut short, an overlong form, a surrogate or a code point
+// above U+10FFFF.
+std::size_t Utf8SequenceAt(const std::string& text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80)
+    return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : 0x80;
+    high = lead == 0xED ? 0x9F : 0xBF;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xF4 ? 0x8F : 0xBF;
+  } else {
+    return 0;
+  }
+  if (at + length > text.size() || byte(1) < low || byte(1) > high)
+    return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF)
+      return 0;
+  }
+  return length;
+}
+
+bool IsUtf8(const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8SequenceAt(text, at);
+    if (length == 0)
+      return false;
+    at += length;
+  }
+  return true;
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// A path in the escaped form: each byte that is not UTF-8 as \xHH, each backslash as \\.
+std::string Escaped(const std::string& path) {
+  std::string text;
+  for (std::size_t at = 0; at < path.size();) {
+    const std::size_t length = Utf8SequenceAt(path, at);
+    if (length == 0) {
+      const auto byte = static_cast<unsigned char>(path[at]);
+      text += "\\x";
+      text += kHexDigits[byte >> 4];
+      text += kHexDigits[byte & 15];
+      ++at;
+    } else if (path[at] == '\\') {
+      text += "\\\\";
+      ++at;
+    } else {
+      text.append(path, at, length);
+      at += length;
+    }
+  }
+  return text;
+}
+
+// The value of an uppercase hex digit as Escaped writes it, or -1.
+int HexDigit(char c) {
+  const char* const at = c == '\0' ? nullptr : std::strchr(kHexDigits, c);
+  return at == nullptr ? -1 : static_cast<int>(at - kHexDigits);
+}
+
+// The bytes of a path in the escaped form; false when the text is no such form.
+bool Unescaped(const std::string& text, std::string& path) {
+  path.clear();
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '\\') {
+      path += text[at];
+    } else if (at + 1 < text.size() && text[at + 1] == '\\') {
+      path += '\\';
+      ++at;
+    } else if (at + 3 < text.size() && text[at + 1] == 'x' && HexDigit(text[at + 2]) >= 0 &&
+               HexDigit(text[at + 3]) >= 0) {
+      path += static_cast<char>(HexDigit(text[at + 2]) * 16 + HexDigit(text[at + 3]));
+      at += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
 
 // "2026-12-22T10:20:21Z" from seconds since 1970: the civil date of the day number.
 std::string UtcTime(std::int64_t seconds) {
@@ -40,8 +136,13 @@ std::string UtcTime(std::int64_t seconds) {
 }
 
 Json InputJson(const ManifestInput& input) {
-  return {{"path", input.path},
-          {"absolutePath", input.absolutePath},
+  const bool escaped =
+      !IsUtf8(input.path) || !IsUtf8(input.absolutePath) || !IsUtf8(input.resolvedPath);
+  const auto kept = [escaped](const std::string& path) { return escaped ? Escaped(path) : path; };
+  return {{"path", kept(input.path)},
+          {"absolutePath", kept(input.absolutePath)},
+          {"resolvedPath", kept(input.resolvedPath)},
+          {"pathsEscaped", escaped},
           {"size", input.size},
           {"modified", UtcTime(input.modified)},
           {"header",
@@ -87,6 +188,10 @@ ManifestFile* RunManifest::Find(const std::string& name) {
   return found == index_.end() ? nullptr : &files_[found->second];
 }
 
+bool RunManifest::AnyMade() const {
+  return std::any_of(files_.begin(), files_.end(), [](const ManifestFile& f) { return f.made; });
+}
+
 bool RunManifest::Add(const std::string& name) {
   if (!index_.emplace(name, files_.size()).second)
     return false;
@@ -118,6 +223,7 @@ std::string RunManifest::Text() const {
   json.get_ref<Json::object_t&>().reserve(kTopLevelKeys);
   json["program"] = kAppTitle;
   json["version"] = kVersionText;
+  json["manifestVersion"] = kManifestVersion;
   json["inputs"] = std::move(inputList);
   json["options"] = OptionsJson(options);
   json["files"] = std::move(fileList);
@@ -136,18 +242,32 @@ std::string RunManifest::Text() const {
   json["warnings"] = warnings;
   json["completed"] = completed;
   assert(json.size() <= kTopLevelKeys);
-  // Names are bytes, not always UTF-8: a byte that is not is written as U+FFFD.
   return json.dump(2, ' ', false, kNotUtf8) + "\n";
 }
 
-std::string AsKeptInManifest(const std::string& path) {
+std::string AsKeptInFirstVersion(const std::string& path) {
   return Json::parse(Json(path).dump(-1, ' ', false, kNotUtf8)).get<std::string>();
 }
 
-bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
-                  std::vector<std::string>& fileNames) {
-  inputPaths.clear();
-  fileNames.clear();
+namespace {
+
+// The path `key` of an input entry, unescaped where the entry says its paths are escaped;
+// false when it is missing or no path.
+bool PathOfEntry(const Json& input, const char* key, bool escaped, std::string& path) {
+  const auto found = input.find(key);
+  if (found == input.end() || !found->is_string())
+    return false;
+  if (!escaped) {
+    path = found->get<std::string>();
+    return true;
+  }
+  return Unescaped(found->get<std::string>(), path);
+}
+
+}  // namespace
+
+bool ReadManifest(const std::string& text, EarlierManifest& manifest) {
+  manifest = {};
   const Json json = Json::parse(text, nullptr, false);
   if (json.is_discarded() || !json.is_object() || json.value("program", "") != kAppTitle)
     return false;
@@ -155,15 +275,33 @@ bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
   const auto files = json.find("files");
   if (inputs == json.end() || !inputs->is_array() || files == json.end() || !files->is_array())
     return false;
-  for (const Json& input : *inputs) {
-    if (!input.is_object() || !input.contains("absolutePath") || !input["absolutePath"].is_string())
+  if (const auto version = json.find("manifestVersion"); version != json.end()) {
+    if (!version->is_number_integer() || version->get<std::int64_t>() < 2 ||
+        version->get<std::int64_t>() > kManifestVersion)
       return false;
-    inputPaths.push_back(input["absolutePath"].get<std::string>());
+    manifest.version = static_cast<int>(version->get<std::int64_t>());
+  }
+  for (const Json& input : *inputs) {
+    if (!input.is_object())
+      return false;
+    EarlierManifest::Input entry;
+    if (manifest.version == 1) {
+      if (!PathOfEntry(input, "absolutePath", false, entry.absolutePath))
+        return false;
+    } else {
+      const auto escaped = input.find("pathsEscaped");
+      if (escaped == input.end() || !escaped->is_boolean())
+        return false;
+      if (!PathOfEntry(input, "absolutePath", *escaped, entry.absolutePath) ||
+          !PathOfEntry(input, "resolvedPath", *escaped, entry.resolvedPath))
+        return false;
+    }
+    manifest.inputs.push_back(std::move(entry));
   }
   for (const Json& file : *files) {
     if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
       return false;
-    fileNames.push_back(file["name"].get<std::string>());
+    manifest.fileNames.push_back(file["name"].get<std::string>());
   }
   return true;
 }

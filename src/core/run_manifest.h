@@ -1,10 +1,15 @@
 // RunManifest: what a multi-file run keeps in its output folder as varnex-manifest.json, so that
 // the program can tell its own files from anyone else's. It names the program and version, the
-// inputs in order (the path as given and as an absolute, normalised path, size, modification
-// time, header values), the options, every file the run writes (listed before the file is made,
-// given its record lines and bytes), the counts of the run, every damaged stretch of its inputs
-// and any warning, and whether the run completed. The folder's earlier manifest tells a rerun which
-// files to remove.
+// inputs in order (the path as given, as an absolute normalised path and as the system resolves
+// it, size, modification time, header values), the options, every file the run writes (listed
+// before the file is made, given its record lines and bytes), the counts of the run, every
+// damaged stretch of its inputs and any warning, and whether the run completed. The folder's
+// earlier manifest tells a rerun which files to replace.
+//
+// Paths are kept without loss: a path that is not UTF-8 is written with each byte that is not
+// as \xHH and each backslash as \\, and its input says so ("pathsEscaped": true). Manifests of
+// earlier versions (no "manifestVersion") kept paths with U+FFFD for such bytes and no resolved
+// path: they are still read, and compared as they were.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +22,13 @@
 namespace varnex {
 
 inline constexpr const char* kManifestName = "varnex-manifest.json";
+// The form of the manifest this program writes.
+inline constexpr int kManifestVersion = 2;
 
 struct ManifestInput {
   std::string path;          // as given
   std::string absolutePath;  // absolute and lexically normalised
+  std::string resolvedPath;  // as the system resolves it (core/paths.h): what a rerun compares
   std::int64_t size = 0;
   std::int64_t modified = 0;  // seconds since 1970, UTC
   // The header as the Basic Information dialog shows it.
@@ -79,6 +87,8 @@ struct RunManifest {
   const std::vector<ManifestFile>& files() const { return files_; }
   // The entry of `name`, or nullptr.
   ManifestFile* Find(const std::string& name);
+  // Whether any file listed was made.
+  bool AnyMade() const;
   // Lists `name` after the files listed before; false when it was listed already.
   bool Add(const std::string& name);
   // The manifest as JSON text. A completed manifest lists only the files that were made.
@@ -89,13 +99,23 @@ struct RunManifest {
   std::unordered_map<std::string, std::size_t> index_;  // the place of each name in files_
 };
 
-// `path` as the manifest's JSON gives it back: the same bytes for a path in UTF-8, U+FFFD for
-// each byte that is not.
-std::string AsKeptInManifest(const std::string& path);
+// `path` as a manifest of the first version gives it back: the same bytes for a path in UTF-8,
+// U+FFFD for each byte that is not.
+std::string AsKeptInFirstVersion(const std::string& path);
 
-// What a rerun reads of an earlier manifest: the absolute paths of its inputs and the names of
-// its files. False when the text is no manifest of this program.
-bool ReadManifest(const std::string& text, std::vector<std::string>& inputPaths,
-                  std::vector<std::string>& fileNames);
+// What a rerun reads of an earlier manifest: its version (1 for the first, which had no
+// "manifestVersion"), the paths of its inputs (absolute and normalised as kept; resolved, from
+// version 2 on), and the names of its files.
+struct EarlierManifest {
+  struct Input {
+    std::string absolutePath;
+    std::string resolvedPath;
+  };
+  int version = 1;
+  std::vector<Input> inputs;
+  std::vector<std::string> fileNames;
+};
+// False when the text is no manifest of this program.
+bool ReadManifest(const std::string& text, EarlierManifest& manifest);
 
 }  // namespace varnex

@@ -120,6 +120,8 @@ struct RunState {
   std::int64_t progressStep = 0;
   std::int64_t recordCount = 0;
   bool endOfData = false;
+  // The run has ended as it will be reported: its files on the disk, its manifest completed.
+  bool runDecided = false;
   std::chrono::steady_clock::time_point runStarted{};
   std::int64_t recordsRead = 0;         // call records read by the walk of this run
   std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
@@ -144,11 +146,19 @@ struct RunState {
 
   // Output-policy state.
   std::string outputDir;
-  OutputFolder outputFolder;  // outputDir, open and locked while a multi-file run writes there
-  RunManifest manifest;       // the manifest of outputDir as the run keeps it
-  std::string outputName;     // the name in outputDir of the file open there
+  OutputFolder outputFolder;     // outputDir, open and locked while a multi-file run writes there
+  RunManifest manifest;          // the manifest of outputDir as the run keeps it
+  bool manifestWritten = false;  // the run's manifest has replaced the folder's earlier one
+  struct {
+    bool exists = false;
+    std::string text;
+  } earlierManifest;       // the folder's manifest before the run, put back when it makes no file
+  std::string outputName;  // the name in outputDir of the file open there
   // Files of outputDir closed but not yet on the disk, each once however often it was closed.
   std::set<std::string> filesToSync;
+  // Failures of further files at the last flush, after the one that failed the run (each of
+  // several date files that a full disk stops).
+  std::vector<Status> furtherFailures;
   // Record lines of the run that reached its files, and the files it wrote.
   std::int64_t linesWritten = 0;
   std::set<port::FileIdentity> writtenFiles;

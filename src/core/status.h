@@ -27,22 +27,34 @@ class Status {
     FolderOfAnotherInput,
     FolderOfAMerge,
     FolderOfUnknownRun,
+    // The output folder may be changed by other users (it is theirs, or everyone may write it).
+    FolderOthersMayChange,
+    // The single file or report lies in an output folder that a run claims (the reason names
+    // that folder).
+    InOutputFolder,
     // The user stopped the run.
     Interrupted,
+    // An allocation failed.
+    OutOfMemory,
   };
+  // What the program was doing with the file when a call of the system failed.
+  enum class Step { Write, Read, MoveAside };
 
   static Status Ok() { return Status(); }
-  static Status Failure(std::string path, std::string reason) {
-    return Status(Kind::System, std::move(path), std::move(reason));
+  static Status Failure(std::string path, std::string reason, Step step = Step::Write) {
+    return Status(Kind::System, std::move(path), std::move(reason), step);
   }
   static Status Failure(Kind kind, std::string path, std::string reason = {}) {
-    return Status(kind, std::move(path), std::move(reason));
+    return Status(kind, std::move(path), std::move(reason), Step::Write);
   }
   // A failure from the errno of a system call on `path`.
-  static Status FromErrno(std::string path, int errnoValue);
+  static Status FromErrno(std::string path, int errnoValue, Step step = Step::Write);
+  // The failure of an allocation, made without allocating.
+  static Status OutOfMemory();
 
   bool ok() const { return failure_ == nullptr; }
   Kind kind() const { return ok() ? Kind::System : failure_->kind; }
+  Step step() const { return ok() ? Step::Write : failure_->step; }
   // The file at fault and the reason; empty texts for an ok status.
   const std::string& path() const { return ok() ? Empty() : failure_->path; }
   const std::string& reason() const { return ok() ? Empty() : failure_->reason; }
@@ -52,11 +64,12 @@ class Status {
     Kind kind;
     std::string path;
     std::string reason;
+    Step step;
   };
   Status() = default;
-  Status(Kind kind, std::string path, std::string reason)
-      : failure_(std::make_shared<const Failed>(Failed{kind, std::move(path), std::move(reason)})) {
-  }
+  Status(Kind kind, std::string path, std::string reason, Step step)
+      : failure_(std::make_shared<const Failed>(
+            Failed{kind, std::move(path), std::move(reason), step})) {}
   static const std::string& Empty();
 
   // Nothing for an ok status, so that the steps run for every record pass one on cheaply.
@@ -66,5 +79,14 @@ class Status {
 // The message that refuses the output `path` for a failure of the kind OutputIsInput,
 // OutputIsSwitchFile or InUse; empty for any other kind.
 std::string OutputRefusalText(Status::Kind kind, const std::string& path);
+// The message of a failure whose kind says it all, naming its path (and the folder in its
+// reason): InOutputFolder, FolderOthersMayChange, OutOfMemory and the kinds above; empty for
+// System, the folder claims and Interrupted.
+std::string RefusalText(const Status& failure);
+// "PATH could not be written: REASON" (or read, or moved aside, by the failure's step).
+std::string SystemFailureText(const Status& failure);
+
+// The message of an allocation that failed, as one line of its own.
+inline constexpr const char* kOutOfMemoryText = "out of memory";
 
 }  // namespace varnex

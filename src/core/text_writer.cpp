@@ -22,7 +22,17 @@ void SetWriteForTesting(WriteFunction write) {
 TextWriter::TextWriter() = default;
 
 TextWriter::~TextWriter() {
-  (void)Close();
+  CloseQuietly();
+}
+
+void TextWriter::CloseQuietly() noexcept {
+  // A failure of the close here has no one to tell (not even memory for its message), and may
+  // not leave a destructor or a move.
+  try {
+    (void)Close();
+  } catch (...) {
+    (void)file_.Close();
+  }
 }
 
 TextWriter::TextWriter(TextWriter&& other) noexcept {
@@ -31,11 +41,12 @@ TextWriter::TextWriter(TextWriter&& other) noexcept {
 
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
-    (void)Close();
+    CloseQuietly();
     file_ = std::move(other.file_);
     identity_ = other.identity_;
     path_ = std::move(other.path_);
     lines_ = std::exchange(other.lines_, 0);
+    linesTaken_ = std::exchange(other.linesTaken_, 0);
     pendingLines_ = std::exchange(other.pendingLines_, 0);
     bytes_ = std::exchange(other.bytes_, 0);
     column_ = std::exchange(other.column_, 1);
@@ -55,6 +66,7 @@ void TextWriter::Swap(TextWriter& other) noexcept {
   swap(identity_, other.identity_);
   swap(path_, other.path_);
   swap(lines_, other.lines_);
+  swap(linesTaken_, other.linesTaken_);
   swap(pendingLines_, other.pendingLines_);
   swap(bytes_, other.bytes_);
   swap(column_, other.column_);
@@ -100,10 +112,14 @@ Status TextWriter::OpenStandardOutput(const std::string& shownAs) {
 Status TextWriter::OpenIn(const port::File& folder, const std::string& name,
                           const std::string& path, Mode mode) {
   (void)Close();
-  return OpenedAs(port::OpenForWritingIn(
-                      folder, name,
-                      mode == Mode::Append ? port::WriteOpen::Append : port::WriteOpen::CreateNew),
-                  path);
+  port::Opened opened = port::OpenForWritingIn(
+      folder, name, mode == Mode::Append ? port::WriteOpen::Append : port::WriteOpen::CreateNew);
+  if (opened.error == 0 && !port::TryLock(opened.file)) {
+    path_ = path;
+    error_ = Status::Failure(Status::Kind::InUse, path);
+    return error_;
+  }
+  return OpenedAs(std::move(opened), path);
 }
 
 Status TextWriter::OpenedAs(port::Opened opened, const std::string& path) {
@@ -112,6 +128,7 @@ Status TextWriter::OpenedAs(port::Opened opened, const std::string& path) {
   column_ = 1;
   used_ = 0;
   lines_ = 0;
+  linesTaken_ = 0;
   pendingLines_ = 0;
   bytes_ = 0;
   error_ = Status::Ok();

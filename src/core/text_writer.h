@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/always_inline.h"
 #include "core/digits.h"
@@ -62,7 +63,8 @@ class TextWriter {
   // fails as a write broken off by a stop: the run ends quietly, its files closed.
   Status OpenStandardOutput(const std::string& shownAs);
   // Opens `name` in an open folder (`path` names it for the messages): a symbolic link there
-  // fails, never followed; Output creates a file that must not exist yet.
+  // fails, never followed; Output creates a file that must not exist yet. The file is locked
+  // against another conversion as Lock::Exclusive locks it.
   Status OpenIn(const port::File& folder, const std::string& name, const std::string& path,
                 Mode mode);
   // Flushes and closes. Returns the first error since Open, the flush's or the close's. A
@@ -79,6 +81,9 @@ class TextWriter {
   // failed write they never count what the file does not hold.
   std::int64_t lines() const { return lines_; }
   std::int64_t bytes() const { return bytes_; }
+  // The record lines that reached the file since Open or the last call: a file kept open over
+  // several inputs of a merge counts each input's lines once.
+  std::int64_t TakeNewLines() { return lines_ - std::exchange(linesTaken_, lines_); }
   // One record line was handed to the writer whole, to count in lines() once it reaches the file.
   void CountLine() {
     if (error_.ok())
@@ -155,6 +160,7 @@ class TextWriter {
   char* RoomForLineSlow(std::size_t size);
   void TakeLineSlow(const char* room, std::size_t size, LineBreak lineBreak);
   void Flush();
+  void CloseQuietly() noexcept;
   void NotOpen();
   // Takes a file opened for `path` (or the error of its opening) as the writer's file.
   Status OpenedAs(port::Opened opened, const std::string& path);
@@ -163,6 +169,7 @@ class TextWriter {
   port::FileIdentity identity_;
   std::string path_;
   std::int64_t lines_ = 0;
+  std::int64_t linesTaken_ = 0;    // lines_ at the last TakeNewLines
   std::int64_t pendingLines_ = 0;  // record lines in the buffer
   std::int64_t bytes_ = 0;
   int column_ = 1;

@@ -5,9 +5,11 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <new>
 #include <optional>
 
 #include "core/field_codecs.h"
+#include "core/output_folder.h"
 #include "core/stop_request.h"
 #include "detail/block_probe.h"
 #include "detail/block_rule.h"
@@ -79,7 +81,102 @@ std::optional<RunError> Refusal(const RunState& state) {
     return RunError{WalkFailureMessage(
         state, Status::Failure(Status::Kind::OutputIsSwitchFile, state.window.txtSingFile))};
   }
+  if (!state.options.multiFile && !state.merge.continues) {
+    if (Status apart = varnex::CheckOutsideOutputFolders(state.window.txtSingFile); !apart.ok())
+      return RunError{WalkFailureMessage(state, apart)};
+  }
   return std::nullopt;
+}
+
+// Runs `step`; an allocation that fails there is let go: for the steps after a run was decided,
+// which may not change how it ended.
+template <class Step>
+void Safely(Step step) {
+  try {
+    step();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Whether the run keeps its single file open when it ends: an input of a merge before its last,
+// so that the file stays locked until the last input is done.
+bool KeepsSingleFileOpen(const RunState& state) {
+  return state.merge.active && !state.merge.last && !state.options.multiFile;
+}
+
+// The outcome of a failed run and its message.
+varnex::Outcome FailedOutcome(const RunState& state, const Status& failure,
+                              std::optional<RunError>& error) {
+  if (failure.kind() == Status::Kind::Interrupted)
+    return varnex::Outcome::Interrupted;  // the front end says so
+  error = RunError{WalkFailureMessage(state, failure)};
+  const bool failed =
+      failure.kind() == Status::Kind::System || failure.kind() == Status::Kind::OutOfMemory;
+  return failed ? varnex::Outcome::Failed : varnex::Outcome::Stopped;
+}
+
+// The steps of RunExtraction up to the end of its walk: how the run went, with the message of a
+// refusal or failure.
+Status ProceedSteps(RunState& state) {
+  if (state.merge.continues) {
+    // The output of the inputs before this one goes on: the folder stays theirs.
+    return state.options.multiFile ? ListMergedInput(state) : Status::Ok();
+  }
+  BuildOutputDir(state);
+  const OutputDirCreation creation = CreateOutputDir(state);
+  return state.options.multiFile ? ClaimOutputFolder(state, creation) : Status::Ok();
+}
+
+Status WalkSteps(RunState& state) {
+  SetOutputLocationLine(state);
+  // The run takes the input's size here: the probe and the walk read nothing past it. Both
+  // fail under inputPath, as reads of the input. The file must still be the one whose header
+  // Extract Data read.
+  const varnex::port::FileInfo requested = state.inputFileNo.opened();
+  const bool wasOpen = state.inputFileNo.is_open();
+  state.inputFileNo.Close();
+  Status failure = state.inputFileNo.Open(state.inputPath);
+  if (failure.ok() && wasOpen) {
+    state.inputFileNo.StartedAs(requested);
+    failure = state.inputFileNo.CheckUnchanged();
+  }
+  if (failure.ok()) {
+    failure = ProbeBlockCount(state, state.blockCount, state.inputFileNo.size());
+    state.progressStep = state.blockCount / 100 + 1;
+  }
+  if (failure.ok()) {
+    state.window.lblProgress = "0%";
+    failure = RunWalk(state);
+  }
+  return failure;
+}
+
+// The end of every run: its files closed, the manifest of a run that did not end kept as not
+// completed, the folder let go (a merge keeps it, and its single file, until its last input),
+// the input closed, then the messages.
+varnex::Outcome EndRun(RunState& state, varnex::Outcome outcome,
+                       const std::optional<RunError>& error) {
+  const bool ranToItsEnd = varnex::RanToItsEnd(outcome);
+  if (!ranToItsEnd || !KeepsSingleFileOpen(state))
+    Safely([&] { (void)CloseOutputFiles(state); });
+  if (!ranToItsEnd && outcome != varnex::Outcome::Stopped && state.manifestWritten)
+    Safely([&] { (void)KeepManifest(state, false); });  // what it wrote stays listed
+  if (!state.merge.active || state.merge.last || !ranToItsEnd)
+    Safely([&] { ReleaseOutputFolder(state); });
+  state.inputFileNo.Close();
+  SetPointer(state, MousePointer::Default);
+  Safely([&] {
+    if (error)
+      state.ui.ShowMessage(error->text, "ERROR", error->icon);
+    // A failure of a further file at the last flush is named too (each of several date files).
+    for (const Status& further : state.furtherFailures)
+      state.ui.ShowMessage(WalkFailureMessage(state, further), "ERROR", MessageIcon::Critical);
+    if (outcome == varnex::Outcome::Warned) {
+      for (const std::string& warning : RunWarnings(state))
+        state.ui.ShowMessage(warning, "WARNING", MessageIcon::Exclamation);
+    }
+  });
+  return outcome;
 }
 
 // The end of a walk: its summary, unless a read of the input failed on the way.
@@ -187,9 +284,11 @@ Status Walk(RunState& state, WalkKind kind) {
 
 varnex::Outcome RunExtraction(RunState& state) {
   state.endOfData = false;
+  state.runDecided = false;
   state.linesWritten = 0;
   state.writtenFiles.clear();
   state.filesToSync.clear();
+  state.furtherFailures.clear();
   CloseBasicInformation(state);
   state.callingFilter = state.window.txtCgID;
   state.calledFilter = state.window.txtCdID;
@@ -198,62 +297,27 @@ varnex::Outcome RunExtraction(RunState& state) {
 
   std::optional<RunError> error;
   varnex::Outcome outcome = varnex::Outcome::Stopped;
-  if (state.fileOk)
-    error = Refusal(state);
-  if (state.fileOk && !error) {
-    Status failure = Status::Ok();
-    if (state.merge.continues) {
-      // The output of the inputs before this one goes on: the folder stays theirs.
-      if (state.options.multiFile)
-        failure = ListMergedInput(state);
-    } else {
-      BuildOutputDir(state);
-      const std::error_code created = CreateOutputDir(state);
-      if (state.options.multiFile)
-        failure = ClaimOutputFolder(state, created);
+  try {
+    if (state.fileOk)
+      error = Refusal(state);
+    if (state.fileOk && !error) {
+      Status failure = ProceedSteps(state);
+      if (failure.ok())
+        failure = WalkSteps(state);
+      else
+        state.window.lbldir.clear();
+      if (failure.ok())
+        outcome = RunWarnings(state).empty() ? varnex::Outcome::Completed
+                                             : varnex::Outcome::Warned;
+      else
+        outcome = FailedOutcome(state, failure, error);
     }
-    if (failure.ok()) {
-      SetOutputLocationLine(state);
-      // The run takes the input's size here: the probe and the walk read nothing past it. Both
-      // fail under inputPath, as reads of the input.
-      state.inputFileNo.Close();
-      failure = state.inputFileNo.Open(state.inputPath);
-    } else {
-      state.window.lbldir.clear();
-    }
-    if (failure.ok()) {
-      failure = ProbeBlockCount(state, state.blockCount, state.inputFileNo.size());
-      state.progressStep = state.blockCount / 100 + 1;
-    }
-    if (failure.ok()) {
-      state.window.lblProgress = "0%";
-      failure = RunWalk(state);
-    }
-    if (failure.ok()) {
-      outcome = RunWarnings(state).empty() ? varnex::Outcome::Completed : varnex::Outcome::Warned;
-    } else if (failure.kind() == Status::Kind::Interrupted) {
-      outcome = varnex::Outcome::Interrupted;  // the front end says so
-    } else {
-      error = RunError{WalkFailureMessage(state, failure)};
-      outcome = failure.kind() == Status::Kind::System ? varnex::Outcome::Failed
-                                                       : varnex::Outcome::Stopped;
-    }
+  } catch (const std::bad_alloc&) {
+    // A run decided already keeps its outcome; any other ends as out of memory.
+    if (!state.runDecided)
+      outcome = FailedOutcome(state, Status::OutOfMemory(), error);
   }
-  (void)CloseOutputFiles(state);
-  if (outcome == varnex::Outcome::Failed || outcome == varnex::Outcome::Interrupted)
-    (void)KeepManifest(state, false);  // what the run wrote stays listed, as not completed
-  // A merge keeps its folder from one input to the next, until one fails or the last is done.
-  if (!state.merge.active || state.merge.last || !varnex::RanToItsEnd(outcome))
-    ReleaseOutputFolder(state);
-  state.inputFileNo.Close();
-  SetPointer(state, MousePointer::Default);
-  if (error)
-    state.ui.ShowMessage(error->text, "ERROR", error->icon);
-  if (outcome == varnex::Outcome::Warned) {
-    for (const std::string& warning : RunWarnings(state))
-      state.ui.ShowMessage(warning, "WARNING", MessageIcon::Exclamation);
-  }
-  return outcome;
+  return EndRun(state, outcome, error);
 }
 
 void ContinueMerge(RunState& state) {
@@ -267,7 +331,8 @@ void ContinueMerge(RunState& state) {
 }
 
 void EndMerge(RunState& state) {
-  ReleaseOutputFolder(state);
+  Safely([&] { (void)CloseOutputFiles(state); });
+  Safely([&] { ReleaseOutputFolder(state); });
 }
 
 std::string NoEndOfDataWarning(const RunState& state) {
@@ -297,9 +362,6 @@ std::string WalkFailureMessage(const RunState& state, const Status& failure) {
   switch (failure.kind()) {
     case Status::Kind::OutputIsInput:
       return varnex::OutputRefusalText(failure.kind(), state.inputPath);
-    case Status::Kind::OutputIsSwitchFile:
-    case Status::Kind::InUse:
-      return varnex::OutputRefusalText(failure.kind(), failure.path());
     case Status::Kind::FolderOfAnotherInput:
       return failure.path() + " holds the output of " + failure.reason() + "; move it away first";
     case Status::Kind::FolderOfAMerge:
@@ -310,20 +372,24 @@ std::string WalkFailureMessage(const RunState& state, const Status& failure) {
     case Status::Kind::Interrupted:
     case Status::Kind::System:
       break;
+    default:
+      return varnex::RefusalText(failure);
   }
   // Only the input's own reads fail under its path: an output file of that name would be the
   // input itself, which is never opened.
   if (failure.path() == state.inputPath) {
     return state.inputPath + " could not be read: " + failure.reason();
   }
-  return failure.path() + " could not be written: " + failure.reason();
+  return varnex::SystemFailureText(failure);
 }
 
 Status RunWalk(RunState& state) {
   Status walked = !state.options.multiFile ? WalkSingleFile(state)
                   : state.options.byCount  ? WalkByCount(state)
                                            : WalkByDate(state);
-  if (walked.ok())
+  if (walked.ok() && KeepsSingleFileOpen(state))
+    state.inputFileNo.Close();
+  else if (walked.ok())
     varnex::CloseAllFiles(state);
   return walked;
 }
@@ -389,8 +455,13 @@ void ShowBlockLabel(RunState& state) {
   state.ui.Repaint();
 }
 
-Status FinishRun(RunState& state) {
-  // Done means on the disk: every file of the run and the folder's entries, before the summary.
+namespace {
+
+// The last flush of the run's files: every file of the run and the folder's entries on the disk
+// (the single file of a merge's input before its last stays open, its lines counted).
+Status FlushRunFiles(RunState& state) {
+  if (KeepsSingleFileOpen(state))
+    return KeepSingleFileOpen(state);
   const std::string current = state.outputName;  // synced by its handle below
   Status closed = state.outputFileNo.Sync();
   if (Status account = CloseOutputFiles(state); closed.ok())
@@ -402,21 +473,46 @@ Status FinishRun(RunState& state) {
     if (Status synced = state.outputFolder.SyncFiles(state.filesToSync); !synced.ok())
       return synced;
     state.filesToSync.clear();
+  } else if (!state.toStandardOutput) {
+    // A new single file's name is on the disk too.
+    if (const int error = varnex::port::SyncFolderOf(state.window.txtSingFile); error != 0)
+      return Status::FromErrno(state.window.txtSingFile, error);
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status FinishRun(RunState& state) {
+  if (Status flushed = FlushRunFiles(state); !flushed.ok())
+    return flushed;
+  // An input rewritten in place while it was read gave lines of two files.
+  if (Status unchanged = state.inputFileNo.CheckUnchanged(); !unchanged.ok())
+    return unchanged;
+  // The run ends here as one outcome: a stop asked for up to this point (the last flush
+  // included) interrupts it, one asked for after it waits for the next input.
+  if (varnex::StopRequested())
+    return Status::Failure(Status::Kind::Interrupted, state.inputPath);
+  const auto elapsed = state.clock.Monotonic() - state.runStarted;
+  const std::int64_t seconds =
+      elapsed.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  const std::string summary =
+      "Successfully Done.   Total " + varnex::DecimalText(state.recordCount) +
+      "   Records have been Written in " + varnex::DecimalText(seconds) + " Secs";
+  const std::string title = "Data Extraction Completed";
+  if (state.outputFolder.is_open()) {
     if (Status kept = KeepManifest(state, !state.merge.active || state.merge.last); !kept.ok())
       return kept;
     if (Status synced = state.outputFolder.SyncFiles({}); !synced.ok())
       return synced;
   }
-  const auto elapsed = state.clock.Monotonic() - state.runStarted;
-  const std::int64_t seconds =
-      elapsed.count() < 0 ? 0 : std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  state.runDecided = true;
   SetPointer(state, MousePointer::Default);
   state.window.lblProgress = "100%";
-  state.ui.Repaint();
-  state.ui.ShowMessage("Successfully Done.   Total " + varnex::DecimalText(state.recordCount) +
-                           "   Records have been Written in " + varnex::DecimalText(seconds) +
-                           " Secs",
-                       "Data Extraction Completed", MessageIcon::Information);
+  Safely([&] {
+    state.ui.Repaint();
+    state.ui.ShowMessage(summary, title, MessageIcon::Information);
+  });
   state.window.lblProgress.clear();
   return Status::Ok();
 }

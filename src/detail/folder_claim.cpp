@@ -9,6 +9,7 @@
 #include "core/field_codecs.h"
 #include "core/paths.h"
 #include "detail/extraction_run.h"
+#include "detail/output_files.h"
 #include "detail/output_layout.h"
 
 namespace Modmain {
@@ -17,18 +18,11 @@ namespace {
 using varnex::RunState;
 using varnex::Status;
 
-// A name a manifest may list: one file of the folder, neither a path elsewhere nor the
-// manifest or the lock.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." &&
-         name.find_first_of("/\\") == std::string::npos && name != varnex::kManifestName &&
-         name != varnex::OutputFolder::kLockName;
-}
-
 varnex::ManifestInput InputOf(const RunState& state) {
   varnex::ManifestInput input;
   input.path = state.inputPath;
   input.absolutePath = varnex::NormalPath(state.inputPath);
+  input.resolvedPath = varnex::ResolvedPath(state.inputPath);
   varnex::port::FileInfo info;
   if (varnex::port::DescribePath(state.inputPath, info) == 0) {
     input.size = info.size;
@@ -68,39 +62,74 @@ std::vector<std::string> RunInputs(const RunState& state) {
   return {state.inputPath};
 }
 
+// The identities of the run's inputs that exist: no name the run removes or replaces may be one.
+std::vector<varnex::port::FileIdentity> InputIdentities(const RunState& state) {
+  std::vector<varnex::port::FileIdentity> identities;
+  for (const std::string& path : RunInputs(state)) {
+    varnex::port::FileInfo input;
+    if (varnex::port::DescribePath(path, input) == 0)
+      identities.push_back(input.identity);
+  }
+  return identities;
+}
+
+bool IsOneOf(const varnex::port::FileInfo& info,
+             const std::vector<varnex::port::FileIdentity>& inputs) {
+  return !info.link && std::find(inputs.begin(), inputs.end(), info.identity) != inputs.end();
+}
+
+// The run's inputs as a manifest of `version` names them: by the place their paths resolve to
+// from the second version on (core/paths.h), by the absolute path as the first version kept it.
+std::set<std::string> KeysOfInputs(const RunState& state, int version) {
+  std::set<std::string> keys;
+  for (const std::string& input : RunInputs(state)) {
+    keys.insert(version == 1 ? varnex::AsKeptInFirstVersion(varnex::NormalPath(input))
+                             : varnex::PlaceKey(input));
+  }
+  return keys;
+}
+
+std::string KeyOfListed(const varnex::EarlierManifest::Input& listed, int version) {
+  return version == 1 ? listed.absolutePath : varnex::PlaceKeyOfResolved(listed.resolvedPath);
+}
+
 // The folder's earlier manifest: whose output the folder holds, and which of its files that
-// output is. A manifest of another input refuses the folder.
-Status ReadEarlierClaim(const RunState& state, std::set<std::string>& claimed) {
+// output is. A manifest of another input refuses the folder; one that lists no input, or a name
+// no run of this program makes, is no claim. Leftovers of a run that ended before it removed
+// the files it had moved aside are the earlier run's too.
+Status ReadEarlierClaim(RunState& state, std::set<std::string>& claimed) {
   const varnex::OutputFolder& folder = state.outputFolder;
-  std::string text;
-  bool exists = false;
+  std::string& text = state.earlierManifest.text;
+  bool& exists = state.earlierManifest.exists;
   if (Status read = folder.Read(varnex::kManifestName, text, exists); !read.ok())
     return read;
-  if (!exists)
+  std::vector<std::string> aside;
+  bool asideExists = false;
+  if (Status listed = folder.ListAside(aside, asideExists); !listed.ok())
+    return listed;
+  if (!exists) {
+    if (asideExists)
+      return Status::Failure(Status::Kind::FolderOfUnknownRun, folder.path());
     return Status::Ok();
-  std::vector<std::string> inputs;
-  std::vector<std::string> names;
-  if (!varnex::ReadManifest(text, inputs, names))
+  }
+  varnex::EarlierManifest manifest;
+  if (!varnex::ReadManifest(text, manifest) || manifest.inputs.empty() ||
+      !std::all_of(manifest.fileNames.begin(), manifest.fileNames.end(), IsOutputName))
     return Status::Failure(Status::Kind::FolderOfUnknownRun, folder.path());
-  // The run's own inputs: this one, or every input of a merge.
-  std::set<std::string> ours;
-  for (const std::string& path : RunInputs(state))
-    ours.insert(varnex::AsKeptInManifest(varnex::NormalPath(path)));
-  for (const std::string& input : inputs) {
-    if (ours.count(input) != 0)
+  const std::set<std::string> ours = KeysOfInputs(state, manifest.version);
+  for (const varnex::EarlierManifest::Input& listed : manifest.inputs) {
+    if (ours.count(KeyOfListed(listed, manifest.version)) != 0)
       continue;
-    if (inputs.size() == 1)
-      return Status::Failure(Status::Kind::FolderOfAnotherInput, folder.path(), input);
+    if (manifest.inputs.size() == 1)
+      return Status::Failure(Status::Kind::FolderOfAnotherInput, folder.path(),
+                             listed.absolutePath);
     // The output of a merge is one: only the merge of its inputs may replace it.
-    std::string merged = inputs.front();
-    for (std::size_t k = 1; k < inputs.size(); ++k)
-      merged += ", " + inputs[k];
+    std::string merged = manifest.inputs.front().absolutePath;
+    for (std::size_t k = 1; k < manifest.inputs.size(); ++k)
+      merged += ", " + manifest.inputs[k].absolutePath;
     return Status::Failure(Status::Kind::FolderOfAMerge, folder.path(), merged);
   }
-  for (const std::string& name : names) {
-    if (IsPlainName(name))
-      claimed.insert(name);
-  }
+  claimed.insert(manifest.fileNames.begin(), manifest.fileNames.end());
   return Status::Ok();
 }
 
@@ -125,15 +154,44 @@ Status CheckUnclaimedNames(const RunState& state, const std::set<std::string>& c
   return Status::Ok();
 }
 
-// The files of the earlier run of this input go, but never an input of the run itself.
-Status RemoveEarlierFiles(const RunState& state, const std::set<std::string>& claimed) {
+// The names the run replaces or removes besides the earlier files: the manifest, its
+// temporary file, and what lies in the hidden folder of files moved aside. None may be an
+// input, and the manifest's temporary file must be one the run can remove.
+Status CheckBookkeeping(const RunState& state,
+                        const std::vector<varnex::port::FileIdentity>& inputs) {
   const varnex::OutputFolder& folder = state.outputFolder;
-  std::vector<std::pair<std::string, varnex::port::FileIdentity>> inputs;
-  for (const std::string& path : RunInputs(state)) {
-    varnex::port::FileInfo input;
-    if (varnex::port::DescribePath(path, input) == 0)
-      inputs.emplace_back(path, input.identity);
+  const std::string temporary =
+      std::string(varnex::kManifestName) + varnex::OutputFolder::kReplacementSuffix;
+  for (const std::string& name : {std::string(varnex::kManifestName), temporary}) {
+    varnex::port::FileInfo info;
+    bool exists = false;
+    if (Status described = folder.Describe(name, info, exists); !described.ok())
+      return described;
+    if (exists && IsOneOf(info, inputs))
+      return Status::Failure(Status::Kind::OutputIsInput, folder.PathOf(name));
+    if (exists && info.directory && name == temporary)
+      return Status::FromErrno(folder.PathOf(name), EISDIR);
   }
+  std::vector<std::string> aside;
+  bool asideExists = false;
+  if (Status listed = folder.ListAside(aside, asideExists); !listed.ok())
+    return listed;
+  for (const std::string& name : aside) {
+    varnex::port::FileInfo info;
+    if (Status described = folder.DescribeAside(name, info); !described.ok())
+      return described;
+    if (IsOneOf(info, inputs))
+      return Status::Failure(Status::Kind::OutputIsInput, folder.PathOf(name));
+  }
+  return Status::Ok();
+}
+
+// The files of the earlier run that are there, each checked before any is moved: never an
+// input, never a folder, never a file another conversion holds.
+Status CheckEarlierFiles(const RunState& state, const std::set<std::string>& claimed,
+                         const std::vector<varnex::port::FileIdentity>& inputs,
+                         std::vector<std::string>& present) {
+  const varnex::OutputFolder& folder = state.outputFolder;
   for (const std::string& name : claimed) {
     varnex::port::FileInfo info;
     bool exists = false;
@@ -141,43 +199,70 @@ Status RemoveEarlierFiles(const RunState& state, const std::set<std::string>& cl
       return described;
     if (!exists)
       continue;
-    for (const auto& [path, identity] : inputs) {
-      if (!info.link && info.identity == identity)
-        return Status::Failure(Status::Kind::OutputIsInput, path);
-    }
-    if (Status removed = folder.Remove(name); !removed.ok())
-      return removed;
+    if (IsOneOf(info, inputs))
+      return Status::Failure(Status::Kind::OutputIsInput, folder.PathOf(name));
+    if (info.directory)
+      return Status::FromErrno(folder.PathOf(name), EISDIR, Status::Step::MoveAside);
+    if (Status free = folder.CheckNotInUse(name); !free.ok())
+      return free;
+    present.push_back(name);
   }
   return Status::Ok();
+}
+
+// A folder that was there before the run and that others may change is not the run's: others
+// could put files into it, or take them, while it writes.
+Status CheckOwnership(const RunState& state, bool made) {
+  varnex::port::FileInfo info;
+  if (made || varnex::port::Describe(state.outputFolder.file(), info) != 0)
+    return Status::Ok();
+  if (!info.ownedByUser || info.writableByOthers)
+    return Status::Failure(Status::Kind::FolderOthersMayChange, state.outputFolder.path());
+  return Status::Ok();
+}
+
+// Every check of the claim, in order, before anything of the folder changes; then the earlier
+// run's files are moved aside.
+Status TakeFolder(RunState& state, bool made) {
+  const std::vector<varnex::port::FileIdentity> inputs = InputIdentities(state);
+  std::set<std::string> claimed;
+  std::vector<std::string> present;
+  Status claim = CheckOwnership(state, made);
+  if (claim.ok())
+    claim = ReadEarlierClaim(state, claimed);
+  if (claim.ok())
+    claim = CheckUnclaimedNames(state, claimed);
+  if (claim.ok())
+    claim = CheckBookkeeping(state, inputs);
+  if (claim.ok())
+    claim = CheckEarlierFiles(state, claimed, inputs, present);
+  if (claim.ok())
+    claim = state.outputFolder.MoveAside(present);
+  return claim;
 }
 
 }  // namespace
 
 bool IsOutputName(const std::string& name) {
-  static const std::regex kOutputName(R"((Det_.*|file[0-9]+)\.(txt|csv|jsonl))");
+  static const std::regex kOutputName(R"((Det_[^/\\]*|file[0-9]+)\.(txt|csv|jsonl))");
   return std::regex_match(name, kOutputName);
 }
 
-Status ClaimOutputFolder(RunState& state, std::error_code created) {
+Status ClaimOutputFolder(RunState& state, const OutputDirCreation& creation) {
   varnex::OutputFolder& folder = state.outputFolder;
-  Status opened = folder.Open(state.outputDir);
+  state.manifestWritten = false;
+  Status opened = folder.Open(state.outputDir, InputIdentities(state));
   if (!opened.ok()) {
     // A folder that could not be made is named with the reason of that step.
     varnex::port::FileInfo info;
-    if (created && varnex::port::DescribePath(state.outputDir, info) != 0)
-      return Status::FromErrno(state.outputDir, created.value());
+    if (creation.error && varnex::port::DescribePath(state.outputDir, info) != 0)
+      return Status::FromErrno(state.outputDir, creation.error.value());
     if (opened.kind() == Status::Kind::System &&
         varnex::port::DescribePath(state.outputDir, info) == 0 && !info.directory)
       return Status::FromErrno(state.outputDir, ENOTDIR);
     return opened;
   }
-  std::set<std::string> claimed;
-  Status claim = ReadEarlierClaim(state, claimed);
-  if (claim.ok())
-    claim = CheckUnclaimedNames(state, claimed);
-  if (claim.ok())
-    claim = RemoveEarlierFiles(state, claimed);
-  if (!claim.ok()) {
+  if (Status claim = TakeFolder(state, creation.made); !claim.ok()) {
     folder.Release();
     return claim;
   }
@@ -240,11 +325,29 @@ Status KeepManifest(RunState& state, bool completed) {
     for (std::string& warning : RunWarnings(state))
       manifest.warnings.push_back(std::move(warning));
   }
-  return state.outputFolder.Replace(varnex::kManifestName, manifest.Text());
+  Status written = state.outputFolder.Replace(varnex::kManifestName, manifest.Text());
+  if (written.ok())
+    state.manifestWritten = true;
+  return written;
 }
 
 void ReleaseOutputFolder(RunState& state) {
-  state.outputFolder.Release();
+  varnex::OutputFolder& folder = state.outputFolder;
+  if (!folder.is_open())
+    return;
+  // Once the run has files of its own, its manifest lists them and no longer the earlier ones:
+  // those go. A run that made none leaves the folder as it was, its earlier manifest too.
+  if (state.manifest.AnyMade() || state.runDecided) {
+    folder.DropAside();
+  } else {
+    if (state.manifestWritten && state.earlierManifest.exists)
+      (void)folder.Replace(varnex::kManifestName, state.earlierManifest.text);
+    else if (state.manifestWritten)
+      (void)folder.Remove(varnex::kManifestName);
+    folder.RestoreAside();
+  }
+  state.manifestWritten = false;
+  folder.Release();
 }
 
 }  // namespace Modmain

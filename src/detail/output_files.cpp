@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/field_codecs.h"
+#include "core/output_folder.h"
 #include "core/paths.h"
 #include "core/same_file.h"
 #include "core/text_writer.h"
@@ -61,11 +62,12 @@ Status CloseAccounted(RunState& state, TextWriter& out, const std::string& name)
   if (!out.is_open())
     return Status::Ok();
   Status closed = out.Close();
-  state.linesWritten += out.lines();
+  const std::int64_t lines = out.TakeNewLines();
+  state.linesWritten += lines;
   state.writtenFiles.insert(out.identity());
   if (!name.empty()) {
     if (varnex::ManifestFile* listed = state.manifest.Find(name)) {
-      listed->lines += out.lines();
+      listed->lines += lines;
       listed->bytes += out.bytes();
     }
     state.filesToSync.insert(name);
@@ -162,15 +164,17 @@ std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form) {
   return "file" + varnex::DecimalText(sequence) + varnex::OutputFileEnding(form);
 }
 
-std::error_code CreateOutputDir(RunState& state) {
-  std::error_code error;
+OutputDirCreation CreateOutputDir(RunState& state) {
+  OutputDirCreation creation;
   if (!state.window.rad[varnex::kRadMultiFile])
-    return error;
+    return creation;
   if (!state.outputParent.empty())
-    std::filesystem::create_directories(varnex::port::PathOf(state.outputParent), error);
-  if (!error)
-    std::filesystem::create_directory(varnex::port::PathOf(state.outputDir), error);
-  return error;
+    std::filesystem::create_directories(varnex::port::PathOf(state.outputParent), creation.error);
+  if (!creation.error) {
+    creation.made =
+        std::filesystem::create_directory(varnex::port::PathOf(state.outputDir), creation.error);
+  }
+  return creation;
 }
 
 void SetOutputLocationLine(RunState& state) {
@@ -186,6 +190,9 @@ bool IsInputFile(const RunState& state, const std::string& path) {
 }
 
 Status OpenSingleFile(RunState& state) {
+  // A later input of a merge goes on writing the file the first one opened and locked.
+  if (state.merge.continues && state.outputFileNo.is_open())
+    return Status::Ok();
   Status closed = CloseOutputFile(state);
   if (!closed.ok())
     return closed;
@@ -207,7 +214,17 @@ Status OpenSingleFile(RunState& state) {
   Status opened = state.outputFileNo.Open(state.outputPath, mode, TextWriter::Lock::Exclusive);
   if (!opened.ok())
     return opened;
+  // Locked now: a folder run that claimed the file's folder since it was looked at keeps it.
+  if (Status apart = varnex::CheckOutsideOutputFolders(state.outputPath); !apart.ok())
+    return apart;
   return WriteHead(state, mode);
+}
+
+Status KeepSingleFileOpen(RunState& state) {
+  Status synced = state.outputFileNo.Sync();
+  state.linesWritten += state.outputFileNo.TakeNewLines();
+  state.writtenFiles.insert(state.outputFileNo.identity());
+  return synced;
 }
 
 Status CloseOutputFile(RunState& state) {
@@ -220,13 +237,19 @@ Status CloseOutputFile(RunState& state) {
 
 Status CloseOutputFiles(RunState& state) {
   Status first = Status::Ok();
-  for (varnex::OpenDateFile& kept : state.openDateFiles) {
-    if (Status closed = CloseAccounted(state, kept.writer, kept.name); first.ok())
+  // The first failure fails the run; those of other files are named after it.
+  const auto note = [&](const Status& closed) {
+    if (closed.ok())
+      return;
+    if (first.ok())
       first = closed;
-  }
+    else if (closed.path() != first.path())
+      state.furtherFailures.push_back(closed);
+  };
+  for (varnex::OpenDateFile& kept : state.openDateFiles)
+    note(CloseAccounted(state, kept.writer, kept.name));
   state.openDateFiles.clear();
-  if (Status closed = CloseOutputFile(state); first.ok())
-    first = closed;
+  note(CloseOutputFile(state));
   return first;
 }
 

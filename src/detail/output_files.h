@@ -33,10 +33,15 @@ class CallDates;
 std::string OutputDirectoryName(const varnex::RunState& state);
 // Step 1 of the directory rule: outputDir.
 void BuildOutputDir(varnex::RunState& state);
+// How step 2 went: the error of a creation that failed, and whether this run made the folder.
+struct OutputDirCreation {
+  std::error_code error;
+  bool made = false;
+};
 // Step 2: creates outputDir when "Multi File " is selected now. A folder that is there already
 // is no failure; the error of a creation that failed is handed back, for the claim of the
 // folder (detail/folder_claim.h) to name when the folder is not there.
-std::error_code CreateOutputDir(varnex::RunState& state);
+OutputDirCreation CreateOutputDir(varnex::RunState& state);
 // Steps 3 and 4: the caption of lbldir, by the option buttons as they stand now.
 void SetOutputLocationLine(varnex::RunState& state);
 
@@ -48,13 +53,19 @@ bool IsInputFile(const varnex::RunState& state, const std::string& path);
 std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form);
 
 // Opens txtSingFile for output, with the head of the form. The file is locked against
-// another conversion before it is emptied (a failure of the kind InUse when one holds it).
+// another conversion before it is emptied (a failure of the kind InUse when one holds it), and
+// refused (InOutputFolder) when it lies in the output folder of a multi-file run. A later input
+// of a merge goes on with the file the first one opened.
 varnex::Status OpenSingleFile(varnex::RunState& state);
+// At the end of an input of a merge before its last: the single file stays open and locked for
+// the next input, its lines so far put on the disk and counted for this input.
+varnex::Status KeepSingleFileOpen(varnex::RunState& state);
 // Closes the open output file and keeps its account: the record lines that reached it, its
 // identity, and in a multi-file run its lines and bytes in the manifest.
 varnex::Status CloseOutputFile(varnex::RunState& state);
 // Closes every output file of the run: the date files kept open, then the open output file,
-// each with its account as above. All are closed whatever fails; the first failure comes back.
+// each with its account as above. All are closed whatever fails; the first failure comes back,
+// those of other files go to state.furtherFailures.
 varnex::Status CloseOutputFiles(varnex::RunState& state);
 // Before each record of the No of Records mode: opens file1.txt at the first record, and the
 // next numbered file at the first record read after recordCount reached a further multiple of

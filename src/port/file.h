@@ -98,7 +98,14 @@ struct FileInfo {
   std::int64_t size = 0;
   std::int64_t links = 1;     // the names the file has
   std::int64_t modified = 0;  // the last change of its content, in seconds since 1970 (UTC)
+  // The same in nanoseconds (100-nanosecond steps on Windows): a rewrite within one second
+  // still changes it.
+  std::int64_t modifiedNanoseconds = 0;
   FileIdentity identity;
+  // Who may change it (POSIX; on Windows always the user's own and no one else's): whether the
+  // user running the program owns it, and whether every user may write it (o+w).
+  bool ownedByUser = true;
+  bool writableByOthers = false;
 };
 
 // How a file is opened for writing. None of them waits for a reader of a named pipe: a pipe
@@ -133,11 +140,21 @@ int Describe(const File& file, FileInfo& info);
 int DescribePath(const std::string& path, FileInfo& info);
 // A name of an open folder, not following a symbolic link: info.link tells one.
 int DescribeIn(const File& folder, const std::string& name, FileInfo& info);
+// A folder of an open folder by its name, without following a symbolic link (ELOOP or ENOTDIR).
+Opened OpenFolderIn(const File& folder, const std::string& name);
+// Makes the folder `name` in an open folder, for the user alone (EEXIST when the name is taken).
+int MakeFolderIn(const File& folder, const std::string& name);
+// Removes the empty folder `name` of an open folder.
+int RemoveFolderIn(const File& folder, const std::string& name);
 // The names in an open folder, without "." and "..".
 int ListFolder(const File& folder, std::vector<std::string>& names);
 int RemoveIn(const File& folder, const std::string& name);
 // Replaces `to` by `from` at once, in one folder.
 int RenameIn(const File& folder, const std::string& from, const std::string& to);
+// Moves `name` of the open folder `from` into the open folder `to` (on the same file system),
+// where it replaces `name`: a rename, nothing copied. On Windows it fails (EACCES) while another
+// program holds the file open without letting it be renamed.
+int MoveInto(const File& from, const File& to, const std::string& name);
 
 // Up to `count` bytes at a byte offset: the number read (0 at the end of the file), or -1 with
 // the error in `error`.
@@ -163,6 +180,20 @@ int SyncFileSystem(const File& file);
 bool TryLock(const File& file);
 // Empties the file.
 int Truncate(const File& file);
+// Puts the entries of the folder that holds `path` on the disk: after a file was made there.
+int SyncFolderOf(const std::string& path);
+
+// `path` as the system resolves it: absolute, every symbolic link and ".." followed (on
+// Windows the final path of the file, through GetFinalPathNameByHandleW). The path must exist;
+// otherwise the error (ENOENT).
+int ResolveExisting(const std::string& path, std::string& resolved);
+// A resolved path in the form in which two paths of one place are equal: the bytes as they are
+// on POSIX; on Windows, where names differ in letter case only name one file, in capitals.
+std::string ComparableForm(const std::string& resolved);
+
+// Raises the number of files the process may hold open to the most the system lets it
+// (the soft limit to the hard one on POSIX), and hands back that number (0: no limit known).
+std::int64_t RaiseOpenFileLimit();
 
 #ifndef _WIN32
 // The user's home folder, as an absolute path.

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,8 +57,12 @@ void Fill(const struct stat& status, FileInfo& info) {
   info.size = static_cast<std::int64_t>(status.st_size);
   info.links = static_cast<std::int64_t>(status.st_nlink);
   info.modified = static_cast<std::int64_t>(status.st_mtime);
+  info.modifiedNanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                             static_cast<std::int64_t>(status.st_mtim.tv_nsec);
   info.identity = {static_cast<std::uint64_t>(status.st_dev),
                    static_cast<std::uint64_t>(status.st_ino)};
+  info.ownedByUser = status.st_uid == ::geteuid();
+  info.writableByOthers = (status.st_mode & S_IWOTH) != 0;
 }
 
 int ErrorOf(int result) {
@@ -144,6 +150,19 @@ int DescribeIn(const File& folder, const std::string& name, FileInfo& info) {
   return 0;
 }
 
+Opened OpenFolderIn(const File& folder, const std::string& name) {
+  return Finish(
+      ::openat(folder.handle(), name.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY | O_NOFOLLOW));
+}
+
+int MakeFolderIn(const File& folder, const std::string& name) {
+  return ErrorOf(::mkdirat(folder.handle(), name.c_str(), 0700));
+}
+
+int RemoveFolderIn(const File& folder, const std::string& name) {
+  return ErrorOf(::unlinkat(folder.handle(), name.c_str(), AT_REMOVEDIR));
+}
+
 int ListFolder(const File& folder, std::vector<std::string>& names) {
   names.clear();
   // The listing reads from a descriptor of its own, so the folder's stays where it is.
@@ -174,6 +193,10 @@ int RemoveIn(const File& folder, const std::string& name) {
 
 int RenameIn(const File& folder, const std::string& from, const std::string& to) {
   return ErrorOf(::renameat(folder.handle(), from.c_str(), folder.handle(), to.c_str()));
+}
+
+int MoveInto(const File& from, const File& to, const std::string& name) {
+  return ErrorOf(::renameat(from.handle(), name.c_str(), to.handle(), name.c_str()));
 }
 
 std::int64_t ReadAt(const File& file, void* buffer, std::size_t count, std::int64_t offset,
@@ -241,6 +264,46 @@ bool TryLock(const File& file) {
 
 int Truncate(const File& file) {
   return ErrorOf(::ftruncate(file.handle(), 0));
+}
+
+int SyncFolderOf(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty())
+    folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0)
+    return errno;
+  const int error = ErrorOf(::fsync(fd));
+  ::close(fd);
+  return error;
+}
+
+int ResolveExisting(const std::string& path, std::string& resolved) {
+  char* const text = ::realpath(path.c_str(), nullptr);
+  if (text == nullptr)
+    return errno;
+  resolved = text;
+  std::free(text);
+  return 0;
+}
+
+std::string ComparableForm(const std::string& resolved) {
+  return resolved;
+}
+
+std::int64_t RaiseOpenFileLimit() {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+    return 0;
+  if (limit.rlim_cur < limit.rlim_max) {
+    struct rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+      limit = raised;
+  }
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > static_cast<rlim_t>(INT_MAX))
+    return INT_MAX;
+  return static_cast<std::int64_t>(limit.rlim_cur);
 }
 
 std::string HomeFolder() {

@@ -216,10 +216,48 @@ Opened EmptiedIfAsked(Opened opened, WriteOpen how) {
   return opened;
 }
 
-std::int64_t UnixSeconds(const FILETIME& time) {
+// 100-nanosecond steps since 1970.
+std::int64_t UnixTicks(const FILETIME& time) {
   const std::int64_t ticks = static_cast<std::int64_t>(
       (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime);
-  return (ticks - kUnixEpochInFileTime) / 10000000;
+  return ticks - kUnixEpochInFileTime;
+}
+
+// Marks the name of an open file or folder for removal: at once, even while another handle
+// keeps it open, where the file system can; otherwise when the last handle closes.
+int RemoveOpened(const File& opened) {
+  FILE_DISPOSITION_INFO_EX now{};
+  now.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
+  if (::SetFileInformationByHandle(opened.handle(), kFileDispositionInfoEx, &now, sizeof now))
+    return 0;
+  FILE_DISPOSITION_INFO later{};
+  later.DeleteFile = TRUE;
+  return ::SetFileInformationByHandle(opened.handle(), FileDispositionInfo, &later, sizeof later)
+             ? 0
+             : LastErrno();
+}
+
+// Renames `from` of the open folder `source` to `to` in the open folder `target`, replacing
+// what has that name there. The native call takes the new name relative to the folder's handle
+// (the Win32 one would make it a path of the current folder first). A file that another
+// program holds open without letting it be deleted cannot be opened for the rename: EACCES.
+int RenameRelative(const File& source, const std::string& from, const File& target,
+                   const std::string& to) {
+  const Opened opened = OpenRelative(source, from, DELETE, FILE_OPEN, 0, true);
+  if (opened.error != 0)
+    return opened.error;
+  const std::wstring name = Wide(to);
+  const std::size_t size = sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> room(size, 0);
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(room.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->RootDirectory = target.handle();
+  rename->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::memcpy(rename->FileName, name.data(), rename->FileNameLength);
+  IO_STATUS_BLOCK io{};
+  const NTSTATUS status = ::NtSetInformationFile(opened.file.handle(), &io, rename,
+                                                 static_cast<ULONG>(size), FileRenameInformation);
+  return status < 0 ? ErrnoOfStatus(status) : 0;
 }
 
 }  // namespace
@@ -340,7 +378,8 @@ int Describe(const File& file, FileInfo& info) {
   info.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
                                         data.nFileSizeLow);
   info.links = data.nNumberOfLinks;
-  info.modified = UnixSeconds(data.ftLastWriteTime);
+  info.modified = UnixTicks(data.ftLastWriteTime) / 10000000;
+  info.modifiedNanoseconds = UnixTicks(data.ftLastWriteTime) * 100;
   info.identity = {data.dwVolumeSerialNumber,
                    (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
   return 0;
@@ -356,6 +395,20 @@ int DescribePath(const std::string& path, FileInfo& info) {
 int DescribeIn(const File& folder, const std::string& name, FileInfo& info) {
   const Opened opened = OpenRelative(folder, name, FILE_READ_ATTRIBUTES, FILE_OPEN, 0, true);
   return opened.error != 0 ? opened.error : Describe(opened.file, info);
+}
+
+Opened OpenFolderIn(const File& folder, const std::string& name) {
+  return OpenRelative(folder, name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES,
+                      FILE_OPEN, FILE_DIRECTORY_FILE);
+}
+
+int MakeFolderIn(const File& folder, const std::string& name) {
+  return OpenRelative(folder, name, FILE_LIST_DIRECTORY, FILE_CREATE, FILE_DIRECTORY_FILE).error;
+}
+
+int RemoveFolderIn(const File& folder, const std::string& name) {
+  const Opened opened = OpenRelative(folder, name, DELETE, FILE_OPEN, FILE_DIRECTORY_FILE, true);
+  return opened.error != 0 ? opened.error : RemoveOpened(opened.file);
 }
 
 int ListFolder(const File& folder, std::vector<std::string>& names) {
@@ -387,40 +440,15 @@ int ListFolder(const File& folder, std::vector<std::string>& names) {
 int RemoveIn(const File& folder, const std::string& name) {
   const Opened opened =
       OpenRelative(folder, name, DELETE, FILE_OPEN, FILE_NON_DIRECTORY_FILE, true);
-  if (opened.error != 0)
-    return opened.error;
-  // The name goes at once, even while another handle keeps the file open, where the file
-  // system can; otherwise when the last handle closes.
-  FILE_DISPOSITION_INFO_EX now{};
-  now.Flags = FILE_DISPOSITION_FLAG_DELETE | FILE_DISPOSITION_FLAG_POSIX_SEMANTICS;
-  if (::SetFileInformationByHandle(opened.file.handle(), kFileDispositionInfoEx, &now, sizeof now))
-    return 0;
-  FILE_DISPOSITION_INFO later{};
-  later.DeleteFile = TRUE;
-  return ::SetFileInformationByHandle(opened.file.handle(), FileDispositionInfo, &later,
-                                      sizeof later)
-             ? 0
-             : LastErrno();
+  return opened.error != 0 ? opened.error : RemoveOpened(opened.file);
 }
 
 int RenameIn(const File& folder, const std::string& from, const std::string& to) {
-  const Opened opened = OpenRelative(folder, from, DELETE, FILE_OPEN, 0, true);
-  if (opened.error != 0)
-    return opened.error;
-  // The native call, which takes the new name relative to the folder as it stands (the Win32
-  // one would make it a path of the current folder first).
-  const std::wstring target = Wide(to);
-  const std::size_t size = sizeof(FILE_RENAME_INFO) + target.size() * sizeof(wchar_t);
-  std::vector<unsigned char> room(size, 0);
-  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(room.data());
-  rename->ReplaceIfExists = TRUE;
-  rename->RootDirectory = folder.handle();
-  rename->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-  std::memcpy(rename->FileName, target.data(), rename->FileNameLength);
-  IO_STATUS_BLOCK io{};
-  const NTSTATUS status = ::NtSetInformationFile(opened.file.handle(), &io, rename,
-                                                 static_cast<ULONG>(size), FileRenameInformation);
-  return status < 0 ? ErrnoOfStatus(status) : 0;
+  return RenameRelative(folder, from, folder, to);
+}
+
+int MoveInto(const File& from, const File& to, const std::string& name) {
+  return RenameRelative(from, name, to, name);
 }
 
 std::int64_t ReadAt(const File& file, void* buffer, std::size_t count, std::int64_t offset,
@@ -491,6 +519,51 @@ bool TryLock(const File& file) {
 
 int Truncate(const File& file) {
   return EmptyFile(file.handle());
+}
+
+int SyncFolderOf(const std::string&) {
+  return 0;  // the file system keeps a folder's entries in its journal
+}
+
+int ResolveExisting(const std::string& path, std::string& resolved) {
+  const Opened opened =
+      Finish(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (opened.error != 0)
+    return opened.error;
+  std::wstring wide(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        opened.file.handle(), wide.data(), static_cast<DWORD>(wide.size()), FILE_NAME_NORMALIZED);
+    if (length == 0)
+      return LastErrno();
+    if (length < wide.size()) {
+      wide.resize(length);
+      break;
+    }
+    wide.resize(length + 1);
+  }
+  // "\\?\C:\data" is "C:\data", "\\?\UNC\server\share" is "\\server\share".
+  constexpr std::wstring_view kLocal = L"\\\\?\\";
+  constexpr std::wstring_view kNetwork = L"\\\\?\\UNC\\";
+  std::wstring_view shown = wide;
+  if (shown.substr(0, kNetwork.size()) == kNetwork)
+    wide = L"\\\\" + std::wstring(shown.substr(kNetwork.size()));
+  else if (shown.substr(0, kLocal.size()) == kLocal)
+    wide = std::wstring(shown.substr(kLocal.size()));
+  resolved = Utf8(wide);
+  return 0;
+}
+
+std::string ComparableForm(const std::string& resolved) {
+  std::wstring wide = Wide(resolved);
+  if (!wide.empty())
+    ::CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Utf8(wide);
+}
+
+std::int64_t RaiseOpenFileLimit() {
+  return 0;  // handles of the system: no limit of the process to raise
 }
 
 std::string ErrorText(int error) {

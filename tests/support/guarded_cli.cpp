@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kTimeout = "/usr/bin/timeout";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
+// nobody and nogroup.
+constexpr uid_t kUnprivileged = 65534;
 
 bool IsExecutable(const char* path) {
   return ::access(path, X_OK) == 0;
@@ -42,6 +44,11 @@ void OpenToEveryone(const std::string& folder) {
   fs::permissions(folder, fs::perms::all, fs::perm_options::add);
 }
 
+void GiveToUnprivileged(const std::string& path) {
+  if (::geteuid() == 0)
+    (void)::lchown(path.c_str(), kUnprivileged, kUnprivileged);
+}
+
 }  // namespace varnex::testing
 
 #else  // _WIN32
@@ -58,6 +65,8 @@ ProgramResult RunGuarded(const std::string& program, const std::vector<std::stri
 }
 
 void OpenToEveryone(const std::string&) {}
+
+void GiveToUnprivileged(const std::string&) {}
 
 }  // namespace varnex::testing
 

@@ -26,5 +26,8 @@ ProgramResult RunGuarded(const std::string& program, const std::vector<std::stri
 // Lets every user enter and write a test folder (mkdtemp makes it the owner's alone), so that a
 // command run as nobody can read its inputs and write its outputs there.
 void OpenToEveryone(const std::string& folder);
+// Makes `path` the file or folder of the user RunGuarded's unprivileged commands run as (when
+// the tests run as root): an output folder made beforehand is then that user's own.
+void GiveToUnprivileged(const std::string& path);
 
 }  // namespace varnex::testing
