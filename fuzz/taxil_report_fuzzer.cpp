@@ -2,9 +2,11 @@
 // first bytes choose the ticked columns and an injected read or write fault; the rest is the
 // input file, in the target's folder beside the report. A report ends in the "DONE" message or
 // in one message naming the file at fault, and an injected fault never ends in "DONE".
+#include <cerrno>
 #include <string>
 
 #include "fuzz_target.h"
+#include "port/file.h"
 #include "support/recording_port.h"
 #include "support/temp_dir.h"
 #include "taxil/taxil_report.h"
@@ -49,7 +51,10 @@ VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
     for (const auto& message : bench.port.messages) {
       done += message.title == "DONE" ? 1 : 0;
       errors += message.title == "ERROR" ? 1 : 0;
-      faultNamed = faultNamed || message.text == faultPath + " is not Accessible";
+      const std::string reason = fault.kind() == InjectedFault::Kind::Read
+                                     ? " could not be read: " + varnex::port::ErrorText(EIO)
+                                     : " could not be written: " + varnex::port::ErrorText(ENOSPC);
+      faultNamed = faultNamed || message.text == faultPath + reason;
     }
     FuzzCheck(done + errors <= 1, "a report ends in at most one DONE or error");
     FuzzCheck((done == 1) == varnex::RanToItsEnd(outcome),

@@ -378,7 +378,8 @@ TEST(CliBatchTest, OneTaxilInputWithAReportFolder) {
   const ProgramResult blocked = Cli({"taxil", input, "--report-dir", dir.File("t/u")});
   EXPECT_EQ(blocked.exitCode, 1);
   EXPECT_EQ(blocked.out, "ERROR: " + dir.File("t/u") + kSeparator +
-                             "taxil0001.txt is not Accessible\n" + kTaxilStatus);
+                             "taxil0001.txt could not be written: Not a directory\n" +
+                             kTaxilStatus);
   const ProgramResult again = Cli({"taxil", input, "--report-dir", dir.File("r/s")});
   EXPECT_EQ(again.exitCode, 0);
   EXPECT_EQ(again.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus);

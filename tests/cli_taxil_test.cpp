@@ -246,11 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"InputInMissingFolder", "", true, "gone/file0001.dat", "",
                  "ERROR: {in} does not exist\n"},
         StopCase{"ReportInMissingFolder", kTaxilFile, false, "", "gone/report.txt",
-                 "ERROR: {report} is not Accessible\n"
+                 "ERROR: {report} could not be written: No such file or directory\n"
                  "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
                  "Disk  :A1\n"},
         StopCase{"ReportNotWritable", kTaxilFile, false, "", "/dev/full",
-                 "ERROR: {report} is not Accessible\n"
+                 "ERROR: {report} could not be written: No space left on device\n"
                  "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
                  "Disk  :A1\n"},
         StopCase{"BadLabelTime", BuildTaxilFile(BadTime(), {TaxilRecordSpec{}}), false, "", "",

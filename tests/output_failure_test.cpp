@@ -239,7 +239,8 @@ std::string ExpectedOut(Output output, const Scene& s, const std::string& path,
       return kRows + "ERROR: " + path + " could not be written: " + reason + "\n" + kStatus;
     case Output::Report:
       // The report is made once the label shows a TAXIL file: the status line is set then.
-      return "ERROR: " + path + " is not Accessible\n" + testing::kTaxilStatusLine + "\n";
+      return "ERROR: " + path + " could not be written: " + reason + "\n" +
+             testing::kTaxilStatusLine + "\n";
   }
   return {};
 }

@@ -47,6 +47,11 @@ Message NotAccessible(const std::string& path) {
   return {path + " is not Accessible", "ERROR", MessageIcon::Information};
 }
 
+// A report that cannot be written names it with the system's reason.
+Message NotWritten(const std::string& path, const std::string& reason) {
+  return {path + " could not be written: " + reason, "ERROR", MessageIcon::Information};
+}
+
 // One Generate Report: the input and the report in a fresh folder, typed into the tab's boxes.
 struct Report {
   TempDir dir;
@@ -243,7 +248,8 @@ TEST(TaxilReportTest, ReportInAMissingFolderNamesTheReport) {
   WriteFileBytes(run.input, Taxil({TaxilRecordSpec{}}));
   run.report = run.dir.File("gone/report.txt");
   run.Run();
-  EXPECT_EQ(run.messages(), std::vector<Message>{NotAccessible(run.report)});
+  EXPECT_EQ(run.messages(),
+            std::vector<Message>{NotWritten(run.report, "No such file or directory")});
   EXPECT_TRUE(run.InputReleased());
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
   EXPECT_EQ(run.state.window.lblRpt1, kStatusLine);
@@ -255,7 +261,8 @@ TEST(TaxilReportTest, ReportThatCannotBeWrittenNamesTheReportAndShowsNoDone) {
   Report run;
   run.report = "/dev/full";
   run.Run(Taxil({TaxilRecordSpec{}}));
-  EXPECT_EQ(run.messages(), std::vector<Message>{NotAccessible("/dev/full")});
+  EXPECT_EQ(run.messages(),
+            std::vector<Message>{NotWritten("/dev/full", "No space left on device")});
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
   EXPECT_TRUE(run.InputReleased());
   EXPECT_FALSE(run.state.outputFileNo.is_open());
@@ -265,7 +272,8 @@ TEST(TaxilReportTest, LongReportThatCannotBeWrittenStopsWithoutDone) {
   Report run;
   run.report = "/dev/full";
   run.Run(Taxil(std::vector<TaxilRecordSpec>(4000)));
-  EXPECT_EQ(run.messages(), std::vector<Message>{NotAccessible("/dev/full")});
+  EXPECT_EQ(run.messages(),
+            std::vector<Message>{NotWritten("/dev/full", "No space left on device")});
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
 }
 

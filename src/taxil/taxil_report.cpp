@@ -1,11 +1,14 @@
 #include "taxil/taxil_report.h"
 
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "core/field_codecs.h"
+#include "core/output_folder.h"
 #include "core/same_file.h"
+#include "core/stop_request.h"
 #include "detail/output_layout.h"
 #include "label/file_label.h"
 #include "taxil/taxil_body.h"
@@ -44,23 +47,53 @@ std::string ReportName(const varnex::RunState& state) {
   return state.toStandardOutput ? varnex::kStandardOutputName : state.reportPath;
 }
 
-// Opens the report: the file named, locked against another conversion, or the standard output
-// (which must not be the input, as a redirection of the shell can make it).
+// Opens the report: the file named, locked against another conversion (and refused when a
+// folder run has claimed its folder since it was looked at), or the standard output (which
+// must not be the input, as a redirection of the shell can make it).
 varnex::Status OpenReport(varnex::RunState& state) {
   varnex::TextWriter& report = state.outputFileNo;
   if (!state.toStandardOutput) {
-    return report.Open(state.reportPath, varnex::TextWriter::Mode::Output,
-                       varnex::TextWriter::Lock::Exclusive);
+    varnex::Status opened = report.Open(state.reportPath, varnex::TextWriter::Mode::Output,
+                                        varnex::TextWriter::Lock::Exclusive);
+    if (opened.ok())
+      opened = varnex::CheckOutsideOutputFolders(state.reportPath);
+    return opened;
   }
   return varnex::OpenStandardOutputApart(report, state.inputPath, varnex::kStandardOutputName);
 }
 
+// The message of a failed run: "<input> is not Accessible" for a failure without a reason of
+// the system (an input that cannot be opened, a label time that is not decimal), else the file
+// and the system's reason, as the detail-billing run gives them.
+std::string FailureText(const varnex::RunState& state, const varnex::Status& failure) {
+  if (failure.kind() == varnex::Status::Kind::OutOfMemory)
+    return varnex::kOutOfMemoryText;
+  if (failure.reason().empty())
+    return failure.path() + kNotAccessible;
+  if (failure.path() == state.inputPath)
+    return failure.path() + " could not be read: " + failure.reason();
+  return varnex::SystemFailureText(failure);
+}
+
 // Ends a failed run: the message names the file at fault, and both files are closed (the
 // report's own close error adds nothing to a run that has failed already).
-void FailRun(varnex::RunState& state, const std::string& path) {
-  state.ui.ShowMessage(path + kNotAccessible, "ERROR", MessageIcon::Information);
-  static_cast<void>(CloseReport(state));
+void FailRun(varnex::RunState& state, const varnex::Status& failure) {
+  const bool outOfMemory = failure.kind() == varnex::Status::Kind::OutOfMemory;
+  try {
+    state.ui.ShowMessage(FailureText(state, failure), "ERROR",
+                         outOfMemory ? MessageIcon::Critical : MessageIcon::Information);
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    static_cast<void>(CloseReport(state));
+  } catch (const std::bad_alloc&) {
+  }
   state.inputFileNo.Close();
+}
+
+// The failure of a report whose own step failed: the report's path, the system's reason.
+varnex::Status ReportFailure(const varnex::RunState& state, const varnex::Status& failure) {
+  return varnex::Status::Failure(ReportName(state), failure.reason());
 }
 
 // A report refused before anything is made: the message, and the input released.
@@ -68,6 +101,115 @@ varnex::Outcome Refuse(varnex::RunState& state, const std::string& message) {
   state.ui.ShowMessage(message, "ERROR", MessageIcon::Critical);
   state.inputFileNo.Close();
   return varnex::Outcome::Stopped;
+}
+
+// Why the report may not be made where it is asked for: it is the input, a switch file, or a
+// file of a multi-file run's output folder. Empty when it may.
+std::string ReportRefusal(const varnex::RunState& state) {
+  using Kind = varnex::Status::Kind;
+  if (state.toStandardOutput)
+    return "";
+  // Creating the report would empty the input, or another switch file, before it is read.
+  if (varnex::IsSameFile(state.inputPath, state.reportPath))
+    return varnex::OutputRefusalText(Kind::OutputIsInput, state.reportPath);
+  if (varnex::IsSwitchFile(state.reportPath))
+    return varnex::OutputRefusalText(Kind::OutputIsSwitchFile, state.reportPath);
+  if (const varnex::Status apart = varnex::CheckOutsideOutputFolders(state.reportPath); !apart.ok())
+    return varnex::RefusalText(apart);
+  return "";
+}
+
+// The report's last steps once its body is written: on the disk, closed without error, its
+// folder's entry on the disk, the input still what it was at the start; then the run ends as one
+// outcome: a stop asked for up to here interrupts it.
+varnex::Status FinishReport(varnex::RunState& state) {
+  if (const varnex::Status closed = CloseReport(state); !closed.ok()) {
+    // A standard output whose reader went away stops the command, as SIGPIPE would.
+    return closed.kind() == varnex::Status::Kind::Interrupted ? closed
+                                                              : ReportFailure(state, closed);
+  }
+  if (!state.toStandardOutput) {
+    if (const int error = varnex::port::SyncFolderOf(state.reportPath); error != 0)
+      return varnex::Status::FromErrno(state.reportPath, error);
+  }
+  if (const varnex::Status unchanged = state.inputFileNo.CheckUnchanged(); !unchanged.ok())
+    return unchanged;
+  if (varnex::StopRequested())
+    return varnex::Status::Failure(varnex::Status::Kind::Interrupted, state.inputPath);
+  return varnex::Status::Ok();
+}
+
+// Generate Report from the checks of both paths to the end of the body.
+varnex::Outcome GenerateReport(varnex::RunState& state) {
+  using varnex::Outcome;
+  using Kind = varnex::Status::Kind;
+  if (state.inputPath.empty()) {
+    state.ui.ShowMessage("No Input File Selected", "ERROR", MessageIcon::Critical);
+    return Outcome::Stopped;
+  }
+  if (const varnex::Status opened = state.inputFileNo.Open(state.inputPath); !opened.ok()) {
+    FailRun(state, varnex::Status::Failure(state.inputPath, ""));
+    return Outcome::Failed;
+  }
+  if (state.reportPath.empty()) {
+    state.ui.ShowMessage("Please set a valid output File Name", "File Name Please",
+                         MessageIcon::Information);
+    state.inputFileNo.Close();
+    return Outcome::Stopped;
+  }
+  if (const std::string refusal = ReportRefusal(state); !refusal.empty())
+    return Refuse(state, refusal);
+
+  // The report is made only for an input that its label shows to be a TAXIL file.
+  if (const varnex::Status checked = CheckTaxilLabel(state); !checked.ok()) {
+    FailRun(state, checked);
+    return Outcome::Failed;
+  }
+  if (!state.fileOk) {
+    state.inputFileNo.Close();
+    return Outcome::Stopped;
+  }
+  if (const varnex::Status created = OpenReport(state); !created.ok()) {
+    if (created.kind() == Kind::InUse || created.kind() == Kind::OutputIsInput ||
+        created.kind() == Kind::InOutputFolder) {
+      (void)state.outputFileNo.Close();
+      return Refuse(state, varnex::RefusalText(created));
+    }
+    FailRun(state, ReportFailure(state, created));
+    return Outcome::Failed;
+  }
+  // The tools' forms hold the records alone.
+  if (state.toolForm == varnex::ToolForm::None)
+    Modmain::WriteReportHeader(state);
+  // The body fails on the input's read error or else on the report's write error.
+  std::int64_t recordsWritten = 0;
+  varnex::Status done = WriteTaxilBody(state, recordsWritten);
+  if (done.ok())
+    done = FinishReport(state);
+  else if (done.kind() != Kind::Interrupted && state.inputFileNo.error().ok())
+    done = ReportFailure(state, done);
+  if (done.kind() == Kind::Interrupted) {
+    static_cast<void>(CloseReport(state));
+    state.inputFileNo.Close();
+    return Outcome::Interrupted;
+  }
+  if (!done.ok()) {
+    FailRun(state, done);
+    return Outcome::Failed;
+  }
+  state.inputFileNo.Close();
+  const std::string message = varnex::DecimalText(recordsWritten) + "    Records Have Been Written";
+  state.runDecided = true;
+  state.window.cmdVRF1Enabled = true;
+  try {
+    state.ui.ShowMessage(message, "DONE", MessageIcon::Information);
+    if (!state.taxilEndMarkerMet) {
+      state.ui.ShowMessage(state.inputPath + " has no end marker: the file may be incomplete",
+                           "WARNING", MessageIcon::Exclamation);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return state.taxilEndMarkerMet ? Outcome::Completed : Outcome::Warned;
 }
 
 }  // namespace
@@ -99,7 +241,7 @@ varnex::Status CheckTaxilLabel(varnex::RunState& state) {
   state.takenDay = date.day;
   if (!varnex::SplitBcdTime(varnex::LabelTimeText(label), state.takenHour, state.takenMinute,
                             state.takenSecond)) {
-    return varnex::Status::Failure(state.inputPath, "the label's time is not decimal");
+    return varnex::Status::Failure(state.inputPath, "");  // no reason of the system's
   }
   state.fromDisk = varnex::LabelDisk(label);
   state.window.lblRpt1 = TaxilStatusLine(state);
@@ -107,86 +249,19 @@ varnex::Status CheckTaxilLabel(varnex::RunState& state) {
 }
 
 varnex::Outcome RunTaxilReport(varnex::RunState& state) {
-  using varnex::Outcome;
-  using varnex::OutputRefusalText;
-  using Kind = varnex::Status::Kind;
   state.fileOk = true;
+  state.runDecided = false;
   state.taxilRecordsWritten = 0;
   state.taxilRecordsBlank = 0;
   state.taxilEndMarkerMet = false;
-  if (state.inputPath.empty()) {
-    state.ui.ShowMessage("No Input File Selected", "ERROR", MessageIcon::Critical);
-    return Outcome::Stopped;
+  try {
+    return GenerateReport(state);
+  } catch (const std::bad_alloc&) {
+    if (state.runDecided)
+      return state.taxilEndMarkerMet ? varnex::Outcome::Completed : varnex::Outcome::Warned;
+    FailRun(state, varnex::Status::OutOfMemory());
+    return varnex::Outcome::Failed;
   }
-  if (const varnex::Status opened = state.inputFileNo.Open(state.inputPath); !opened.ok()) {
-    FailRun(state, state.inputPath);
-    return Outcome::Failed;
-  }
-  if (state.reportPath.empty()) {
-    state.ui.ShowMessage("Please set a valid output File Name", "File Name Please",
-                         MessageIcon::Information);
-    state.inputFileNo.Close();
-    return Outcome::Stopped;
-  }
-  // Creating the report would empty the input, or another switch file, before it is read.
-  if (!state.toStandardOutput && varnex::IsSameFile(state.inputPath, state.reportPath)) {
-    return Refuse(state, OutputRefusalText(Kind::OutputIsInput, state.reportPath));
-  }
-  if (!state.toStandardOutput && varnex::IsSwitchFile(state.reportPath)) {
-    return Refuse(state, OutputRefusalText(Kind::OutputIsSwitchFile, state.reportPath));
-  }
-
-  // The report is made only for an input that its label shows to be a TAXIL file.
-  if (const varnex::Status checked = CheckTaxilLabel(state); !checked.ok()) {
-    FailRun(state, state.inputPath);
-    return Outcome::Failed;
-  }
-  if (!state.fileOk) {
-    state.inputFileNo.Close();
-    return Outcome::Stopped;
-  }
-  if (const varnex::Status created = OpenReport(state); !created.ok()) {
-    if (created.kind() == Kind::InUse)
-      return Refuse(state, OutputRefusalText(Kind::InUse, state.reportPath));
-    if (created.kind() == Kind::OutputIsInput)
-      return Refuse(state, OutputRefusalText(Kind::OutputIsInput, created.path()));
-    FailRun(state, created.path());
-    return Outcome::Failed;
-  }
-  // The tools' forms hold the records alone.
-  if (state.toolForm == varnex::ToolForm::None)
-    Modmain::WriteReportHeader(state);
-  // The body fails on the input's read error or else on the report's write error.
-  std::int64_t recordsWritten = 0;
-  const varnex::Status body = WriteTaxilBody(state, recordsWritten);
-  if (body.kind() == varnex::Status::Kind::Interrupted) {
-    CloseReport(state);
-    state.inputFileNo.Close();
-    return Outcome::Interrupted;
-  }
-  if (!body.ok()) {
-    FailRun(state, state.inputFileNo.error().ok() ? ReportName(state) : state.inputPath);
-    return Outcome::Failed;
-  }
-  // The report counts as written only once it is on the disk and closed without error.
-  if (const varnex::Status closed = CloseReport(state); !closed.ok()) {
-    if (closed.kind() == Kind::Interrupted) {
-      state.inputFileNo.Close();
-      return Outcome::Interrupted;
-    }
-    FailRun(state, ReportName(state));
-    return Outcome::Failed;
-  }
-  state.inputFileNo.Close();
-  state.ui.ShowMessage(varnex::DecimalText(recordsWritten) + "    Records Have Been Written",
-                       "DONE", MessageIcon::Information);
-  state.window.cmdVRF1Enabled = true;
-  if (!state.taxilEndMarkerMet) {
-    state.ui.ShowMessage(state.inputPath + " has no end marker: the file may be incomplete",
-                         "WARNING", MessageIcon::Exclamation);
-    return Outcome::Warned;
-  }
-  return Outcome::Completed;
 }
 
 void ViewReportFile(varnex::RunState& state) {

@@ -138,11 +138,12 @@ for run in "--single $work/out/single.txt" "" "--records 30000"; do
 done
 
 taxil_run=("$cli" taxil "$taxil" "$work/out/report.txt")
-check read $read_calls EIO "$taxil" "$taxil is not Accessible" "DONE:" "${taxil_run[@]}"
-check write $write_calls ENOSPC "$work/out/report.txt" "$work/out/report.txt is not Accessible" \
-  "DONE:" "${taxil_run[@]}"
-check sync fsync EIO "$work/out/report.txt" "$work/out/report.txt is not Accessible" "DONE:" \
+check read $read_calls EIO "$taxil" "$taxil could not be read: Input/output error" "DONE:" \
   "${taxil_run[@]}"
+check write $write_calls ENOSPC "$work/out/report.txt" \
+  "$work/out/report.txt could not be written: No space left on device" "DONE:" "${taxil_run[@]}"
+check sync fsync EIO "$work/out/report.txt" \
+  "$work/out/report.txt could not be written: Input/output error" "DONE:" "${taxil_run[@]}"
 
 echo "$runs injected faults, $failures failures"
 [ "$failures" -eq 0 ]
