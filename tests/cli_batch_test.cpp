@@ -88,7 +88,8 @@ TEST(CliBatchTest, BadInputInTheMiddleStopsNeitherOfTheOthers) {
   const std::string third = dir.File("c/file0003.dat");
   WriteFileBytes(first, FiveCallsFile());
   WriteFileBytes(bad, std::string(3000, 'x'));
-  WriteFileBytes(third, FiveCallsFile());
+  // The five calls again, padded with a blank block: no byte copy of the first.
+  WriteFileBytes(third, FiveCallsFile() + std::string(2048, '\0'));
 
   const ProgramResult result = Cli({"extract", first, bad, third});
   EXPECT_EQ(result.exitCode, 1);
@@ -565,7 +566,7 @@ TEST(CliBatchTest, ProgressOfSeveralAtOnceCountsTheInputsDone) {
   fs::create_directories(dir.File("a"));
   fs::create_directories(dir.File("b"));
   const std::string first = Sample(dir, "a/file0001.dat", {"detail", "--records", "1000"});
-  const std::string second = Sample(dir, "b/file0001.dat", {"detail", "--records", "1000"});
+  const std::string second = Sample(dir, "b/file0001.dat", {"detail", "--records", "1001"});
   const ProgramResult shown = RunWithStandardError({"extract", "--jobs", "2", first, second}, true);
   EXPECT_EQ(shown.exitCode, 0);
   EXPECT_TRUE(std::regex_match(shown.err, std::regex("\r1 of 2 inputs done(\r\x1b\\[K)?"

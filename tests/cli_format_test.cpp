@@ -151,8 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A merge continues the files an earlier input opened: they keep their one header row. The same
-// five calls twice: the date files take each input's calls in turn, and the numbered file that
-// the first input left half full takes the second input's first call.
+// five calls twice (a byte copy, which the merge converts as asked and then warns of): the date
+// files take each input's calls in turn, and the numbered file that the first input left half
+// full takes the second input's first call.
 TEST_F(CliFormatTest, MergeContinuesFilesUnderTheirOneHeaderRow) {
   const std::string second = dir.File("file0002.dat");
   WriteFileBytes(second, testing::FiveCallsFile());
@@ -182,7 +183,9 @@ TEST_F(CliFormatTest, MergeContinuesFilesUnderTheirOneHeaderRow) {
     arguments.insert(arguments.end(), c.mode.begin(), c.mode.end());
     arguments.push_back(second);
     const ProgramResult result = Extract(arguments);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, 3) << result.out << result.err;
+    EXPECT_NE(result.out.find("WARNING: " + second + " has the same data as "), std::string::npos)
+        << result.out;
     for (const auto& [name, expected] : c.files)
       EXPECT_EQ(ReadFileBytes(name == "<single>" ? dir.File("calls.csv") : Out(name)), expected)
           << name;

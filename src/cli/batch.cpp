@@ -36,12 +36,15 @@ bool Batch::MayBeWrittenByEarlier(const std::string& input) const {
   return false;
 }
 
-void Batch::Count(Outcome outcome, std::int64_t linesWritten) {
+std::optional<std::string> Batch::NoteData(const std::string& fingerprint,
+                                           const std::string& input) {
+  if (fingerprint.empty())
+    return std::nullopt;
   const std::lock_guard<std::mutex> lock(mutex_);
-  ++(RanToItsEnd(outcome) ? converted_ : failed_);
-  if (outcome == Outcome::Warned)
-    ++warned_;
-  lines_ += linesWritten;
+  const auto [noted, added] = data_.emplace(fingerprint, input);
+  if (added)
+    return std::nullopt;
+  return noted->second;
 }
 
 void Batch::NoteWritten(const std::set<port::FileIdentity>& files) {
@@ -55,17 +58,30 @@ bool Batch::Wrote(const std::string& path) const {
   return identity && written_.count(*identity) != 0;
 }
 
-int Batch::ExitStatus() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  if (failed_ > 0)
-    return 1;
-  return warned_ > 0 ? 3 : 0;
+int ExitStatus(const std::vector<InputResult>& results) {
+  bool warned = false;
+  for (const InputResult& result : results) {
+    if (result.started && !RanToItsEnd(result.outcome))
+      return 1;
+    warned = warned || result.outcome == Outcome::Warned;
+  }
+  return warned ? 3 : 0;
 }
 
-std::string Batch::TotalsLine() const {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return "Totals: " + DecimalText(converted_) + " inputs converted, " + DecimalText(failed_) +
-         " failed, " + DecimalText(lines_) + " record lines written";
+std::string TotalsLine(const std::vector<InputResult>& results) {
+  std::int64_t converted = 0;
+  std::int64_t failed = 0;
+  std::int64_t lines = 0;
+  for (const InputResult& result : results) {
+    ++(RanToItsEnd(result.outcome) ? converted : failed);
+    lines += result.lines;
+  }
+  return "Totals: " + DecimalText(converted) + " inputs converted, " + DecimalText(failed) +
+         " failed, " + DecimalText(lines) + " record lines written";
+}
+
+std::string SameDataText(const std::string& input, const std::string& earlier) {
+  return input + " has the same data as " + earlier + ": a copy?";
 }
 
 std::optional<port::FileIdentity> FileIdentityOf(const std::string& path) {

@@ -1,9 +1,10 @@
 // Batch: one varnex-cli command over several inputs. Each input runs on a run state of its own,
 // exactly as one press of the buttons would on that file; the batch remembers the inputs, the
 // output folders and reports the earlier inputs took and the files they wrote, so that a later
-// input never writes over their files, never reads them and is never converted twice, and counts
-// the inputs and record lines for the totals line. Inputs that run at once share one batch: its
-// calls may come from any of them.
+// input never writes over their files, never reads them and is never converted twice, and the
+// data of each input, so that a byte copy of an earlier one is told. Inputs that run at once
+// share one batch: its calls may come from any of them. The totals line and the exit status
+// come from the inputs' results.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/input_runner.h"
 #include "core/outcome.h"
 #include "core/paths.h"
 #include "core/run_state.h"
@@ -39,13 +41,9 @@ class Batch {
   // The files an input wrote, and whether `path` names one of them (by identity).
   void NoteWritten(const std::set<port::FileIdentity>& files);
   bool Wrote(const std::string& path) const;
-  // One input done, with how its command ended and the record lines it wrote. An input counts
-  // as converted when its command ran to its end, also with a warning.
-  void Count(Outcome outcome, std::int64_t linesWritten);
-  // "Totals: N inputs converted, M failed, K record lines written"
-  std::string TotalsLine() const;
-  // The worst of the inputs: 1 when any failed, else 3 when any warned, else 0.
-  int ExitStatus() const;
+  // Notes the data of `input` (its DataFingerprint); the input given before that has the same
+  // data, if any.
+  std::optional<std::string> NoteData(const std::string& fingerprint, const std::string& input);
 
  private:
   std::size_t inputs_;
@@ -53,11 +51,17 @@ class Batch {
   std::set<std::string> places_;
   std::map<port::FileIdentity, std::string> given_;
   std::set<port::FileIdentity> written_;
-  std::int64_t converted_ = 0;
-  std::int64_t failed_ = 0;
-  std::int64_t warned_ = 0;
-  std::int64_t lines_ = 0;
+  std::map<std::string, std::string> data_;
 };
+
+// "Totals: N inputs converted, M failed, K record lines written": an input counts as converted
+// when its command ran to its end, also with a warning, and as failed in every other way.
+std::string TotalsLine(const std::vector<InputResult>& results);
+// The worst of the inputs: 1 when any failed, else 3 when any warned, else 0.
+int ExitStatus(const std::vector<InputResult>& results);
+
+// The warning of an input whose data is that of an earlier input of the same command.
+std::string SameDataText(const std::string& input, const std::string& earlier);
 
 // The identity of the file `path` names; nullopt when it names none. Looked up once, it is
 // compared with many paths by NamesFile.

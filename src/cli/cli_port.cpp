@@ -72,6 +72,11 @@ void CliPort::PrintLine(const std::string& line) {
   out_ << OneLine(line) << "\n" << std::flush;
 }
 
+void CliPort::PrintOutOfMemory() {
+  EndProgress();
+  out_ << kOutOfMemoryLine << std::flush;
+}
+
 void CliPort::PrintAccountLine(const std::string& line) {
   if (!quiet_)
     PrintLine(line);

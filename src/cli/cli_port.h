@@ -70,6 +70,8 @@ class CliPort : public UiPort {
   // totals lines), which a quiet command leaves out.
   void PrintLine(const std::string& line);
   void PrintAccountLine(const std::string& line);
+  // "ERROR: out of memory", printed without making a string.
+  void PrintOutOfMemory();
   // Lines another port kept (an input converted at once with others), printed as they are.
   void PrintKept(const std::string& lines);
   // "D of N inputs done" as the progress line, while several inputs are converted at once.

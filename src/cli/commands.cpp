@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include <filesystem>
+#include <new>
 
 #include "cli/batch.h"
 #include "cli/box_list.h"
@@ -19,6 +20,7 @@
 #include "detail/extraction_run.h"
 #include "detail/output_files.h"
 #include "detail/output_layout.h"
+#include "detail/same_data.h"
 #include "port/file.h"
 #include "taxil/taxil_body.h"
 #include "taxil/taxil_report.h"
@@ -179,6 +181,7 @@ void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
     window.optData[index] = CheckState::Checked;
   state.outputParent = arguments.outputDir.value_or("");
   state.toStandardOutput = RecordsToStandardOutput(arguments);
+  state.openDateFilesMost = arguments.dateFilesPerInput;
 }
 
 // Whether the input, its header decoded by Extract Data, may go on to Proceed: a Multi File
@@ -256,18 +259,55 @@ std::string ExtractOutput(const RunState& state) {
   return state.outputDir.empty() ? Modmain::OutputDirectoryName(state) : state.outputDir;
 }
 
-// The end of a detail-billing input, alone or in a merge: its files closed, its lines printed,
-// its outcome and files noted in the batch; how it ended and where it wrote.
+// The steps after an input's run, which never change how it ended: an allocation that fails
+// there costs a line, not the outcome the run's files and manifest already tell.
+template <class Steps>
+void AfterTheRun(Steps steps) {
+  try {
+    steps();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// After a run of an input whose data is that of an earlier input of the command (`earlier`):
+// the warning, and a run that ran to its end has warned.
+void WarnOfSameData(const std::optional<std::string>& earlier, const std::string& input,
+                    Outcome& outcome, CliPort& port) {
+  if (!earlier || !RanToItsEnd(outcome))
+    return;
+  outcome = Outcome::Warned;
+  AfterTheRun([&] {
+    port.ShowMessage(SameDataText(input, *earlier), "WARNING", MessageIcon::Exclamation);
+  });
+}
+
+// The end of a detail-billing input, alone or in a merge: its files closed (a merge keeps its
+// output until it ends), its lines printed, the files it wrote noted in the batch; how it ended,
+// where it wrote and the record lines that reached it.
 InputResult EndExtractInput(RunState& state, const ExtractArguments& arguments, bool refused,
                             Outcome outcome, CliPort& port, Batch& batch) {
-  CloseAllFiles(state);
-  port.EndProgress();
-  PrintExtractAccount(state, arguments, refused, port);
-  port.EndInput(outcome);
-  batch.Count(outcome, state.linesWritten);
-  batch.NoteWritten(state.writtenFiles);
+  if (state.merge.active)
+    state.inputFileNo.Close();
+  else
+    CloseAllFiles(state);
+  InputResult result{outcome, {}, state.linesWritten, true};
+  AfterTheRun([&] {
+    port.EndProgress();
+    PrintExtractAccount(state, arguments, refused, port);
+    port.EndInput(outcome);
+    batch.NoteWritten(state.writtenFiles);
+    result.output = ExtractOutput(state);
+  });
   port.Attach(nullptr);
-  return {outcome, ExtractOutput(state)};
+  return result;
+}
+
+// The data of an input Extract Data identified, noted in the batch: the earlier input with the
+// same data, if any.
+std::optional<std::string> NoteInputData(RunState& state, Batch& batch) {
+  if (!state.window.basicInfoOpen || !state.fileOk)
+    return std::nullopt;
+  return batch.NoteData(Modmain::DataFingerprint(state), state.inputPath);
 }
 
 // One input of `extract`: Extract Data, then Proceed, on a run state of its own. Its output
@@ -284,16 +324,20 @@ InputResult ExtractOne(const ExtractArguments& arguments, std::size_t index, Cli
   Outcome outcome = Outcome::Stopped;
   bool refused = false;
   bool proceed = false;
+  std::optional<std::string> sameData;
   {
     InputTurn turn(turns, index);
     refused = RefusedInTurn(input, port, batch, turn);
     if (!refused) {
       Modmain::ClickExtractData(state);
+      sameData = NoteInputData(state, batch);
       proceed = state.window.basicInfoOpen && TakeOutputFolder(state, batch);
     }
   }
-  if (proceed)
+  if (proceed) {
     outcome = Modmain::RunExtraction(state);
+    WarnOfSameData(sameData, input, outcome, port);
+  }
   return EndExtractInput(state, arguments, refused, outcome, port, batch);
 }
 
@@ -351,16 +395,19 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
   if (proceed)
     outcome = ModTaxil::RunTaxilReport(state);
   CloseAllFiles(state);
-  port.EndProgress();
-  if (proceed && !window.lblRpt1.empty())
-    port.PrintAccountLine(window.lblRpt1);
-  if (arguments.summary)
-    port.PrintAccountLine(TaxilSummaryLine(state));
-  port.EndInput(outcome);
-  batch.Count(outcome, state.taxilRecordsWritten);
-  batch.NoteWritten(state.writtenFiles);
+  InputResult result{outcome, {}, state.taxilRecordsWritten, true};
+  AfterTheRun([&] {
+    port.EndProgress();
+    if (proceed && !window.lblRpt1.empty())
+      port.PrintAccountLine(window.lblRpt1);
+    if (arguments.summary)
+      port.PrintAccountLine(TaxilSummaryLine(state));
+    port.EndInput(outcome);
+    batch.NoteWritten(state.writtenFiles);
+    result.output = state.toStandardOutput ? kStandardOutputName : report;
+  });
   port.Attach(nullptr);
-  return {outcome, state.toStandardOutput ? kStandardOutputName : report};
+  return result;
 }
 
 }  // namespace
@@ -521,6 +568,8 @@ void CheckExtractArguments(ExtractArguments& arguments) {
       arguments.delimiter->find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
     throw CLI::ValidationError("--delimiter", "a delimiter cannot hold CR, LF or NUL");
   }
+  if (arguments.outputDir && arguments.outputDir->empty())
+    throw CLI::ValidationError("--output-dir", "DIR must name a folder");
   arguments.form = FormOf(arguments.format);
   // The tools' forms have their own separators: the window's form and delimiter do not apply.
   if (arguments.format && arguments.delimited) {
@@ -532,6 +581,22 @@ void CheckExtractArguments(ExtractArguments& arguments) {
   arguments.fieldIndices =
       ParseBoxList("--fields", arguments.fields.value_or(kDefaultFields), FieldBoxes());
   RefuseNoFieldForTools("--fields", arguments.form, arguments.fieldIndices);
+}
+
+void SetOpenFileLimit(ExtractArguments& arguments, std::int64_t limit) {
+  // Each input holds a few files besides its date files (the input, its folder, the folder's
+  // lock, the manifest being replaced, the block count's own handle, a listing), and the
+  // program a few of its own (the standard streams among them).
+  constexpr std::int64_t kProgramFiles = 16;
+  constexpr std::int64_t kInputFiles = 8;
+  if (limit <= 0)
+    return;
+  const auto inputs =
+      static_cast<std::int64_t>(std::min(JobsFor(arguments.jobs), arguments.inputs.size()));
+  const std::int64_t each =
+      (limit - kProgramFiles) / std::max<std::int64_t>(inputs, 1) - kInputFiles;
+  arguments.dateFilesPerInput = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(each, 1, static_cast<std::int64_t>(Modmain::kOpenDateFilesMost)));
 }
 
 void CheckTaxilArguments(TaxilArguments& arguments) {
@@ -564,17 +629,18 @@ int RunInfo(const InfoArguments& arguments, CliPort& port) {
   return identified ? 0 : 1;
 }
 
-// The end of a batch or merge: the totals line of several inputs, and the exit status.
+// The end of a batch or merge: the totals line of several inputs, and the exit status. A stop
+// that came after the last input had ended as it is reported changes neither.
 int EndBatch(const std::vector<InputResult>& results, const Batch& batch, CliPort& port) {
   for (const InputResult& result : results) {
     if (result.outcome == Outcome::Interrupted)
       return 128 + StopSignal();
   }
-  if (StopRequested())
+  if (StopKeptInputsFromStarting(results))
     return 128 + StopSignal();
   if (batch.Several())
-    port.PrintAccountLine(batch.TotalsLine());
-  return batch.ExitStatus();
+    port.PrintAccountLine(TotalsLine(results));
+  return ExitStatus(results);
 }
 
 // Whether the inputs of a merge may all go in: each given once (the first input given again, by
@@ -614,11 +680,16 @@ int RunMerge(const ExtractArguments& arguments, CliPort& port) {
     state.merge.last = index + 1 == inputs.size();
     Outcome outcome = Outcome::Stopped;
     Modmain::ClickExtractData(state);
-    if (state.window.basicInfoOpen)
+    const std::optional<std::string> sameData = NoteInputData(state, batch);
+    if (state.window.basicInfoOpen) {
       outcome = Modmain::RunExtraction(state);
+      WarnOfSameData(sameData, inputs[index], outcome, port);
+    }
     results.push_back(EndExtractInput(state, arguments, false, outcome, port, batch));
-    if (outcome == Outcome::Interrupted || StopRequested()) {
+    // A stop during an input, or after one that was not the last: the output is incomplete.
+    if (outcome == Outcome::Interrupted || (StopRequested() && !state.merge.last)) {
       PrintInterrupted(port, results.back().output);
+      results.resize(inputs.size());  // the inputs after it never started
       break;
     }
     if (!RanToItsEnd(outcome)) {
@@ -644,7 +715,7 @@ int RunExtract(const ExtractArguments& arguments, CliPort& port) {
   port.NameInputs(arguments.inputs.size() > 1);
   Batch batch(arguments.inputs.size());
   const std::vector<InputResult> results =
-      RunInputs(arguments.inputs.size(), JobsFor(arguments.jobs), port,
+      RunInputs(arguments.inputs, JobsFor(arguments.jobs), port,
                 [&](std::size_t index, CliPort& own, InputTurns& turns) {
                   return ExtractOne(arguments, index, own, batch, turns);
                 });
@@ -660,8 +731,9 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
   }
   port.NameInputs(inputs > 1);
   Batch batch(inputs);
+  const std::vector<std::string> names(arguments.paths.begin(), arguments.paths.begin() + inputs);
   const std::vector<InputResult> results =
-      RunInputs(inputs, 1, port, [&](std::size_t index, CliPort& own, InputTurns& turns) {
+      RunInputs(names, 1, port, [&](std::size_t index, CliPort& own, InputTurns& turns) {
         const std::string report = arguments.reportDir
                                        ? ReportPathFor(*arguments.reportDir, arguments.paths[index],
                                                        OutputFileEnding(arguments.form))

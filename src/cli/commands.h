@@ -4,6 +4,7 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct ExtractArguments {
   // Ticked Data Options boxes 1..18 and the form of --format, filled by CheckExtractArguments.
   std::vector<int> fieldIndices;
   ToolForm form = ToolForm::None;
+  // The date files each input keeps open (0: as many as a run keeps), so that the inputs run at
+  // once stay within the files the process may open (SetOpenFileLimit).
+  std::size_t dateFilesPerInput = 0;
 };
 
 struct TaxilArguments {
@@ -63,6 +67,9 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments);
 // Throw CLI::ValidationError for a command line that cannot be used.
 void CheckInfoArguments(const InfoArguments& arguments);
 void CheckExtractArguments(ExtractArguments& arguments);
+// Shares out `limit`, the files the process may hold open (0: no limit known), among the inputs
+// `extract` runs at once.
+void SetOpenFileLimit(ExtractArguments& arguments, std::int64_t limit);
 void CheckTaxilArguments(TaxilArguments& arguments);
 
 int RunInfo(const InfoArguments& arguments, CliPort& port);

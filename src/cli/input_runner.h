@@ -11,6 +11,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,10 +22,14 @@
 
 namespace varnex::cli {
 
-// How one input of a batch ended, and the output it wrote to (its folder, file or report).
+// How one input of a batch ended, the output it wrote to (its folder, file or report), the
+// record lines that reached it, and whether it started at all (a stop keeps the later ones
+// from starting).
 struct InputResult {
   Outcome outcome = Outcome::Stopped;
   std::string output;
+  std::int64_t lines = 0;
+  bool started = false;
 };
 
 // The order in which the inputs of a batch take their outputs.
@@ -70,16 +75,24 @@ class InputTurn {
 // Converts one input of the batch on `port`, taking its turn in `turns`.
 using RunInput = std::function<InputResult(std::size_t input, CliPort& port, InputTurns& turns)>;
 
-// Converts `inputs` inputs, up to `jobs` at once (at least 1), printing their lines, quiet when
-// `port` is. Stops starting inputs once a stop is requested, and prints the interrupted line of
-// every input a stop cut short. Hands back every input's result in input order; an input never
-// started is Stopped with no output.
-std::vector<InputResult> RunInputs(std::size_t inputs, std::size_t jobs, CliPort& port,
-                                   const RunInput& run);
+// Converts the inputs named `inputs`, up to `jobs` at once (at least 1), printing their lines,
+// quiet when `port` is. Stops starting inputs once a stop is requested: the interrupted line of
+// every input a stop cut short, or the line of the inputs a stop kept from starting. Hands back
+// every input's result in input order; an input never started is Stopped with no output. An
+// allocation that fails outside an input's run ends that input with the out-of-memory line,
+// failed; a worker that cannot be started leaves its inputs to the others, or to the main thread.
+std::vector<InputResult> RunInputs(const std::vector<std::string>& inputs, std::size_t jobs,
+                                   CliPort& port, const RunInput& run);
 
 // The last line of a run the user interrupted: "ERROR: interrupted; the output in OUTPUT is
 // incomplete".
 void PrintInterrupted(CliPort& port, const std::string& output);
+// The last line of a batch whose later inputs a stop kept from starting, after `input` ended:
+// "ERROR: interrupted after INPUT; the input after it is not converted" (or "the N inputs").
+void PrintNotStarted(CliPort& port, const std::string& input, std::size_t after);
+
+// Whether a stop kept an input of `results` from starting.
+bool StopKeptInputsFromStarting(const std::vector<InputResult>& results);
 
 // The inputs converted at once for --jobs N: N, or with 0 the number of cores.
 std::size_t JobsFor(int requested);

@@ -1,9 +1,12 @@
 #include "core/run_manifest.h"
 
 #include <algorithm>
-#include <cassert>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
 
 #include "core/app_info.h"
 
@@ -12,12 +15,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// The keys of the manifest's top level: program, version, manifestVersion, inputs, options,
-// files, counts, damagedStretches, warnings, completed.
-constexpr std::size_t kTopLevelKeys = 10;
-
 // How the manifest writes a byte that is not UTF-8 in a text other than a path (a warning that
-// names an input): as U+FFFD. Paths are escaped instead (PathText), without loss.
+// names an input): as U+FFFD. Paths are escaped instead (Escaped), without loss.
 constexpr Json::error_handler_t kNotUtf8 = Json::error_handler_t::replace;
 
 // The length of the UTF-8 sequence at `at` (1 to 4), or 0 when the bytes there are none: a
@@ -135,50 +134,161 @@ std::string UtcTime(std::int64_t seconds) {
   return text;
 }
 
-Json InputJson(const ManifestInput& input) {
+// The manifest's JSON written straight as text, in the layout of nlohmann's dump with an indent
+// of two: no document is built, so that nothing is made, nor anything given back (which takes
+// memory too), while a run that ran out of memory ends.
+class JsonText {
+ public:
+  explicit JsonText(std::size_t room) { text_.reserve(room); }
+
+  void OpenObject() { Open('{'); }
+  void CloseObject() { Close('}'); }
+  void OpenArray() { Open('['); }
+  void CloseArray() { Close(']'); }
+  // The name of an object's next member; its value follows.
+  void Key(const char* key) {
+    Item();
+    String(key);
+    text_ += ": ";
+  }
+  // An array's next value follows.
+  void Item() {
+    if (!levels_.empty() && levels_.back())
+      text_ += ',';
+    if (!levels_.empty())
+      levels_.back() = true;
+    text_ += '\n';
+    text_.append(2 * levels_.size(), ' ');
+  }
+  void String(const std::string& value) { text_ += Json(value).dump(-1, ' ', false, kNotUtf8); }
+  void Number(std::int64_t value) { text_ += std::to_string(value); }
+  void Bool(bool value) { text_ += value ? "true" : "false"; }
+  void Strings(const std::vector<std::string>& values) {
+    OpenArray();
+    for (const std::string& value : values) {
+      Item();
+      String(value);
+    }
+    CloseArray();
+  }
+
+  std::string Take() { return std::move(text_) + "\n"; }
+
+ private:
+  void Open(char bracket) {
+    text_ += bracket;
+    levels_.push_back(0);
+  }
+  void Close(char bracket) {
+    const bool items = levels_.back();
+    levels_.pop_back();
+    if (items) {
+      text_ += '\n';
+      text_.append(2 * levels_.size(), ' ');
+    }
+    text_ += bracket;
+  }
+
+  std::string text_;
+  std::vector<char> levels_;  // whether each open object or array has an item yet
+};
+
+void WriteInput(JsonText& json, const ManifestInput& input) {
   const bool escaped =
       !IsUtf8(input.path) || !IsUtf8(input.absolutePath) || !IsUtf8(input.resolvedPath);
   const auto kept = [escaped](const std::string& path) { return escaped ? Escaped(path) : path; };
-  return {{"path", kept(input.path)},
-          {"absolutePath", kept(input.absolutePath)},
-          {"resolvedPath", kept(input.resolvedPath)},
-          {"pathsEscaped", escaped},
-          {"size", input.size},
-          {"modified", UtcTime(input.modified)},
-          {"header",
-           {{"reportTakenOn", input.takenOn},
-            {"reportTakenTime", input.takenTime},
-            {"volumeName", input.volumeName},
-            {"fileName", input.idficName},
-            {"reportType", input.reportType},
-            {"reportTakenFrom", input.fromDisk}}}};
-}
-
-Json OptionsJson(const ManifestOptions& options) {
-  Json json = {{"mode", options.mode}};
-  if (options.mode == "records")
-    json["recordsPerFile"] = options.recordsPerFile;
-  json["form"] = options.form;
-  if (options.form == "delimited")
-    json["delimiter"] = options.delimiter;
-  json["fields"] = options.fields;
-  json["selection"] = options.selected ? "selected" : "all";
-  if (options.selected) {
-    json["callingFilter"] = options.callingFilter;
-    json["calledFilter"] = options.calledFilter;
+  json.OpenObject();
+  json.Key("path");
+  json.String(kept(input.path));
+  json.Key("absolutePath");
+  json.String(kept(input.absolutePath));
+  json.Key("resolvedPath");
+  json.String(kept(input.resolvedPath));
+  json.Key("pathsEscaped");
+  json.Bool(escaped);
+  json.Key("size");
+  json.Number(input.size);
+  json.Key("modified");
+  json.String(UtcTime(input.modified));
+  json.Key("header");
+  json.OpenObject();
+  const std::pair<const char*, const std::string*> header[] = {
+      {"reportTakenOn", &input.takenOn}, {"reportTakenTime", &input.takenTime},
+      {"volumeName", &input.volumeName}, {"fileName", &input.idficName},
+      {"reportType", &input.reportType}, {"reportTakenFrom", &input.fromDisk},
+  };
+  for (const auto& [key, value] : header) {
+    json.Key(key);
+    json.String(*value);
   }
-  return json;
+  json.CloseObject();
+  json.CloseObject();
 }
 
-Json DamageJson(const ManifestDamage& damage) {
+void WriteOptions(JsonText& json, const ManifestOptions& options) {
+  json.OpenObject();
+  json.Key("mode");
+  json.String(options.mode);
+  if (options.mode == "records") {
+    json.Key("recordsPerFile");
+    json.Number(options.recordsPerFile);
+  }
+  json.Key("form");
+  json.String(options.form);
+  if (options.form == "delimited") {
+    json.Key("delimiter");
+    json.String(options.delimiter);
+  }
+  json.Key("fields");
+  json.Strings(options.fields);
+  json.Key("selection");
+  json.String(options.selected ? "selected" : "all");
+  if (options.selected) {
+    json.Key("callingFilter");
+    json.String(options.callingFilter);
+    json.Key("calledFilter");
+    json.String(options.calledFilter);
+  }
+  json.CloseObject();
+}
+
+void WriteCounts(JsonText& json, const ManifestCounts& counts) {
+  json.OpenObject();
+  const std::pair<const char*, std::int64_t> numbers[] = {
+      {"blocks", counts.blocks},
+      {"recordsRead", counts.recordsRead},
+      {"linesWritten", counts.linesWritten},
+      {"notSelected", counts.notSelected},
+      {"blank", counts.blank},
+  };
+  for (const auto& [key, value] : numbers) {
+    json.Key(key);
+    json.Number(value);
+  }
+  json.Key("endOfDataRecordMet");
+  json.Bool(counts.endOfDataMet);
+  json.Key("damagedBlocksSkipped");
+  json.Number(counts.damagedBlocksSkipped);
+  json.Key("damagedRecords");
+  json.Number(counts.damagedRecords);
+  json.CloseObject();
+}
+
+void WriteDamage(JsonText& json, const ManifestDamage& damage) {
   const DamagedStretch& stretch = damage.stretch;
-  return {{"input", damage.input},
-          {"firstBlock", stretch.firstBlock},
-          {"lastBlock", stretch.lastBlock},
-          {"offset", stretch.offset},
-          {"blankBlocks", stretch.blankBlocks},
-          {"blankRecords", stretch.blankRecords},
-          {"calls", stretch.Calls()}};
+  json.OpenObject();
+  json.Key("input");
+  json.String(damage.input);
+  const std::pair<const char*, std::int64_t> numbers[] = {
+      {"firstBlock", stretch.firstBlock},     {"lastBlock", stretch.lastBlock},
+      {"offset", stretch.offset},             {"blankBlocks", stretch.blankBlocks},
+      {"blankRecords", stretch.blankRecords}, {"calls", stretch.Calls()},
+  };
+  for (const auto& [key, value] : numbers) {
+    json.Key(key);
+    json.Number(value);
+  }
+  json.CloseObject();
 }
 
 }  // namespace
@@ -202,47 +312,55 @@ bool RunManifest::Add(const std::string& name) {
 }
 
 std::string RunManifest::Text() const {
-  Json inputList = Json::array();
-  for (const ManifestInput& input : inputs)
-    inputList.push_back(InputJson(input));
-  Json fileList = Json::array();
-  fileList.get_ref<Json::array_t&>().reserve(files_.size());
+  // About the room one file's entry takes.
+  JsonText json(4096 + 80 * files_.size());
+  json.OpenObject();
+  json.Key("program");
+  json.String(kAppTitle);
+  json.Key("version");
+  json.String(kVersionText);
+  json.Key("manifestVersion");
+  json.Number(kManifestVersion);
+  json.Key("inputs");
+  json.OpenArray();
+  for (const ManifestInput& input : inputs) {
+    json.Item();
+    WriteInput(json, input);
+  }
+  json.CloseArray();
+  json.Key("options");
+  WriteOptions(json, options);
+  json.Key("files");
+  json.OpenArray();
   for (const ManifestFile& file : files_) {
     if (completed && !file.made)
       continue;
-    Json entry = Json::object();
-    entry["name"] = file.name;
-    entry["lines"] = file.lines;
-    entry["bytes"] = file.bytes;
-    fileList.push_back(std::move(entry));
+    json.Item();
+    json.OpenObject();
+    json.Key("name");
+    json.String(file.name);
+    json.Key("lines");
+    json.Number(file.lines);
+    json.Key("bytes");
+    json.Number(file.bytes);
+    json.CloseObject();
   }
-  // Built in place: the lists are moved into the document, not copied. Its keys are kept in a
-  // vector whose entries are copied, not moved, when it grows: room for all of them first, so
-  // that the list of files is never copied.
-  Json json = Json::object();
-  json.get_ref<Json::object_t&>().reserve(kTopLevelKeys);
-  json["program"] = kAppTitle;
-  json["version"] = kVersionText;
-  json["manifestVersion"] = kManifestVersion;
-  json["inputs"] = std::move(inputList);
-  json["options"] = OptionsJson(options);
-  json["files"] = std::move(fileList);
-  json["counts"] = {{"blocks", counts.blocks},
-                    {"recordsRead", counts.recordsRead},
-                    {"linesWritten", counts.linesWritten},
-                    {"notSelected", counts.notSelected},
-                    {"blank", counts.blank},
-                    {"endOfDataRecordMet", counts.endOfDataMet},
-                    {"damagedBlocksSkipped", counts.damagedBlocksSkipped},
-                    {"damagedRecords", counts.damagedRecords}};
-  Json damageList = Json::array();
-  for (const ManifestDamage& stretch : damage)
-    damageList.push_back(DamageJson(stretch));
-  json["damagedStretches"] = std::move(damageList);
-  json["warnings"] = warnings;
-  json["completed"] = completed;
-  assert(json.size() <= kTopLevelKeys);
-  return json.dump(2, ' ', false, kNotUtf8) + "\n";
+  json.CloseArray();
+  json.Key("counts");
+  WriteCounts(json, counts);
+  json.Key("damagedStretches");
+  json.OpenArray();
+  for (const ManifestDamage& stretch : damage) {
+    json.Item();
+    WriteDamage(json, stretch);
+  }
+  json.CloseArray();
+  json.Key("warnings");
+  json.Strings(warnings);
+  json.Key("completed");
+  json.Bool(completed);
+  json.CloseObject();
+  return json.Take();
 }
 
 std::string AsKeptInFirstVersion(const std::string& path) {
@@ -251,57 +369,152 @@ std::string AsKeptInFirstVersion(const std::string& path) {
 
 namespace {
 
-// The path `key` of an input entry, unescaped where the entry says its paths are escaped;
-// false when it is missing or no path.
-bool PathOfEntry(const Json& input, const char* key, bool escaped, std::string& path) {
-  const auto found = input.find(key);
-  if (found == input.end() || !found->is_string())
-    return false;
-  if (!escaped) {
-    path = found->get<std::string>();
+// What a rerun reads of a manifest, taken from the parser's events as they come: no document
+// is built (whose parts a manifest of a hundred thousand files would make, and whose end takes
+// memory too). Anything of another shape than a manifest's makes it no manifest.
+class ManifestReader : public nlohmann::json_sax<Json> {
+ public:
+  // One entry of "inputs" or "files": the strings and flags of its own members.
+  struct Entry {
+    std::map<std::string, std::string> strings;
+    std::optional<bool> pathsEscaped;
+  };
+
+  std::string program;
+  std::optional<std::int64_t> manifestVersion;
+  bool sawInputs = false;
+  bool sawFiles = false;
+  bool wellShaped = true;
+  std::vector<Entry> inputs;
+  std::vector<Entry> files;
+
+  bool null() override { return Scalar(); }
+  bool boolean(bool value) override {
+    if (depth_ == 3 && key_ == "pathsEscaped" && list_ == &inputs)
+      list_->back().pathsEscaped = value;
+    return Scalar();
+  }
+  bool number_integer(number_integer_t value) override { return Number(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Number(
+        value > static_cast<number_unsigned_t>(INT64_MAX) ? -1 : static_cast<std::int64_t>(value));
+  }
+  bool number_float(number_float_t, const string_t&) override { return Scalar(); }
+  bool string(string_t& value) override {
+    if (depth_ == 1 && key_ == "program")
+      program = value;
+    else if (depth_ == 3 && list_ != nullptr)
+      list_->back().strings[key_] = value;
+    return Scalar();
+  }
+  bool binary(binary_t&) override { return Scalar(); }
+  bool start_object(std::size_t) override {
+    if (depth_ == 2 && list_ != nullptr)
+      list_->emplace_back();
+    return Open(true);
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override {
+    if (depth_ == 1 && key_ == "inputs") {
+      list_ = &inputs;
+      sawInputs = true;
+    } else if (depth_ == 1 && key_ == "files") {
+      list_ = &files;
+      sawFiles = true;
+    }
+    return Open(false);
+  }
+  bool end_array() override {
+    if (depth_ == 2)
+      list_ = nullptr;
+    return Close();
+  }
+  bool key(string_t& value) override {
+    if (depth_ <= 3)
+      key_ = value;
     return true;
   }
-  return Unescaped(found->get<std::string>(), path);
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  // A value that is no object or array: at the top, or as an item of the lists, the wrong shape;
+  // "inputs" or "files" as anything but a list too.
+  bool Scalar() {
+    if (depth_ == 0 || (depth_ == 2 && list_ != nullptr) ||
+        (depth_ == 1 && (key_ == "inputs" || key_ == "files")))
+      wellShaped = false;
+    return true;
+  }
+  bool Number(std::int64_t value) {
+    if (depth_ == 1 && key_ == "manifestVersion")
+      manifestVersion = value;
+    return Scalar();
+  }
+  bool Open(bool object) {
+    // The top is an object; "inputs" and "files" are lists of objects.
+    if ((depth_ == 0 && !object) ||
+        (depth_ == 1 && (key_ == "inputs" || key_ == "files") && object) ||
+        (depth_ == 2 && list_ != nullptr && !object))
+      wellShaped = false;
+    ++depth_;
+    return true;
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+
+  int depth_ = 0;
+  std::string key_;  // the member being read, of an object no deeper than an entry
+  std::vector<Entry>* list_ = nullptr;  // the list whose entries are being read
+};
+
+// The path `key` of an input entry, unescaped where the entry says its paths are escaped;
+// false when it is missing.
+bool PathOfEntry(const ManifestReader::Entry& input, const char* key, bool escaped,
+                 std::string& path) {
+  const auto found = input.strings.find(key);
+  if (found == input.strings.end())
+    return false;
+  if (!escaped) {
+    path = found->second;
+    return true;
+  }
+  return Unescaped(found->second, path);
 }
 
 }  // namespace
 
 bool ReadManifest(const std::string& text, EarlierManifest& manifest) {
   manifest = {};
-  const Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object() || json.value("program", "") != kAppTitle)
+  ManifestReader read;
+  if (!Json::sax_parse(text, &read) || !read.wellShaped || read.program != kAppTitle ||
+      !read.sawInputs || !read.sawFiles)
     return false;
-  const auto inputs = json.find("inputs");
-  const auto files = json.find("files");
-  if (inputs == json.end() || !inputs->is_array() || files == json.end() || !files->is_array())
-    return false;
-  if (const auto version = json.find("manifestVersion"); version != json.end()) {
-    if (!version->is_number_integer() || version->get<std::int64_t>() < 2 ||
-        version->get<std::int64_t>() > kManifestVersion)
+  if (read.manifestVersion) {
+    if (*read.manifestVersion < 2 || *read.manifestVersion > kManifestVersion)
       return false;
-    manifest.version = static_cast<int>(version->get<std::int64_t>());
+    manifest.version = static_cast<int>(*read.manifestVersion);
   }
-  for (const Json& input : *inputs) {
-    if (!input.is_object())
-      return false;
+  for (const ManifestReader::Entry& input : read.inputs) {
     EarlierManifest::Input entry;
     if (manifest.version == 1) {
       if (!PathOfEntry(input, "absolutePath", false, entry.absolutePath))
         return false;
-    } else {
-      const auto escaped = input.find("pathsEscaped");
-      if (escaped == input.end() || !escaped->is_boolean())
-        return false;
-      if (!PathOfEntry(input, "absolutePath", *escaped, entry.absolutePath) ||
-          !PathOfEntry(input, "resolvedPath", *escaped, entry.resolvedPath))
-        return false;
+    } else if (!input.pathsEscaped ||
+               !PathOfEntry(input, "absolutePath", *input.pathsEscaped, entry.absolutePath) ||
+               !PathOfEntry(input, "resolvedPath", *input.pathsEscaped, entry.resolvedPath)) {
+      return false;
     }
     manifest.inputs.push_back(std::move(entry));
   }
-  for (const Json& file : *files) {
-    if (!file.is_object() || !file.contains("name") || !file["name"].is_string())
+  for (const ManifestReader::Entry& file : read.files) {
+    const auto name = file.strings.find("name");
+    if (name == file.strings.end())
       return false;
-    manifest.fileNames.push_back(file["name"].get<std::string>());
+    manifest.fileNames.push_back(name->second);
   }
   return true;
 }

@@ -171,6 +171,9 @@ struct RunState {
   // tells the least recently used.
   std::vector<OpenDateFile> openDateFiles;
   std::int64_t dateFileChanges = 0;
+  // The most date files the run keeps open, set where several runs share the files the process
+  // may open (0: as many as a run keeps, Modmain::kOpenDateFilesMost).
+  std::size_t openDateFilesMost = 0;
 };
 
 // The load step of the main window: caption, input and report paths, the date line, the

@@ -99,11 +99,17 @@ Status KeepDateFileOpen(RunState& state, std::int32_t key) {
   if (!state.outputFileNo.is_open())
     return Status::Ok();
   std::vector<varnex::OpenDateFile>& open = state.openDateFiles;
+  const std::size_t most = state.openDateFilesMost == 0
+                               ? kOpenDateFilesMost
+                               : std::min(state.openDateFilesMost, kOpenDateFilesMost);
   Status closed = Status::Ok();
   varnex::OpenDateFile* room = nullptr;
-  if (open.size() + 1 < kOpenDateFilesMost) {
+  if (open.size() + 1 < most) {
     open.reserve(kOpenDateFilesMost - 1);
     room = &open.emplace_back();
+  } else if (open.empty()) {
+    // One date file open at a time: the output file itself goes.
+    return CloseOutputFile(state);
   } else {
     room = &*std::min_element(open.begin(), open.end(),
                               [](const varnex::OpenDateFile& a, const varnex::OpenDateFile& b) {
