@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -485,33 +487,552 @@ TEST(OutputSafety, NamesWithLineEndsStayInTheirLine) {
   EXPECT_TRUE(fs::exists(single));
 }
 
-// An allocation that fails ends the run with its own line, not an abort: under address-space
-// limits from too small to start the program up to enough for the whole run, every run either
-// could not start, says "ERROR: out of memory" with exit status 1, or completes.
-TEST(OutputSafety, OutOfMemoryIsReported) {
+// The number of times `text` occurs in `in`.
+int Count(const std::string& in, const std::string& text) {
+  int n = 0;
+  for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1))
+    ++n;
+  return n;
+}
+
+// What a folder's manifest says, or "none".
+std::string ManifestState(const std::string& folder) {
+  const std::string text = ReadFileBytes(folder + "/" + kManifestName);
+  if (text.empty())
+    return "none";
+  return nlohmann::json::parse(text)["completed"] == true ? "completed" : "not completed";
+}
+
+// Out of memory at any moment of a run, of four inputs at once and of one input into many
+// files: under address-space limits from too small to start the program up to enough for the
+// whole run, every run could not start (the loader's 127) or ends with each input converted or
+// failed with "ERROR: out of memory", never in an abort. The files are closed (no lock is left),
+// a folder's manifest says "completed" exactly where its run said "Successfully Done", and the
+// exit status and the totals say the same.
+TEST(OutputSafety, OutOfMemoryIsAFailedInputNeverAnAbort) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer needs more address space than any limit leaves";
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves: the "
+                  "sweep runs in the default preset (and Wine cannot limit address space)";
 #endif
 #endif
   TempDir dir;
+  std::vector<std::string> four;
+  for (const std::string folder : {"a", "b", "c", "d"}) {
+    fs::create_directories(dir.File(folder));
+    four.push_back(
+        Sample(dir, folder + "/file0001.dat",
+               {"detail", "--records", std::to_string(2000 + four.size()), "--days", "3"}));
+  }
+  fs::create_directories(dir.File("e"));
+  const std::string blocks61 = Sample(dir, "e/file0001.dat", {"detail", "--records", "2928"});
+  struct Sweep {
+    std::vector<std::string> arguments;
+    std::vector<std::string> inputs;
+  };
+  std::vector<std::string> batch = {"extract", "--jobs", "4"};
+  batch.insert(batch.end(), four.begin(), four.end());
+  const Sweep sweeps[] = {{batch, four}, {{"extract", "--records", "50", blocks61}, {blocks61}}};
+  int outOfMemory = 0;
+  int converted = 0;
+  for (const Sweep& sweep : sweeps) {
+    // Twenty limits each, 6 MB (below what the program needs to start) to 44 MB.
+    for (long limit = 6'000'000; limit <= 44'000'000; limit += 2'000'000) {
+      std::vector<std::string> folders;
+      for (const std::string& input : sweep.inputs) {
+        folders.push_back(fs::path(input).parent_path().string() + "/3-5-05_FDTIL");
+        fs::remove_all(folders.back());
+      }
+      std::vector<std::string> arguments = {"--as=" + std::to_string(limit), VARNEX_CLI_PATH};
+      arguments.insert(arguments.end(), sweep.arguments.begin(), sweep.arguments.end());
+      const ProgramResult result = testing::RunProgram("/usr/bin/prlimit", arguments);
+      SCOPED_TRACE("limit " + std::to_string(limit) + ": exit " + std::to_string(result.exitCode) +
+                   "\n" + result.out + result.err);
+      if (result.exitCode == 127)
+        continue;  // the loader could not map the program's libraries
+      ASSERT_TRUE(result.exitCode == 0 || result.exitCode == 1);
+      EXPECT_EQ(result.err, "");
+      int completed = 0;
+      for (const std::string& folder : folders) {
+        completed += ManifestState(folder) == "completed" ? 1 : 0;
+        EXPECT_FALSE(fs::exists(folder + "/.varnex-lock")) << folder;
+      }
+      const int done = Count(result.out, "Successfully Done");
+      const int failed = Count(result.out, "ERROR: out of memory\n") > 0 ? 1 : 0;
+      EXPECT_EQ(done, completed);
+      EXPECT_EQ(result.exitCode == 0, done == static_cast<int>(folders.size()));
+      EXPECT_EQ(result.exitCode == 1, failed == 1);
+      if (folders.size() > 1 && result.out.find("Totals: ") != std::string::npos) {
+        EXPECT_NE(result.out.find("Totals: " + std::to_string(done) + " inputs converted, " +
+                                  std::to_string(folders.size() - done) + " failed"),
+                  std::string::npos);
+      }
+      outOfMemory += failed;
+      converted += result.exitCode == 0 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(outOfMemory, 0);
+  EXPECT_GT(converted, 0);
+}
+
+// The path of strace, which the tests below run varnex-cli under to act at one system call; ""
+// when the machine has none.
+std::string Strace() {
+  return testing::FindProgram("strace");
+}
+
+// Once the last flush has begun the run ends as one outcome. An interrupt that comes while the
+// files are put on the disk (strace sends it as the run syncs the file system, a run of more
+// files than are synced one by one) ends the run interrupted: the interrupted line, exit status
+// 130, the manifest "not completed", no summary. One that comes after the run was decided (at
+// its last call, the sync of the folder after the completed manifest) changes nothing of it.
+TEST(OutputSafety, AnInterruptAtTheLastFlushEndsTheRunOneWay) {
+  if (Strace().empty())
+    GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string input = Sample(dir, "file0001.dat", {"detail", "--records", "40"});
+  const std::string folder = dir.File("3-5-05_FDTIL");
+  const std::vector<std::string> run = {VARNEX_CLI_PATH, "extract", "--records", "1", input};
+  const auto traced = [&](const std::string& injection) {
+    std::vector<std::string> arguments = {
+        "-f", "-qq", "-o", dir.File("trace"), "-e", "trace=syncfs,fsync"};
+    if (!injection.empty())
+      arguments.insert(arguments.end(), {"-e", injection});
+    arguments.insert(arguments.end(), run.begin(), run.end());
+    fs::remove_all(folder);
+    return testing::WithoutSeconds(testing::RunProgram(Strace(), arguments).out);
+  };
+  ASSERT_NE(traced("").find("Successfully Done"), std::string::npos);
+  const std::string calls = ReadFileBytes(dir.File("trace"));
+  const int fsyncs = Count(calls, "fsync(");
+  ASSERT_EQ(Count(calls, "syncfs("), 1) << calls;
+
+  const std::string interrupted =
+      "ERROR: interrupted; the output in " + folder + " is incomplete\n";
+  const ProgramResult duringFlush = testing::RunProgram(Strace(), [&] {
+    std::vector<std::string> arguments = {
+        "-f", "-qq", "-o", "/dev/null", "-e", "trace=syncfs", "-e", "inject=syncfs:signal=SIGINT"};
+    arguments.insert(arguments.end(), run.begin(), run.end());
+    fs::remove_all(folder);
+    return arguments;
+  }());
+  EXPECT_EQ(duringFlush.exitCode, 130) << duringFlush.out;
+  EXPECT_EQ(duringFlush.out.find("Successfully Done"), std::string::npos) << duringFlush.out;
+  ASSERT_GE(duringFlush.out.size(), interrupted.size());
+  EXPECT_EQ(duringFlush.out.substr(duringFlush.out.size() - interrupted.size()), interrupted);
+  EXPECT_EQ(ManifestState(folder), "not completed");
+
+  const ProgramResult decided = testing::RunProgram(Strace(), [&] {
+    std::vector<std::string> arguments = {
+        "-f", "-qq",         "-o", "/dev/null",
+        "-e", "trace=fsync", "-e", "inject=fsync:signal=SIGINT:when=" + std::to_string(fsyncs)};
+    arguments.insert(arguments.end(), run.begin(), run.end());
+    fs::remove_all(folder);
+    return arguments;
+  }());
+  EXPECT_EQ(decided.exitCode, 0) << decided.out;
+  EXPECT_NE(decided.out.find("Successfully Done"), std::string::npos) << decided.out;
+  EXPECT_EQ(decided.out.find("interrupted"), std::string::npos) << decided.out;
+  EXPECT_EQ(ManifestState(folder), "completed");
+}
+
+// A merge into one single file holds its lock from the first input to the end of the last: a
+// conversion started between two inputs (strace holds the merge back as it opens the second
+// input) is refused, and the file keeps the lines of both inputs.
+TEST(OutputSafety, AMergeHoldsItsSingleFileFromTheFirstInputToTheLast) {
+  if (Strace().empty())
+    GTEST_SKIP() << "strace is not installed";
+  TempDir dir;
+  const std::string first = Sample(dir, "file0001.dat", {"detail", "--records", "3000"});
+  const std::string second = Sample(dir, "file0002.dat", {"detail", "--records", "2000"});
+  fs::create_directories(dir.File("other"));
+  const std::string other = dir.File("other/file0001.dat");
+  WriteFileBytes(other, testing::FiveCallsFile());
+  const std::string single = dir.File("calls.txt");
+  testing::RunningProgram merge(
+      Strace(), {"-f", "-qq", "-o", "/dev/null", "-P", second, "-e", "trace=openat", "-e",
+                 "inject=openat:delay_exit=1000000", VARNEX_CLI_PATH, "extract", "--merge",
+                 "--single", single, first, second});
+  for (int i = 0; i < 20000 && merge.OutSoFar().find("Successfully Done") == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  ASSERT_NE(merge.OutSoFar().find("Successfully Done"), std::string::npos);
+  const ProgramResult between = Cli({"extract", "--single", single, other});
+  EXPECT_EQ(between.exitCode, 1) << between.out;
+  EXPECT_TRUE(Printed(between, "ERROR: " + single + " is in use by another conversion"))
+      << between.out;
+  const ProgramResult merged = merge.Wait();
+  EXPECT_EQ(merged.exitCode, 0) << merged.out;
+  EXPECT_EQ(RecordLinesOf(single), 5000);
+}
+
+// The files of a folder run, running or done, are no single file or report of another run:
+// refused before anything is written, naming the folder; the folder run's files stay whole.
+TEST(OutputSafety, FilesOfAnOutputFolderAreNoSingleFileOrReport) {
+  TempDir dir;
+  const std::string big = Sample(dir, "file0001.dat", {"detail", "--mib", "64", "--days", "3"});
+  fs::create_directories(dir.File("small"));
+  const std::string small = dir.File("small/file0001.dat");
+  WriteFileBytes(small, testing::FiveCallsFile());
+  const std::string taxil = dir.File("small/taxil0001.dat");
+  WriteFileBytes(taxil, BuildTaxilFile({}, {TaxilRecordSpec{}}));
+  const std::string folder = dir.File("3-5-05_FDTIL");
+  const auto refusals = [&] {
+    const std::vector<std::vector<std::string>> others = {
+        {"extract", "--single", folder + "/Det_05-5-3.txt", small},
+        {"extract", "--single", folder + "/notes.txt", small},
+        {"taxil", taxil, folder + "/Det_05-5-1.txt"},
+    };
+    for (const std::vector<std::string>& arguments : others) {
+      const std::string& named = arguments[2];  // the single file or the report
+      const ProgramResult result = Cli(arguments);
+      EXPECT_EQ(result.exitCode, 1) << result.out;
+      EXPECT_TRUE(Printed(result, "ERROR: " + named + " belongs to the output in " + folder +
+                                      "; choose another output file"))
+          << result.out;
+    }
+  };
+
+  testing::RunningProgram run(VARNEX_CLI_PATH, {"extract", big});
+  for (int i = 0; i < 20000 && !fs::exists(folder + "/Det_05-5-1.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  run.Signal(SIGSTOP);
+  refusals();
+  run.Signal(SIGCONT);
+  const ProgramResult result = run.Wait();
+  EXPECT_EQ(result.exitCode, 0) << result.out;
+  const auto manifest = nlohmann::json::parse(ReadFileBytes(folder + "/" + kManifestName));
+  for (const auto& file : manifest["files"]) {
+    const std::string path = folder + "/" + file["name"].get<std::string>();
+    EXPECT_EQ(file["bytes"], static_cast<std::int64_t>(fs::file_size(path))) << path;
+    EXPECT_EQ(ReadFileBytes(path).find('\0'), std::string::npos) << path;
+  }
+  EXPECT_FALSE(fs::exists(folder + "/notes.txt"));
+  refusals();  // done: the manifest claims the folder
+}
+
+// No name the run removes or replaces is ever one of its inputs: an input named like the lock
+// file or the manifest's temporary file of its own output folder is refused before anything is
+// written, and stays.
+TEST(OutputSafety, AnInputNamedLikeTheRunsBookkeepingIsRefused) {
+  for (const std::string name : {".varnex-lock", "varnex-manifest.json.new"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    const std::string folder = dir.File("x/3-5-05_FDTIL");
+    fs::create_directories(folder);
+    const std::string input = folder + "/" + name;
+    WriteFileBytes(input, testing::FiveCallsFile());
+    const ProgramResult result = Cli({"extract", "--output-dir", dir.File("x"), input});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(
+        Printed(result, "ERROR: " + input + " is the input file; choose another output file"))
+        << result.out;
+    EXPECT_EQ(ReadFileBytes(input), testing::FiveCallsFile());
+    EXPECT_EQ(FilesIn(folder), std::set<std::string>{name});
+  }
+}
+
+// Every check of a rerun comes before anything of the folder changes: a rerun refused for what
+// only a look at each earlier file shows (a hard link of the input listed, a folder where the
+// manifest's temporary file goes, an earlier file another conversion holds) leaves the earlier
+// output and its completed manifest as they were. A rerun that may go on then moves the earlier
+// files aside and leaves no trace of that.
+TEST(OutputSafety, ARefusedRerunLeavesTheEarlierOutputAsItWas) {
+  TempDir dir;
   const std::string input = dir.File("file0001.dat");
   WriteFileBytes(input, testing::FiveCallsFile());
-  int reported = 0;
-  for (long limit = 4'000'000; limit <= 40'000'000; limit += 250'000) {
-    const ProgramResult result = testing::RunProgram(
-        "/usr/bin/prlimit", {"--as=" + std::to_string(limit), VARNEX_CLI_PATH, "extract", input,
-                             "--single", dir.File("out.txt")});
-    const bool notStarted = result.exitCode == 127;
-    const bool outOfMemory = result.exitCode == 1 && Printed(result, "ERROR: out of memory");
-    reported += outOfMemory ? 1 : 0;
-    EXPECT_TRUE(notStarted || outOfMemory || result.exitCode == 0)
-        << "limit " << limit << ": exit " << result.exitCode << "\n"
-        << result.out << result.err;
-    if (result.exitCode == 0)
-      break;
+  const std::string folder = dir.File("3-5-05_FDTIL");
+  ASSERT_EQ(Cli({"extract", input}).exitCode, 0);
+  const std::string manifestPath = folder + "/" + kManifestName;
+  const std::string manifest = ReadFileBytes(manifestPath);
+  const std::set<std::string> names = FilesIn(folder);
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names)
+    before[name] = ReadFileBytes(folder + "/" + name);
+
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string line;
+    std::function<void()> undo;
+  };
+  int held = -1;
+  const std::string linked = folder + "/Det_05-5-9.txt";
+  const Case cases[] = {
+      {"a hard link of the input listed",
+       [&] {
+         fs::create_hard_link(input, linked);
+         auto listed = nlohmann::json::parse(manifest);
+         listed["files"].push_back({{"name", "Det_05-5-9.txt"}, {"lines", 5}, {"bytes", 1}});
+         WriteFileBytes(manifestPath, listed.dump(2) + "\n");
+       },
+       "ERROR: " + input + " is the input file; choose another output file",
+       [&] {
+         fs::remove(linked);
+         WriteFileBytes(manifestPath, manifest);
+       }},
+      {"a folder where the manifest's temporary file goes",
+       [&] { fs::create_directory(manifestPath + ".new"); },
+       "ERROR: " + manifestPath + ".new could not be written: Is a directory",
+       [&] { fs::remove(manifestPath + ".new"); }},
+      {"an earlier file another conversion holds",
+       [&] {
+         held = ::open((folder + "/Det_05-5-2.txt").c_str(), O_RDONLY);
+         ASSERT_EQ(::flock(held, LOCK_EX), 0);
+       },
+       "ERROR: " + folder + "/Det_05-5-2.txt is in use by another conversion",
+       [&] { ::close(held); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    const ProgramResult result = Cli({"extract", input});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(Printed(result, c.line)) << result.out;
+    c.undo();
+    EXPECT_EQ(FilesIn(folder), names);
+    for (const auto& [name, bytes] : before)
+      EXPECT_EQ(ReadFileBytes(folder + "/" + name), bytes) << name;
+    EXPECT_EQ(ReadFileBytes(input), testing::FiveCallsFile());
   }
-  EXPECT_GT(reported, 0);
+  EXPECT_EQ(Cli({"extract", input}).exitCode, 0);
+  EXPECT_EQ(FilesIn(folder), names);
+  EXPECT_FALSE(fs::exists(folder + "/.varnex-earlier"));
+}
+
+// The rough edges of output safety, a case each: the scene, the command (under a wrapper such
+// as prlimit where it needs one), its exit status and the lines it prints.
+TEST(OutputSafety, RoughEdges) {
+  struct Scene {
+    TempDir dir;
+    std::string input = dir.File("file0001.dat");
+    std::string folder = dir.File("3-5-05_FDTIL");
+    std::string manifest = folder + "/" + kManifestName;
+  };
+  struct Case {
+    std::string name;
+    // Makes the scene; the command's arguments.
+    std::function<std::vector<std::string>(Scene&)> arrange;
+    int exitCode;
+    std::function<std::vector<std::string>(const Scene&)> lines;
+  };
+  const auto folderMade = [](Scene& s, fs::perms perms) {
+    fs::create_directories(s.folder);
+    fs::permissions(s.folder, perms);
+  };
+  // An earlier run's folder whose manifest lists the operator's notes too.
+  const auto notesListed = [](Scene& s) {
+    EXPECT_EQ(Cli({"extract", s.input}).exitCode, 0);
+    auto manifest = nlohmann::json::parse(ReadFileBytes(s.manifest));
+    manifest["files"].push_back({{"name", "notes.txt"}, {"lines", 0}, {"bytes", 20}});
+    WriteFileBytes(s.manifest, manifest.dump(2) + "\n");
+    WriteFileBytes(s.folder + "/notes.txt", "the operator's own\r\n");
+  };
+  const auto unknownRun = [](const Scene& s) -> std::vector<std::string> {
+    return {"ERROR: " + s.folder + " holds files of an unknown run; move them away first"};
+  };
+  const std::string othersMay =
+      " may be changed by other users; make it yourself or choose another";
+  std::vector<Case> cases = {
+      {"a folder every user may write",
+       [&](Scene& s) -> std::vector<std::string> {
+         folderMade(s, fs::perms::all | fs::perms::sticky_bit);
+         return {"extract", s.input};
+       },
+       1,
+       [&](const Scene& s) -> std::vector<std::string> {
+         return {"ERROR: " + s.folder + othersMay};
+       }},
+      {"a folder of the user's own that the group may write",
+       [&](Scene& s) -> std::vector<std::string> {
+         folderMade(s, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read |
+                           fs::perms::others_exec);
+         return {"extract", s.input};
+       },
+       0,
+       [](const Scene& s) -> std::vector<std::string> {
+         return {"Report Files Available in  " + s.folder + "  Directory"};
+       }},
+      {"a manifest that lists no input",
+       [&](Scene& s) -> std::vector<std::string> {
+         fs::create_directories(s.folder);
+         WriteFileBytes(s.folder + "/Det_05-5-1.txt", "another run's\r\n");
+         WriteFileBytes(s.manifest, R"({"program": "Varnex", "inputs": [],)"
+                                    R"( "files": [{"name": "Det_05-5-1.txt"}]})");
+         return {"extract", s.input};
+       },
+       1, unknownRun},
+      {"a manifest that lists a name no run makes",
+       [&](Scene& s) -> std::vector<std::string> {
+         notesListed(s);
+         return {"extract", s.input};
+       },
+       1, unknownRun},
+      {"a manifest that is a named pipe",
+       [&](Scene& s) -> std::vector<std::string> {
+         fs::create_directories(s.folder);
+         EXPECT_EQ(::mkfifo(s.manifest.c_str(), 0600), 0);
+         return {"extract", s.input};
+       },
+       1,
+       [](const Scene& s) -> std::vector<std::string> {
+         return {"ERROR: " + s.manifest + " could not be read: it is not a regular file"};
+       }},
+      {"a byte copy merged after its original",
+       [](Scene& s) -> std::vector<std::string> {
+         fs::copy_file(s.input, s.dir.File("copy.dat"));
+         return {"extract", "--merge", s.input, s.dir.File("copy.dat")};
+       },
+       3,
+       [](const Scene& s) -> std::vector<std::string> {
+         return {"WARNING: " + s.dir.File("copy.dat") + " has the same data as " + s.input +
+                 ": a copy?"};
+       }},
+      {"a byte copy in a batch, each into its folder",
+       [](Scene& s) -> std::vector<std::string> {
+         fs::create_directories(s.dir.File("b"));
+         fs::copy_file(s.input, s.dir.File("b/file0001.dat"));
+         return {"extract", s.input, s.dir.File("b/file0001.dat")};
+       },
+       3,
+       [](const Scene& s) -> std::vector<std::string> {
+         return {"WARNING: " + s.dir.File("b/file0001.dat") + " has the same data as " + s.input +
+                     ": a copy?",
+                 "Totals: 2 inputs converted, 0 failed, 10 record lines written"};
+       }},
+      {"two files of one tape, one label",
+       [](Scene& s) -> std::vector<std::string> {
+         WriteFileBytes(s.dir.File("file0002.dat"), testing::CallsFile({kFiveCalls[0]}));
+         return {"extract", "--merge", s.input, s.dir.File("file0002.dat")};
+       },
+       0,
+       [](const Scene& s) -> std::vector<std::string> {
+         return {"Report Files Available in  " + s.folder + "  Directory"};
+       }},
+      {"several date files past a size limit at the last flush",
+       [](Scene& s) -> std::vector<std::string> {
+         testing::RunProgram(VARNEX_MKSAMPLE_PATH,
+                             {"detail", s.input, "--records", "2000", "--days", "2", "--cycle"});
+         return {"/usr/bin/prlimit", "--fsize=50000", VARNEX_CLI_PATH, "extract", s.input};
+       },
+       1,
+       [](const Scene& s) -> std::vector<std::string> {
+         return {"ERROR: " + s.folder + "/Det_05-5-2.txt could not be written: File too large",
+                 "ERROR: " + s.folder + "/Det_05-5-3.txt could not be written: File too large"};
+       }},
+  };
+  if (::geteuid() == 0) {
+    cases.push_back({"a folder of another user",
+                     [&](Scene& s) -> std::vector<std::string> {
+                       folderMade(s, fs::perms::owner_all | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read |
+                                         fs::perms::others_exec);
+                       EXPECT_EQ(::chown(s.folder.c_str(), 65534, 65534), 0);
+                       return {"extract", s.input};
+                     },
+                     1,
+                     [&](const Scene& s) -> std::vector<std::string> {
+                       return {"ERROR: " + s.folder + othersMay};
+                     }});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    WriteFileBytes(scene.input, testing::FiveCallsFile());
+    const std::vector<std::string> arguments = c.arrange(scene);
+    const std::vector<std::string> before = {ReadFileBytes(scene.folder + "/Det_05-5-1.txt"),
+                                             ReadFileBytes(scene.folder + "/notes.txt")};
+    ProgramResult result =
+        arguments[0].front() == '/'
+            ? testing::RunProgram(arguments[0], {arguments.begin() + 1, arguments.end()})
+            : Cli(arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    for (const std::string& line : c.lines(scene))
+      EXPECT_TRUE(Printed(result, line)) << line << "\n" << result.out;
+    if (c.exitCode == 1 && arguments[0] == "extract") {
+      EXPECT_EQ(ReadFileBytes(scene.folder + "/Det_05-5-1.txt"), before[0]) << "refused, changed";
+      EXPECT_EQ(ReadFileBytes(scene.folder + "/notes.txt"), before[1]);
+    }
+    fs::permissions(scene.dir.path(), fs::perms::owner_all, fs::perm_options::add);
+  }
+  const ProgramResult emptyFolder = Cli({"extract", "--output-dir", "", "x.dat"});
+  EXPECT_EQ(emptyFolder.exitCode, 2);
+  EXPECT_NE(emptyFolder.err.find("--output-dir"), std::string::npos) << emptyFolder.err;
+}
+
+// An input rewritten in place while a run reads it, at the same size, or only given a new
+// modification time, is a failure of the run: the output would mix two files. A change of its
+// rights alone (its change time) is none.
+TEST(OutputSafety, AnInputThatChangesDuringTheRunFailsIt) {
+  struct Change {
+    const char* name;
+    std::function<void(const std::string& input)> make;
+    bool fails;
+  };
+  const Change changes[] = {
+      {"rewritten in place at the same size",
+       [](const std::string& input) {
+         std::string bytes = ReadFileBytes(input);
+         bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x11);
+         const int fd = ::open(input.c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+         ::close(fd);
+       },
+       true},
+      {"a new modification time",
+       [](const std::string& input) {
+         fs::last_write_time(input, fs::last_write_time(input) + std::chrono::seconds(5));
+       },
+       true},
+      {"new rights", [](const std::string& input) { ::chmod(input.c_str(), 0600); }, false},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    TempDir dir;
+    const std::string input = Sample(dir, "file0001.dat", {"detail", "--mib", "4"});
+    HeldRun held(dir, {"extract", "--single", "{pipe}", "--delimited", input});
+    ASSERT_GE(held.Queued(), 65536);
+    change.make(input);
+    // Read to the end: the run goes on.
+    std::thread drain([&held] {
+      char buffer[65536];
+      ::fcntl(held.reader, F_SETFL, 0);
+      while (::read(held.reader, buffer, sizeof buffer) > 0) {
+      }
+    });
+    const ProgramResult result = held.run->Wait();
+    drain.join();
+    EXPECT_EQ(result.exitCode, change.fails ? 1 : 0) << result.out;
+    EXPECT_EQ(
+        Printed(result, "ERROR: " + input + " could not be read: the file changed during the run"),
+        change.fails)
+        << result.out;
+  }
+}
+
+// With many inputs at once, each of many call dates, the date files are shared out among the
+// inputs within the files the process may open, after the limit was raised as far as the system
+// lets it: no input fails for lack of a file it could have closed.
+TEST(OutputSafety, ManyInputsAtOnceStayWithinTheFilesTheProcessMayOpen) {
+  TempDir dir;
+  std::vector<std::string> arguments = {"extract", "--jobs", "64"};
+  for (int i = 0; i < 64; ++i) {
+    const std::string folder = "in" + std::to_string(i);
+    fs::create_directories(dir.File(folder));
+    arguments.push_back(
+        Sample(dir, folder + "/file0001.dat",
+               {"detail", "--records", std::to_string(400 + i), "--days", "20", "--cycle"}));
+  }
+  for (const std::string limit : {"--nofile=600:600", "--nofile=256:4096"}) {
+    SCOPED_TRACE(limit);
+    for (int i = 0; i < 64; ++i)
+      fs::remove_all(dir.File("in" + std::to_string(i) + "/3-5-05_FDTIL"));
+    std::vector<std::string> limited = {limit, VARNEX_CLI_PATH};
+    limited.insert(limited.end(), arguments.begin(), arguments.end());
+    const ProgramResult result = testing::RunProgram("/usr/bin/prlimit", limited);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out.find("ERROR"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Totals: 64 inputs converted, 0 failed"), std::string::npos);
+  }
 }
 
 }  // namespace

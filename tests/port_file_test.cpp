@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -153,6 +154,74 @@ TEST(PortFile, SymbolicLinksAreNeverFollowedInAFolder) {
   EXPECT_EQ(ReadFileBytes(dir.File("target.txt")), "kept");
   const int linkedFolder = port::OpenFolder(dir.File("linked")).error;
   EXPECT_TRUE(linkedFolder == ELOOP || linkedFolder == ENOTDIR) << port::ErrorText(linkedFolder);
+}
+
+// Files moved into a hidden folder of an open folder and back, by rename; the hidden folder made
+// and removed by its name in the folder.
+TEST(PortFile, FilesMovedIntoAFolderAndBack) {
+  TempDir dir;
+  port::Opened folder = port::OpenFolder(port::TextOf(dir.path()));
+  ASSERT_EQ(folder.error, 0);
+  WriteFileBytes(dir.File("Det_05-5-1.txt"), "earlier");
+  ASSERT_EQ(port::MakeFolderIn(folder.file, ".aside"), 0);
+  EXPECT_EQ(port::MakeFolderIn(folder.file, ".aside"), EEXIST);
+  port::Opened aside = port::OpenFolderIn(folder.file, ".aside");
+  ASSERT_EQ(aside.error, 0);
+  EXPECT_EQ(port::OpenFolderIn(folder.file, "Det_05-5-1.txt").error, ENOTDIR);
+
+  ASSERT_EQ(port::MoveInto(folder.file, aside.file, "Det_05-5-1.txt"), 0);
+  EXPECT_FALSE(fs::exists(port::PathOf(dir.File("Det_05-5-1.txt"))));
+  EXPECT_EQ(ReadFileBytes(dir.File(".aside/Det_05-5-1.txt")), "earlier");
+  EXPECT_EQ(port::MoveInto(folder.file, aside.file, "Det_05-5-1.txt"), ENOENT);
+  ASSERT_EQ(port::MoveInto(aside.file, folder.file, "Det_05-5-1.txt"), 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("Det_05-5-1.txt")), "earlier");
+
+  EXPECT_EQ(aside.file.Close(), 0);
+  EXPECT_EQ(port::RemoveFolderIn(folder.file, ".aside"), 0);
+  EXPECT_FALSE(fs::exists(port::PathOf(dir.File(".aside"))));
+}
+
+// A path resolved by the system: absolute, with ".." followed; a path that names nothing fails.
+// Two spellings of one file give the same comparable form (on Windows also in another letter
+// case).
+TEST(PortFile, PathsAsTheSystemResolvesThem) {
+  TempDir dir;
+  fs::create_directory(port::PathOf(dir.File("sub")));
+  WriteFileBytes(dir.File("file0001.dat"), "C6C4");
+  std::string direct;
+  std::string roundabout;
+  ASSERT_EQ(port::ResolveExisting(dir.File("file0001.dat"), direct), 0);
+  ASSERT_EQ(port::ResolveExisting(dir.File("sub/../file0001.dat"), roundabout), 0);
+  EXPECT_EQ(direct, roundabout);
+  EXPECT_TRUE(port::PathOf(direct).is_absolute()) << direct;
+  EXPECT_EQ(port::ResolveExisting(dir.File("missing.dat"), roundabout), ENOENT);
+#ifdef _WIN32
+  std::string shouted;
+  std::string upper = dir.File("FILE0001.DAT");
+  ASSERT_EQ(port::ResolveExisting(upper, shouted), 0);
+  EXPECT_EQ(port::ComparableForm(shouted), port::ComparableForm(direct));
+  EXPECT_EQ(port::ComparableForm("c:\\data\\p1.dat"), port::ComparableForm("C:\\DATA\\p1.DAT"));
+#else
+  EXPECT_EQ(port::ComparableForm(direct), direct);
+  EXPECT_NE(port::ComparableForm("/data/p1.dat"), port::ComparableForm("/data/P1.dat"));
+#endif
+}
+
+// The modification time changes with a rewrite inside one second; who may change a file is
+// told.
+TEST(PortFile, ModificationTimeToTheNanosecondAndWhoMayChange) {
+  TempDir dir;
+  const std::string path = dir.File("file0001.dat");
+  WriteFileBytes(path, "one");
+  port::FileInfo before;
+  ASSERT_EQ(port::DescribePath(path, before), 0);
+  fs::last_write_time(port::PathOf(path),
+                      fs::last_write_time(port::PathOf(path)) + std::chrono::milliseconds(300));
+  port::FileInfo after;
+  ASSERT_EQ(port::DescribePath(path, after), 0);
+  EXPECT_NE(after.modifiedNanoseconds, before.modifiedNanoseconds);
+  EXPECT_TRUE(after.ownedByUser);
+  EXPECT_FALSE(after.writableByOthers);
 }
 
 }  // namespace

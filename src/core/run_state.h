@@ -156,8 +156,9 @@ struct RunState {
   std::string outputName;  // the name in outputDir of the file open there
   // Files of outputDir closed but not yet on the disk, each once however often it was closed.
   std::set<std::string> filesToSync;
-  // Failures of further files at the last flush, after the one that failed the run (each of
-  // several date files that a full disk stops).
+  // The file whose failure failed the run, and failures of further files at the last flush
+  // (each of several date files that a full disk stops).
+  std::string failedFile;
   std::vector<Status> furtherFailures;
   // Record lines of the run that reached its files, and the files it wrote.
   std::int64_t linesWritten = 0;

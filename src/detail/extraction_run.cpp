@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <set>
 
 #include "core/field_codecs.h"
 #include "core/output_folder.h"
@@ -105,8 +106,9 @@ bool KeepsSingleFileOpen(const RunState& state) {
 }
 
 // The outcome of a failed run and its message.
-varnex::Outcome FailedOutcome(const RunState& state, const Status& failure,
+varnex::Outcome FailedOutcome(RunState& state, const Status& failure,
                               std::optional<RunError>& error) {
+  state.failedFile = failure.path();
   if (failure.kind() == Status::Kind::Interrupted)
     return varnex::Outcome::Interrupted;  // the front end says so
   error = RunError{WalkFailureMessage(state, failure)};
@@ -169,8 +171,11 @@ varnex::Outcome EndRun(RunState& state, varnex::Outcome outcome,
     if (error)
       state.ui.ShowMessage(error->text, "ERROR", error->icon);
     // A failure of a further file at the last flush is named too (each of several date files).
-    for (const Status& further : state.furtherFailures)
-      state.ui.ShowMessage(WalkFailureMessage(state, further), "ERROR", MessageIcon::Critical);
+    std::set<std::string> named = {state.failedFile};
+    for (const Status& further : state.furtherFailures) {
+      if (named.insert(further.path()).second)
+        state.ui.ShowMessage(WalkFailureMessage(state, further), "ERROR", MessageIcon::Critical);
+    }
     if (outcome == varnex::Outcome::Warned) {
       for (const std::string& warning : RunWarnings(state))
         state.ui.ShowMessage(warning, "WARNING", MessageIcon::Exclamation);
@@ -289,6 +294,7 @@ varnex::Outcome RunExtraction(RunState& state) {
   state.writtenFiles.clear();
   state.filesToSync.clear();
   state.furtherFailures.clear();
+  state.failedFile.clear();
   CloseBasicInformation(state);
   state.callingFilter = state.window.txtCgID;
   state.calledFilter = state.window.txtCdID;
@@ -464,8 +470,11 @@ Status FlushRunFiles(RunState& state) {
     return KeepSingleFileOpen(state);
   const std::string current = state.outputName;  // synced by its handle below
   Status closed = state.outputFileNo.Sync();
-  if (Status account = CloseOutputFiles(state); closed.ok())
+  Status account = CloseOutputFiles(state);
+  if (closed.ok())
     closed = account;
+  else if (!account.ok())
+    state.furtherFailures.push_back(account);  // another file's, or the same one's again
   if (!closed.ok())
     return closed;
   if (state.outputFolder.is_open()) {

@@ -137,6 +137,20 @@ for run in "--single $work/out/single.txt" "" "--records 30000"; do
   fi
 done
 
+# The folder of a new single file or report is put on the disk too, after the file was made.
+for run in "extract --single $work/out/single.txt $input" "taxil $taxil $work/out/report.txt"; do
+  rm -rf "$outdir" "$work/out"
+  mkdir -p "$work/out"
+  # shellcheck disable=SC2086
+  strace -f -qq -y -o "$work/trace" -e trace=fsync "$cli" $run >/dev/null 2>&1
+  runs=$((runs + 1))
+  if grep -qE "fsync\([0-9]+<$work/out>\)" "$work/trace"; then
+    echo "ok   folder synced: $run"
+  else
+    fail "the folder of $run is not synced"
+  fi
+done
+
 taxil_run=("$cli" taxil "$taxil" "$work/out/report.txt")
 check read $read_calls EIO "$taxil" "$taxil could not be read: Input/output error" "DONE:" \
   "${taxil_run[@]}"

@@ -2,7 +2,8 @@
 // that did not meet the end of its data or met damage (the summary or DONE first, then the
 // exclamation box naming the input), and the refusals of an output that would destroy or double
 // billing records (a folder holding another input's output, a switch file as the single output
-// file), after which nothing is written.
+// file, a file of an output folder as the single file or the report), after which nothing is
+// written.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -77,6 +78,34 @@ TEST_F(RunMessagesTest, SwitchFileAsTheSingleFileIsRefused) {
             (std::vector<Message>{{other + " is a switch file; choose another output file", "ERROR",
                                    MessageIcon::Critical}}));
   EXPECT_EQ(ReadFileBytes(other), CallsFile(1));
+}
+
+// A file of a multi-file run's output folder is no single file and no report: both are refused
+// naming the folder, and the file stays as the folder run left it.
+TEST_F(RunMessagesTest, FileOfAnOutputFolderIsNoSingleFileOrReport) {
+  const std::string input = dir.File("file0001.dat");
+  WriteFileBytes(input, CallsFile(3));
+  Extract(input);
+  const std::string folder = dir.File("3-5-05_FDTIL");
+  const std::string dateFile = folder + "/Det_05-5-3.txt";
+  const std::string kept = ReadFileBytes(dateFile);
+  const Message refused{
+      dateFile + " belongs to the output in " + folder + "; choose another output file", "ERROR",
+      MessageIcon::Critical};
+
+  window->findChild<QRadioButton*>("rad1")->click();  // Single File
+  window->findChild<QLineEdit*>("txtSingFile")->setText(QString::fromStdString(dateFile));
+  Extract(input);
+  EXPECT_EQ(messages, std::vector<Message>{refused});
+
+  messages.clear();
+  const std::string taxil = dir.File("taxil0001.dat");
+  WriteFileBytes(taxil, varnex::testing::BuildTaxilFile({}, {varnex::testing::TaxilRecordSpec{}}));
+  Type("txtIPF1", taxil);
+  Type("txtOPF1", dateFile);
+  window->findChild<QPushButton*>("cmdGO1")->click();
+  EXPECT_EQ(messages, std::vector<Message>{refused});
+  EXPECT_EQ(ReadFileBytes(dateFile), kept);
 }
 
 TEST_F(RunMessagesTest, CutDetailFileShowsTheSummaryThenTheWarning) {

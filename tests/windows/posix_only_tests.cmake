@@ -8,4 +8,6 @@ set(VARNEX_POSIX_ONLY_TESTS
   ${PROJECT_SOURCE_DIR}/tests/output_safety_test.cpp
   # A standard output closed, full, or a pipe whose reader goes.
   ${PROJECT_SOURCE_DIR}/tests/cli_standard_output_test.cpp
+  # Symbolic links and names that are not UTF-8.
+  ${PROJECT_SOURCE_DIR}/tests/same_input_test.cpp
 )
