@@ -374,12 +374,18 @@ TEST(CliBatchTest, OneTaxilInputWithAReportFolder) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus);
   EXPECT_TRUE(fs::is_regular_file(dir.File("r/s/taxil0001.txt")));
-  // A folder that cannot be made: the report cannot be created there.
+  // A folder that cannot be made: the report cannot be created there (a path through a file is
+  // not found on Windows).
+#ifdef _WIN32
+  const std::string throughAFile = "No such file or directory";
+#else
+  const std::string throughAFile = "Not a directory";
+#endif
   WriteFileBytes(dir.File("t"), "a file");
   const ProgramResult blocked = Cli({"taxil", input, "--report-dir", dir.File("t/u")});
   EXPECT_EQ(blocked.exitCode, 1);
   EXPECT_EQ(blocked.out, "ERROR: " + dir.File("t/u") + kSeparator +
-                             "taxil0001.txt could not be written: Not a directory\n" +
+                             "taxil0001.txt could not be written: " + throughAFile + "\n" +
                              kTaxilStatus);
   const ProgramResult again = Cli({"taxil", input, "--report-dir", dir.File("r/s")});
   EXPECT_EQ(again.exitCode, 0);

@@ -799,6 +799,50 @@ TEST(OutputSafety, ARefusedRerunLeavesTheEarlierOutputAsItWas) {
   EXPECT_FALSE(fs::exists(folder + "/.varnex-earlier"));
 }
 
+// A rerun that cannot start (its first manifest cannot be written: a file size limit) moves the
+// earlier files back: the folder is as it was. One that fails once it has files of its own
+// (the first date file past the limit) keeps those, and a manifest "not completed" that lists
+// only files that are there.
+TEST(OutputSafety, AFailedRerunLeavesAManifestOfTheFilesThatAreThere) {
+  TempDir dir;
+  const std::string input =
+      Sample(dir, "file0001.dat", {"detail", "--records", "300", "--days", "3"});
+  const std::string folder = dir.File("3-5-05_FDTIL");
+  ASSERT_EQ(Cli({"extract", input}).exitCode, 0);
+  std::map<std::string, std::string> before;
+  for (const std::string& name : FilesIn(folder))
+    before[name] = ReadFileBytes(folder + "/" + name);
+  const auto limited = [&](const char* size) {
+    return testing::RunProgram("/usr/bin/prlimit",
+                               {std::string("--fsize=") + size, VARNEX_CLI_PATH, "extract", input});
+  };
+
+  const ProgramResult notStarted = limited("500");
+  EXPECT_EQ(notStarted.exitCode, 1);
+  EXPECT_TRUE(Printed(notStarted, "ERROR: " + folder + "/" + kManifestName +
+                                      ".new could not be written: File too large"))
+      << notStarted.out;
+  std::map<std::string, std::string> after;
+  for (const std::string& name : FilesIn(folder))
+    after[name] = ReadFileBytes(folder + "/" + name);
+  EXPECT_EQ(after, before);
+
+  const ProgramResult failed = limited("5000");
+  EXPECT_EQ(failed.exitCode, 1);
+  EXPECT_NE(failed.out.find("could not be written: File too large"), std::string::npos)
+      << failed.out;
+  const auto manifest = nlohmann::json::parse(ReadFileBytes(folder + "/" + kManifestName));
+  EXPECT_EQ(manifest["completed"], false);
+  std::set<std::string> listed = {kManifestName};
+  for (const auto& file : manifest["files"]) {
+    const std::string path = folder + "/" + file["name"].get<std::string>();
+    ASSERT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(file["bytes"], static_cast<std::int64_t>(fs::file_size(path))) << path;
+    listed.insert(file["name"].get<std::string>());
+  }
+  EXPECT_EQ(FilesIn(folder), listed);
+}
+
 // The rough edges of output safety, a case each: the scene, the command (under a wrapper such
 // as prlimit where it needs one), its exit status and the lines it prints.
 TEST(OutputSafety, RoughEdges) {

@@ -14,7 +14,7 @@ inline constexpr const char* kExitStatusHelp = R"(Exit status:
        output could not be written (said on standard error)
   2    the command line cannot be used
   3    it ran to its end, then warned that the input may be incomplete
-       (no end-of-data record, no end marker)
+       (no end-of-data record, no end marker) or is a copy of another
   130  interrupted: 128 + the signal (143 for kill, 129 for a closed
        terminal), the output of the input being converted incomplete
   141  the reader of standard output went away (as | head does): the run

@@ -223,12 +223,16 @@ Status OutputFolder::MoveAside(const std::vector<std::string>& names) {
 }
 
 void OutputFolder::RestoreAside() {
+  if (!aside_.is_open())
+    return;
   for (const std::string& name : moved_) {
     port::FileInfo taken;
     if (port::DescribeIn(folder_, name, taken) == ENOENT)
       (void)port::MoveInto(aside_, folder_, name);
   }
   moved_.clear();
+  (void)aside_.Close();
+  (void)port::RemoveFolderIn(folder_, kAsideName);  // only when nothing else was left in it
 }
 
 void OutputFolder::DropAside() {

@@ -71,7 +71,8 @@ class OutputFolder {
   // Moves the files `names` into the hidden folder, made for it when it is not there. When one
   // cannot be moved, those moved are moved back and the failure names it (Step MoveAside).
   Status MoveAside(const std::vector<std::string>& names);
-  // Moves back the files MoveAside moved, where their names are free.
+  // Moves back the files MoveAside moved, where their names are free, and removes the hidden
+  // folder when nothing is left in it.
   void RestoreAside();
   // Removes the hidden folder with every file in it.
   void DropAside();
