@@ -581,6 +581,12 @@ std::string Strace() {
   return testing::FindProgram("strace");
 }
 
+// strace's first arguments: followed into every thread, quiet, and (in the sanitizer build) no
+// leak check, which cannot work under a tracer.
+std::vector<std::string> StraceArguments(const std::string& output) {
+  return {"-f", "-qq", "-o", output, "-E", "ASAN_OPTIONS=detect_leaks=0"};
+}
+
 // Once the last flush has begun the run ends as one outcome. An interrupt that comes while the
 // files are put on the disk (strace sends it as the run syncs the file system, a run of more
 // files than are synced one by one) ends the run interrupted: the interrupted line, exit status
@@ -592,44 +598,35 @@ TEST(OutputSafety, AnInterruptAtTheLastFlushEndsTheRunOneWay) {
   TempDir dir;
   const std::string input = Sample(dir, "file0001.dat", {"detail", "--records", "40"});
   const std::string folder = dir.File("3-5-05_FDTIL");
-  const std::vector<std::string> run = {VARNEX_CLI_PATH, "extract", "--records", "1", input};
-  const auto traced = [&](const std::string& injection) {
-    std::vector<std::string> arguments = {
-        "-f", "-qq", "-o", dir.File("trace"), "-e", "trace=syncfs,fsync"};
+  // The run under strace: the calls named traced into `trace`, one of them given a signal.
+  const auto traced = [&](const std::string& trace, const std::string& calls,
+                          const std::string& injection) {
+    std::vector<std::string> arguments = StraceArguments(trace);
+    arguments.insert(arguments.end(), {"-e", "trace=" + calls});
     if (!injection.empty())
       arguments.insert(arguments.end(), {"-e", injection});
-    arguments.insert(arguments.end(), run.begin(), run.end());
+    arguments.insert(arguments.end(), {VARNEX_CLI_PATH, "extract", "--records", "1", input});
     fs::remove_all(folder);
-    return testing::WithoutSeconds(testing::RunProgram(Strace(), arguments).out);
+    ProgramResult result = testing::RunProgram(Strace(), arguments);
+    result.out = testing::WithoutSeconds(result.out);
+    return result;
   };
-  ASSERT_NE(traced("").find("Successfully Done"), std::string::npos);
+  ASSERT_EQ(traced(dir.File("trace"), "syncfs,fsync", "").exitCode, 0);
   const std::string calls = ReadFileBytes(dir.File("trace"));
   const int fsyncs = Count(calls, "fsync(");
   ASSERT_EQ(Count(calls, "syncfs("), 1) << calls;
 
   const std::string interrupted =
       "ERROR: interrupted; the output in " + folder + " is incomplete\n";
-  const ProgramResult duringFlush = testing::RunProgram(Strace(), [&] {
-    std::vector<std::string> arguments = {
-        "-f", "-qq", "-o", "/dev/null", "-e", "trace=syncfs", "-e", "inject=syncfs:signal=SIGINT"};
-    arguments.insert(arguments.end(), run.begin(), run.end());
-    fs::remove_all(folder);
-    return arguments;
-  }());
+  const ProgramResult duringFlush = traced("/dev/null", "syncfs", "inject=syncfs:signal=SIGINT");
   EXPECT_EQ(duringFlush.exitCode, 130) << duringFlush.out;
   EXPECT_EQ(duringFlush.out.find("Successfully Done"), std::string::npos) << duringFlush.out;
   ASSERT_GE(duringFlush.out.size(), interrupted.size());
   EXPECT_EQ(duringFlush.out.substr(duringFlush.out.size() - interrupted.size()), interrupted);
   EXPECT_EQ(ManifestState(folder), "not completed");
 
-  const ProgramResult decided = testing::RunProgram(Strace(), [&] {
-    std::vector<std::string> arguments = {
-        "-f", "-qq",         "-o", "/dev/null",
-        "-e", "trace=fsync", "-e", "inject=fsync:signal=SIGINT:when=" + std::to_string(fsyncs)};
-    arguments.insert(arguments.end(), run.begin(), run.end());
-    fs::remove_all(folder);
-    return arguments;
-  }());
+  const ProgramResult decided =
+      traced("/dev/null", "fsync", "inject=fsync:signal=SIGINT:when=" + std::to_string(fsyncs));
   EXPECT_EQ(decided.exitCode, 0) << decided.out;
   EXPECT_NE(decided.out.find("Successfully Done"), std::string::npos) << decided.out;
   EXPECT_EQ(decided.out.find("interrupted"), std::string::npos) << decided.out;
@@ -649,10 +646,11 @@ TEST(OutputSafety, AMergeHoldsItsSingleFileFromTheFirstInputToTheLast) {
   const std::string other = dir.File("other/file0001.dat");
   WriteFileBytes(other, testing::FiveCallsFile());
   const std::string single = dir.File("calls.txt");
-  testing::RunningProgram merge(
-      Strace(), {"-f", "-qq", "-o", "/dev/null", "-P", second, "-e", "trace=openat", "-e",
-                 "inject=openat:delay_exit=1000000", VARNEX_CLI_PATH, "extract", "--merge",
-                 "--single", single, first, second});
+  std::vector<std::string> traced = StraceArguments("/dev/null");
+  traced.insert(traced.end(),
+                {"-P", second, "-e", "trace=openat", "-e", "inject=openat:delay_exit=1000000",
+                 VARNEX_CLI_PATH, "extract", "--merge", "--single", single, first, second});
+  testing::RunningProgram merge(Strace(), traced);
   for (int i = 0; i < 20000 && merge.OutSoFar().find("Successfully Done") == std::string::npos; ++i)
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   ASSERT_NE(merge.OutSoFar().find("Successfully Done"), std::string::npos);
