@@ -22,7 +22,7 @@
  *                           its own at the end; l, flock()ed while written
  *   syncfs COUNT            syncfs() on the folder's file system at the end, COUNT times
  *   folder-syncs COUNT      fsync() of the folder at the end, COUNT times (the last one after the
- *                           last manifest)
+ *                           last manifest); with no folder, of the folder that holds the file
  *
  * Exits 0, or 1 with a message naming the file and the reason.
  */
@@ -281,6 +281,21 @@ static void Finish(struct Output* out) {
   for (long i = 0; i < plan->syncfsCount; ++i) {
     if (syncfs(out->folder) != 0)
       FailOn("cannot flush the file system of", plan->folder);
+  }
+  if (out->folder < 0) {
+    /* A single file's folder, flushed once the file is made. */
+    char holder[kNameMost];
+    snprintf(holder, sizeof holder, "%s", lastName);
+    char* const slash = strrchr(holder, '/');
+    if (slash == NULL)
+      snprintf(holder, sizeof holder, ".");
+    else if (slash == holder)
+      slash[1] = '\0';
+    else
+      *slash = '\0';
+    for (long i = 0; i < plan->folderSyncs; ++i)
+      SyncPath(-1, holder);
+    return;
   }
   for (long i = 0; i < plan->folderSyncs; ++i) {
     if (i == plan->folderSyncs - 1) {

@@ -114,7 +114,13 @@ def plan_of(folder, inputs, flushes):
             lines.append(f"file {size} {flags(sync, flushes and path in flushes.locked)} {path}")
             total += size
             synced += sync
-        return Plan("".join(line + "\n" for line in lines), len(names), total, synced, 0)
+        # The folder of a single file or report is flushed once the file is made.
+        holder = os.path.realpath(folder)
+        folder_syncs = 1 if flushes is None else flushes.synced[holder]
+        if names and folder_syncs:
+            lines.append(f"folder-syncs {folder_syncs}")
+        return Plan("".join(line + "\n" for line in lines), len(names), total,
+                    synced + (folder_syncs if names else 0), 0)
 
     out = os.path.realpath(os.path.join(folder, folders[0]))
     inside = sorted(os.listdir(out))
@@ -126,8 +132,10 @@ def plan_of(folder, inputs, flushes):
         targets = {p: n for p, n in flushes.replaced.items() if os.path.dirname(p) == out}
         manifest = os.path.basename(max(targets, key=targets.get)) if targets else ""
         writes = targets.get(os.path.join(out, manifest), 0)
-        lock = next((os.path.basename(p) for p in flushes.locked if os.path.dirname(p) == out),
-                    "")
+        # The folder's lock file, which the run removes at its end; its output files are locked
+        # too, each while it is written.
+        lock = next((os.path.basename(p) for p in flushes.locked
+                     if os.path.dirname(p) == out and os.path.basename(p) not in inside), "")
         syncfs = flushes.syncfs[out]
         folder_syncs = flushes.synced[out]
     lines = [f"folder {out}"]
