@@ -280,9 +280,12 @@ void WriteDamage(JsonText& json, const ManifestDamage& damage) {
   json.Key("input");
   json.String(damage.input);
   const std::pair<const char*, std::int64_t> numbers[] = {
-      {"firstBlock", stretch.firstBlock},     {"lastBlock", stretch.lastBlock},
-      {"offset", stretch.offset},             {"blankBlocks", stretch.blankBlocks},
-      {"blankRecords", stretch.blankRecords}, {"calls", stretch.Calls()},
+      {"firstBlock", stretch.firstBlock},
+      {"lastBlock", stretch.lastBlock},
+      {"offset", stretch.offset},
+      {"blankBlocks", stretch.blankBlocks},
+      {"blankRecords", stretch.blankRecords},
+      {"calls", stretch.Calls()},
   };
   for (const auto& [key, value] : numbers) {
     json.Key(key);

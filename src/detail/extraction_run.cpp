@@ -313,8 +313,7 @@ varnex::Outcome RunExtraction(RunState& state) {
       else
         state.window.lbldir.clear();
       if (failure.ok())
-        outcome = RunWarnings(state).empty() ? varnex::Outcome::Completed
-                                             : varnex::Outcome::Warned;
+        outcome = RunWarnings(state).empty() ? varnex::Outcome::Completed : varnex::Outcome::Warned;
       else
         outcome = FailedOutcome(state, failure, error);
     }
