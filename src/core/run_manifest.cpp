@@ -148,8 +148,9 @@ class JsonText {
   // The name of an object's next member; its value follows.
   void Key(const char* key) {
     Item();
-    String(key);
-    text_ += ": ";
+    text_ += '"';
+    text_ += key;  // the manifest's own keys, which need no escape
+    text_ += "\": ";
   }
   // An array's next value follows.
   void Item() {
@@ -160,7 +161,20 @@ class JsonText {
     text_ += '\n';
     text_.append(2 * levels_.size(), ' ');
   }
-  void String(const std::string& value) { text_ += Json(value).dump(-1, ' ', false, kNotUtf8); }
+  void String(const std::string& value) {
+    // Most texts (every file name) need no escape: they are copied as they are.
+    const bool plain = std::all_of(value.begin(), value.end(), [](char c) {
+      const auto byte = static_cast<unsigned char>(c);
+      return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+    });
+    if (!plain) {
+      text_ += Json(value).dump(-1, ' ', false, kNotUtf8);
+      return;
+    }
+    text_ += '"';
+    text_ += value;
+    text_ += '"';
+  }
   void Number(std::int64_t value) { text_ += std::to_string(value); }
   void Bool(bool value) { text_ += value ? "true" : "false"; }
   void Strings(const std::vector<std::string>& values) {
