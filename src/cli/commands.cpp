@@ -302,10 +302,10 @@ InputResult EndExtractInput(RunState& state, const ExtractArguments& arguments, 
   return result;
 }
 
-// The data of an input Extract Data identified, noted in the batch: the earlier input with the
-// same data, if any.
+// The data of an input Extract Data identified, noted in a batch of several: the earlier input
+// with the same data, if any.
 std::optional<std::string> NoteInputData(RunState& state, Batch& batch) {
-  if (!state.window.basicInfoOpen || !state.fileOk)
+  if (!batch.Several() || !state.window.basicInfoOpen || !state.fileOk)
     return std::nullopt;
   return batch.NoteData(Modmain::DataFingerprint(state), state.inputPath);
 }
