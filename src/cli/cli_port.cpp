@@ -1,25 +1,31 @@
 #include "cli/cli_port.h"
 
+#include <sstream>
+
 #include "core/app_info.h"
 #include "core/stop_request.h"
 
 namespace varnex::cli {
 
 std::string OneLine(const std::string& text) {
-  std::string shown;
-  shown.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      shown += "\\x";
-      shown += kDigits[byte >> 4];
-      shown += kDigits[byte & 15];
-    } else {
-      shown += c;
-    }
+  std::ostringstream shown;
+  WriteOneLine(shown, text);
+  return shown.str();
+}
+
+void WriteOneLine(std::ostream& out, std::string_view text) {
+  std::size_t plain = 0;  // the start of the bytes not written yet that need no escape
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte != 0x7F)
+      continue;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+    out.write(text.data() + plain, static_cast<std::streamsize>(at - plain));
+    out.write(escaped, sizeof escaped);
+    plain = at + 1;
   }
-  return shown;
+  out.write(text.data() + plain, static_cast<std::streamsize>(text.size() - plain));
 }
 
 CliPort::CliPort(std::ostream& out, std::FILE* progress, const Clock& clock)
@@ -30,12 +36,21 @@ bool CliPort::Printing() {
 }
 
 void CliPort::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon) {
-  std::string line = (title.empty() ? kAppTitle : title) + ": " + text;
+  const std::string_view shownTitle =
+      title.empty() ? std::string_view(kAppTitle) : std::string_view(title);
   if (quiet_ && inInput_) {
-    held_.push_back({std::move(line), icon});
+    held_.push_back({std::string(shownTitle) + ": " + text, icon});
     return;
   }
-  PrintLine(line);
+  if (!Printing())
+    return;
+  // Written piece by piece, making no string: the line of a run that ended as memory ran out
+  // still gets out.
+  BeforeLine();
+  WriteOneLine(out_, shownTitle);
+  out_ << ": ";
+  WriteOneLine(out_, text);
+  out_ << "\n" << std::flush;
 }
 
 void CliPort::StartInput(const std::string& input) {
@@ -60,7 +75,8 @@ void CliPort::EndInput(Outcome outcome) {
 void CliPort::BeforeLine() {
   EndProgress();
   if (!inputLine_.empty()) {
-    out_ << OneLine(inputLine_) << "\n";
+    WriteOneLine(out_, inputLine_);
+    out_ << "\n";
     inputLine_.clear();
   }
 }
@@ -69,11 +85,14 @@ void CliPort::PrintLine(const std::string& line) {
   if (!Printing())
     return;
   BeforeLine();
-  out_ << OneLine(line) << "\n" << std::flush;
+  WriteOneLine(out_, line);
+  out_ << "\n" << std::flush;
 }
 
 void CliPort::PrintOutOfMemory() {
-  EndProgress();
+  if (!Printing())
+    return;
+  BeforeLine();
   out_ << kOutOfMemoryLine << std::flush;
 }
 
@@ -87,7 +106,9 @@ void CliPort::ShowBasicInfo() {
     return;
   BeforeLine();
   for (int row = 0; row < kBasicInfoRows; ++row) {
-    out_ << kBasicInfoCaptions[row] << ": " << OneLine(state_->window.basicInfo[row]) << "\n";
+    out_ << kBasicInfoCaptions[row] << ": ";
+    WriteOneLine(out_, state_->window.basicInfo[row]);
+    out_ << "\n";
   }
   out_ << std::flush;
 }
@@ -107,7 +128,7 @@ void CliPort::Repaint() {
   std::fflush(progress_);
 }
 
-void CliPort::PrintKept(const std::string& lines) {
+void CliPort::PrintKept(std::string_view lines) {
   if (lines.empty() || !Printing())
     return;
   EndProgress();

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/clock.h"
@@ -34,6 +35,8 @@ namespace varnex::cli {
 // `text` as one line of output: the bytes 00-1F and 7F as \xHH (uppercase), every other byte as
 // it is, a backslash too, so that no path or text can start a line of its own.
 std::string OneLine(const std::string& text);
+// The same written to `out` as it goes, making no string.
+void WriteOneLine(std::ostream& out, std::string_view text);
 
 // The line of a command that ran out of memory, written as it is: there may be no memory to
 // make a string.
@@ -73,7 +76,7 @@ class CliPort : public UiPort {
   // "ERROR: out of memory", printed without making a string.
   void PrintOutOfMemory();
   // Lines another port kept (an input converted at once with others), printed as they are.
-  void PrintKept(const std::string& lines);
+  void PrintKept(std::string_view lines);
   // "D of N inputs done" as the progress line, while several inputs are converted at once.
   void ShowInputsDone(std::size_t done, std::size_t all);
   // Erases the progress line, if one is shown.

@@ -65,6 +65,15 @@ namespace {
 // and whether it ran out of memory where its port could not keep the line. Written before the
 // input is Done in the turns, read after.
 struct KeptInput {
+  // Room for an input's lines made before it starts, so that they are kept even when memory
+  // runs out during its run.
+  KeptInput() {
+    std::string room;
+    room.reserve(kRoomForLines);
+    lines.str(std::move(room));
+  }
+  static constexpr std::size_t kRoomForLines = 16 * 1024;
+
   std::ostringstream lines;
   InputResult result;
   bool outOfMemory = false;
@@ -150,6 +159,7 @@ std::vector<InputResult> RunInputs(const std::vector<std::string>& names, std::s
       turns.Done(input);
     }
   };
+  std::vector<InputResult> results(inputs);
   std::vector<std::thread> workers;
   workers.reserve(std::min(jobs, inputs));
   GiveBackMemoryReserve();  // room for the failure of a thread the system cannot start
@@ -164,18 +174,21 @@ std::vector<InputResult> RunInputs(const std::vector<std::string>& names, std::s
   if (workers.empty())
     work();  // no worker at all: the inputs run here, one after another
 
-  // Each input's lines once it and every input before it are done.
-  std::vector<InputResult> results(inputs);
+  // Each input's lines once it and every input before it are done. Nothing may leave this loop
+  // while the workers run: an allocation that fails here costs a line.
   for (std::size_t input = 0; input < inputs; ++input) {
     turns.WaitForEarlier(input + 1);  // this input and every one before it are done
-    const KeptInput& done = *kept[input];
-    port.PrintKept(done.lines.str());
+    KeptInput& done = *kept[input];
+    port.PrintKept(done.lines.view());
     if (done.outOfMemory)
       port.PrintOutOfMemory();
-    results[input] = done.result;
-    if (done.result.outcome == Outcome::Interrupted)
-      PrintInterrupted(port, done.result.output);
-    port.ShowInputsDone(input + 1, inputs);
+    results[input] = std::move(done.result);
+    try {
+      if (results[input].outcome == Outcome::Interrupted)
+        PrintInterrupted(port, results[input].output);
+      port.ShowInputsDone(input + 1, inputs);
+    } catch (const std::bad_alloc&) {
+    }
   }
   for (std::thread& worker : workers)
     worker.join();
