@@ -47,8 +47,9 @@ class CliInputLinesTest : public ::testing::Test {
   CliInputLinesTest() {
     for (const char* folder : {"a", "b"})
       fs::create_directories(dir.File(folder));
-    for (const std::string* detail : {&first, &second})
-      WriteFileBytes(*detail, testing::FiveCallsFile());
+    WriteFileBytes(first, testing::FiveCallsFile());
+    // The same calls, padded with a blank block: no byte copy of the first, which would warn.
+    WriteFileBytes(second, testing::FiveCallsFile() + std::string(2048, '\0'));
     WriteFileBytes(taxil, testing::BuildTaxilFile({}, {testing::TaxilRecordSpec{}}));
   }
   // The lines of a five-call input converted into the folder beside it.
@@ -243,7 +244,7 @@ TEST_F(CliInputLinesTest, MistypedCommandsAndOptionsSayWhatWasMeant) {
 // After a merge, each of its inputs alone is refused with the line that says why and what to do.
 TEST_F(CliInputLinesTest, MergeInputAloneIsRefusedSayingWhy) {
   const std::string later = dir.File("a/file0002.dat");
-  WriteFileBytes(later, testing::FiveCallsFile());
+  WriteFileBytes(later, testing::FiveCallsFile() + std::string(2048, '\0'));
   ASSERT_EQ(Cli({"extract", "--merge", first, later}).exitCode, 0);
 #ifdef _WIN32
   const std::string folder = testing::OutputFolderIn(dir, "3-5-05_FDTIL");

@@ -336,14 +336,13 @@ void ReleaseOutputFolder(RunState& state) {
   if (!folder.is_open())
     return;
   // Once the run has files of its own, its manifest lists them and no longer the earlier ones:
-  // those go. A run that made none leaves the folder as it was, its earlier manifest too.
-  if (state.manifest.AnyMade() || state.runDecided) {
+  // those go. A rerun that made none leaves the folder as it was, its earlier manifest too; a
+  // first run keeps its own, "not completed".
+  if (state.manifest.AnyMade() || state.runDecided || !state.earlierManifest.exists) {
     folder.DropAside();
   } else {
-    if (state.manifestWritten && state.earlierManifest.exists)
+    if (state.manifestWritten)
       (void)folder.Replace(varnex::kManifestName, state.earlierManifest.text);
-    else if (state.manifestWritten)
-      (void)folder.Remove(varnex::kManifestName);
     folder.RestoreAside();
   }
   state.manifestWritten = false;
