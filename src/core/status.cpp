@@ -30,6 +30,7 @@ std::string OutputRefusalText(Status::Kind kind, const std::string& path) {
       return path + " is a switch file; choose another output file";
     case Status::Kind::InUse:
       return path + " is in use by another conversion";
+    case Status::Kind::Ok:
     case Status::Kind::System:
     case Status::Kind::FolderOfAnotherInput:
     case Status::Kind::FolderOfAMerge:

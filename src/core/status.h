@@ -1,7 +1,7 @@
 // Status: the outcome of a step that can fail, as lower layers hand it to the commands.
-// An ok status carries nothing; a failure names the file at fault, what kind of failure it is
-// and, for a failure of the system, the system's reason, so that the command can build its
-// message from them. No caller tells failures apart by their texts.
+// An ok status carries nothing and is of the kind Ok; a failure names the file at fault, what
+// kind of failure it is and, for a failure of the system, the system's reason, so that the
+// command can build its message from them. No caller tells failures apart by their texts.
 #pragma once
 
 #include <memory>
@@ -13,6 +13,8 @@ namespace varnex {
 class Status {
  public:
   enum class Kind {
+    // Nothing failed.
+    Ok,
     // A call of the system failed: the reason is its text.
     System,
     // The output would be the input file itself.
@@ -53,7 +55,7 @@ class Status {
   static Status OutOfMemory();
 
   bool ok() const { return failure_ == nullptr; }
-  Kind kind() const { return ok() ? Kind::System : failure_->kind; }
+  Kind kind() const { return ok() ? Kind::Ok : failure_->kind; }
   Step step() const { return ok() ? Step::Write : failure_->step; }
   // The file at fault and the reason; empty texts for an ok status.
   const std::string& path() const { return ok() ? Empty() : failure_->path; }

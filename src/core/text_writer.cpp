@@ -42,24 +42,14 @@ TextWriter::TextWriter(TextWriter&& other) noexcept {
 TextWriter& TextWriter::operator=(TextWriter&& other) noexcept {
   if (this != &other) {
     CloseQuietly();
-    file_ = std::move(other.file_);
-    identity_ = other.identity_;
-    path_ = std::move(other.path_);
-    lines_ = std::exchange(other.lines_, 0);
-    linesTaken_ = std::exchange(other.linesTaken_, 0);
-    pendingLines_ = std::exchange(other.pendingLines_, 0);
-    bytes_ = std::exchange(other.bytes_, 0);
-    column_ = std::exchange(other.column_, 1);
-    buffer_ = std::move(other.buffer_);
-    used_ = std::exchange(other.used_, 0);
-    aside_ = std::move(other.aside_);
-    asideSize_ = std::exchange(other.asideSize_, 0);
-    error_ = std::exchange(other.error_, Status::Ok());
-    standardOutput_ = std::exchange(other.standardOutput_, false);
+    Swap(other);
+    // `other` takes what a writer just made holds: no file, no buffer, nothing counted.
+    TextWriter().Swap(other);
   }
   return *this;
 }
 
+// Every member once: the move above is made of this.
 void TextWriter::Swap(TextWriter& other) noexcept {
   using std::swap;
   swap(file_, other.file_);

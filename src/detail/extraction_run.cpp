@@ -374,6 +374,7 @@ std::string WalkFailureMessage(const RunState& state, const Status& failure) {
              "; rerun the merge, or move it away first";
     case Status::Kind::FolderOfUnknownRun:
       return failure.path() + " holds files of an unknown run; move them away first";
+    case Status::Kind::Ok:
     case Status::Kind::Interrupted:
     case Status::Kind::System:
       break;
