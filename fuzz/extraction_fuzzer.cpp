@@ -26,7 +26,6 @@ using varnex::fuzz::FuzzCheck;
 using varnex::fuzz::InjectedFault;
 
 constexpr const char* kSummaryTitle = "Data Extraction Completed";
-constexpr const char* kDelimiterNames[] = {"Comma", "Space", "Tab", "Semicolon"};
 
 enum class Mode { Single, ByCount, ByDate };
 
@@ -95,7 +94,9 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
         (ticks >> (i - 1) & 1) != 0 ? varnex::CheckState::Checked : varnex::CheckState::Unchecked;
   }
   const std::uint8_t delimiter = input.TakeByte();
-  window.combo1 = delimiter < 4 ? std::string(kDelimiterNames[delimiter]) : input.TakeText(4);
+  window.combo1 = delimiter < varnex::kDelimiterNames.size()
+                      ? std::string(varnex::kDelimiterNames[delimiter].item)
+                      : input.TakeText(4);
   window.txtCgID = input.TakeText(12);
   window.txtCdID = input.TakeText(20);
   const std::uint8_t faultChoice = input.TakeByte();

@@ -1,7 +1,7 @@
 // The "No of Records" box txtRec: a line edit that takes digits and Backspace from the
 // keyboard and discards every other typed key, shortcuts such as paste included. Text that
 // arrives otherwise (the context menu's paste, a drop) is refused unless it is a whole number
-// of 0 to 2147483647, and the box then keeps its text.
+// of 0 to kRecordsMost (core/window_values.h), and the box then keeps its text.
 #pragma once
 
 #include <QLineEdit>

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "core/app_info.h"
+#include "core/digits.h"
 #include "core/stop_request.h"
 
 namespace varnex::cli {
@@ -19,8 +20,7 @@ void WriteOneLine(std::ostream& out, std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte >= 0x20 && byte != 0x7F)
       continue;
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+    const char escaped[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 15]};
     out.write(text.data() + plain, static_cast<std::streamsize>(at - plain));
     out.write(escaped, sizeof escaped);
     plain = at + 1;

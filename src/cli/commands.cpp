@@ -63,6 +63,14 @@ std::string NamesText(const BoxNames& boxes) {
   return Joined(boxes.names, ", ");
 }
 
+// "Comma, Space, Tab, Semicolon": the items of the delimiter box, for the help.
+std::string DelimiterItemsText() {
+  std::vector<std::string> items;
+  for (const DelimiterName& name : kDelimiterNames)
+    items.emplace_back(name.item);
+  return Joined(items, ", ");
+}
+
 // The help of --format: what both commands write, and for extract the options it excludes.
 std::string FormatHelp(bool extract) {
   return std::string(
@@ -434,16 +442,18 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
           ->type_name("FILE");
   command
       .add_option("--records", arguments.records,
-                  "No of Records: N record lines per file, file1.txt, file2.txt, ..., N up to "
-                  "2147483647 (default: Datewise, one Det_YY-M-D.txt per call date)")
+                  "No of Records: N record lines per file, file1.txt, file2.txt, ..., N up to " +
+                      DecimalText(kRecordsMost) +
+                      " (default: Datewise, one Det_YY-M-D.txt per call date)")
       ->type_name("N")
       ->excludes(single);
   command.add_flag("--delimited", arguments.delimited,
                    "Delimited lines, without the header block (default: Fixed Width)");
   command
       .add_option("--delimiter", arguments.delimiter,
-                  "the delimiter box text: Comma, Space, Tab, Semicolon, or any other text used "
-                  "as it is, without a line break (default: Comma)")
+                  "the delimiter box text: " + DelimiterItemsText() +
+                      ", or any other text used as it is, without a line break (default: " +
+                      kDelimiterNames[0].item + ")")
       ->type_name("TEXT");
   command
       .add_option("--calling", arguments.calling,
@@ -556,7 +566,8 @@ void CheckInfoArguments(const InfoArguments& arguments) {
 
 void CheckExtractArguments(ExtractArguments& arguments) {
   if (arguments.records && (arguments.records->empty() || !IsRecordsText(*arguments.records))) {
-    throw CLI::ValidationError("--records", "N must be a whole number from 0 to 2147483647");
+    throw CLI::ValidationError("--records",
+                               "N must be a whole number from 0 to " + DecimalText(kRecordsMost));
   }
   if (arguments.single && arguments.inputs.size() > 1 && !arguments.merge) {
     throw CLI::ValidationError("--single",

@@ -22,6 +22,9 @@ namespace varnex {
 static_assert(std::endian::native == std::endian::little,
               "the digit writers store words in little-endian byte order");
 
+// The uppercase hex digits, by value: the one alphabet of every hex text of the program.
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 // The most bytes a Put* below stores past the end it returns.
 inline constexpr std::size_t kDigitsWritePast = 16;
 
@@ -52,11 +55,10 @@ inline constexpr std::array<std::uint32_t, 256> kByteDecimals = [] {
 
 // The two uppercase hex digits of every byte value as they lie in memory.
 inline constexpr std::array<std::uint16_t, 256> kHexPairs = [] {
-  constexpr char kHex[] = "0123456789ABCDEF";
   std::array<std::uint16_t, 256> table{};
   for (int b = 0; b < 256; ++b) {
-    const auto high = static_cast<std::uint16_t>(kHex[b >> 4]);
-    const auto low = static_cast<std::uint16_t>(kHex[b & 15]);
+    const auto high = static_cast<std::uint16_t>(kHexDigits[b >> 4]);
+    const auto low = static_cast<std::uint16_t>(kHexDigits[b & 15]);
     table[static_cast<std::size_t>(b)] = static_cast<std::uint16_t>(high | low << 8);
   }
   return table;

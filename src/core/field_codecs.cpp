@@ -8,10 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#include "core/digits.h"
+
 namespace varnex {
 namespace {
-
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 bool IsDecimal(char c) {
   return c >= '0' && c <= '9';

@@ -19,18 +19,6 @@ std::string DateLine(const CalendarDate& today) {
   return text;
 }
 
-std::int32_t RecordsNumber(const std::string& text) {
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9')
-      break;
-    value = value * 10 + (c - '0');
-    if (value > 2147483647)
-      return 2147483647;
-  }
-  return static_cast<std::int32_t>(value);
-}
-
 }  // namespace
 
 void LoadMainWindow(RunState& state) {

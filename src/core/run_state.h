@@ -111,7 +111,7 @@ struct RunState {
   std::string delimiter;
   // The command line's --format, for both jobs: a form for tools over the window's.
   ToolForm toolForm = ToolForm::None;
-  std::array<int, 21> fieldList{};  // entries 1..fieldCount
+  std::array<int, kFieldCount + 1> fieldList{};  // entries 1..fieldCount; [0] unused
   int fieldCount = 0;
 
   // Run progress.

@@ -10,11 +10,6 @@ namespace {
 
 using V = WindowValues;
 
-constexpr std::array<const char*, kTaxilColumnCount> kTaxilBoxNames = {
-    "chkHFT1",  "chkHET1",  "chkCD1",   "chkCT1",   "chkID1",
-    "chkCntr1", "chkCntr2", "chkCntr3", "chkCntr4", "chkADInfo",
-};
-
 // An option button of a pair: the first at the left of its frame, the second beside it.
 Control OptionButton(const char* frame, int index, const char* caption, bool V::*enabled) {
   static constexpr std::array<const char*, kRadCount> kNames = {"rad0", "rad1", "rad2", "rad3",
@@ -191,7 +186,7 @@ std::vector<Control> TaxilReportPage() {
     const int column = c / 5;
     const int row = c % 5;
     Control box{p,
-                kTaxilBoxNames[static_cast<std::size_t>(c)],
+                kTaxilRecordLayout[static_cast<std::size_t>(c)].box,
                 Kind::CheckBox,
                 "FrameOutPutOptions",
                 kTaxilRecordLayout[static_cast<std::size_t>(c)].caption,

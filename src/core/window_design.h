@@ -147,8 +147,12 @@ char MnemonicOf(std::string_view caption);
 std::string AccessibleName(const Control& control);
 
 // The items of Combo1's list.
-inline constexpr std::array<const char*, 4> kDelimiterItems = {"Comma", "Space", "Tab",
-                                                               "Semicolon"};
+inline constexpr std::array<const char*, kDelimiterNames.size()> kDelimiterItems = [] {
+  std::array<const char*, kDelimiterNames.size()> items{};
+  for (std::size_t k = 0; k < items.size(); ++k)
+    items[k] = kDelimiterNames[k].item;
+  return items;
+}();
 
 // The filter lists of the file-open dialog, as "description| pattern| ..." pairs: for cmdBrowse
 // and for cmdBrowse1 (they differ in one space only).

@@ -34,7 +34,15 @@ WindowValues::WindowValues() {
   txtSingFile = report;
   txtOPF1 = report;
   txtRec = "65000";
-  combo1 = "Comma";
+  combo1 = kDelimiterNames[0].item;
+}
+
+std::string DelimiterOf(const std::string& boxText) {
+  for (const DelimiterName& name : kDelimiterNames) {
+    if (boxText == name.item)
+      return name.delimiter;
+  }
+  return boxText;
 }
 
 void SelectOption(WindowValues& window, int index) {
@@ -59,15 +67,27 @@ void ApplyEnablingRules(WindowValues& window) {
 }
 
 bool IsRecordsText(const std::string& text) {
-  long long value = 0;
+  std::int64_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9')
       return false;
     value = value * 10 + (c - '0');
-    if (value > 2147483647LL)
+    if (value > kRecordsMost)
       return false;  // leading zeros do not count against the limit
   }
   return true;
+}
+
+std::int32_t RecordsNumber(const std::string& text) {
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9')
+      break;
+    value = value * 10 + (c - '0');
+    if (value > kRecordsMost)
+      return kRecordsMost;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 }  // namespace varnex

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "core/call_record_layout.h"
@@ -28,23 +30,23 @@ enum RadIndex : int {
 };
 inline constexpr int kRadCount = 8;
 
-// The ten column boxes of the "TAXIL REPORT" page, in the order their columns are written.
-enum TaxilColumn : int {
-  kChkHFT1 = 0,  // "HEAD_FN"
-  kChkHET1,      // "HEAD_ENTY"
-  kChkCD1,       // "DATE"
-  kChkCT1,       // "TIME"
-  kChkID1,       // "CIRCUIT_ID"
-  kChkCntr1,     // "COUNTER_1"
-  kChkCntr2,     // "COUNTER_2"
-  kChkCntr3,     // "COUNTER_3"
-  kChkCntr4,     // "COUNTER_4"
-  kChkADInfo,    // "EXTRA_INFO"
-};
-inline constexpr int kTaxilColumnCount = static_cast<int>(kTaxilRecordLayout.size());
-
 inline constexpr int kFieldCount =
     kCallFieldCount;  // call record fields and optData boxes, 1-based
+
+// The items of the delimiter box Combo1, the preset first, and the delimiter each stands for
+// when a run starts; any other text of the box is the delimiter as it stands.
+struct DelimiterName {
+  const char* item;
+  const char* delimiter;
+};
+inline constexpr std::array<DelimiterName, 4> kDelimiterNames = {{
+    {"Comma", ","},
+    {"Space", " "},
+    {"Tab", "\t"},
+    {"Semicolon", ";"},
+}};
+// The delimiter of the box's text.
+std::string DelimiterOf(const std::string& boxText);
 
 // The rows of the Basic Information dialog (lblBasInfo 0 to 5).
 inline constexpr int kBasicInfoRows = 6;
@@ -106,8 +108,14 @@ void SelectOption(WindowValues& window, int index);
 // Applying them twice gives the same state as applying them once.
 void ApplyEnablingRules(WindowValues& window);
 
+// The most records per file the "No of Records" box takes: the largest 32-bit signed number,
+// the width of recordsPerFile.
+inline constexpr std::int32_t kRecordsMost = std::numeric_limits<std::int32_t>::max();
+
 // Whether a text may stand in the "No of Records" box: empty, or digits only with a value of
-// at most 2147483647.
+// at most kRecordsMost.
 bool IsRecordsText(const std::string& text);
+// The number of the box's text: its leading digits, at most kRecordsMost; 0 for none.
+std::int32_t RecordsNumber(const std::string& text);
 
 }  // namespace varnex

@@ -17,14 +17,13 @@ using varnex::CallFieldRule;
 // `filter`, compared character by character. A filter that runs past the record's 84 digits does
 // not match.
 bool DigitsMatch(const std::uint8_t* record, int offset, std::string_view filter) {
-  constexpr char kHex[] = "0123456789ABCDEF";
   const std::size_t first = 2 * static_cast<std::size_t>(offset);
   if (first + filter.size() > 2 * static_cast<std::size_t>(kRecordSize))
     return false;
   for (std::size_t i = 0; i < filter.size(); ++i) {
     const std::size_t digit = first + i;
     const std::uint8_t byte = record[digit / 2];
-    if (kHex[digit % 2 == 0 ? byte >> 4 : byte & 15] != filter[i])
+    if (varnex::kHexDigits[digit % 2 == 0 ? byte >> 4 : byte & 15] != filter[i])
       return false;
   }
   return true;

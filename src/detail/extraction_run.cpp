@@ -45,18 +45,6 @@ std::string DetailStatusLine(const RunState& state) {
          " >-< Disk  : " + state.fromDisk + " >";
 }
 
-std::string DelimiterOf(const std::string& boxText) {
-  if (boxText == "Comma")
-    return ",";
-  if (boxText == "Space")
-    return " ";
-  if (boxText == "Tab")
-    return "\t";
-  if (boxText == "Semicolon")
-    return ";";
-  return boxText;
-}
-
 Status ReadFailure(const RunState& state) {
   return Status::Failure(state.inputPath, state.inputFileNo.error().reason());
 }
@@ -412,7 +400,7 @@ void StartRun(RunState& state) {
     state.lastSplitCount = -1;
     state.dateFilesOpened.clear();
   }
-  state.delimiter = DelimiterOf(state.window.combo1);
+  state.delimiter = varnex::DelimiterOf(state.window.combo1);
   state.recordCount = 0;
   state.recordsRead = 0;
   state.recordsNotSelected = 0;

@@ -9,15 +9,25 @@
 #include "core/run_state.h"
 #include "core/status.h"
 #include "core/taxil_record_layout.h"
+#include "label/file_label.h"
 
 namespace ModTaxil {
 
+// Where the records of a TAXIL file lie: blocks of 2048 bytes behind the 928-byte prefix, 4
+// bytes apart, each a 32-byte header (in block 0 the label) and 63 records of 32 bytes.
+// docs/formats.md, "TAXIL record", describes them.
 inline constexpr int kTaxilRecordSize = varnex::kTaxilRecordSize;
-inline constexpr int kTaxilRecordsPerBlock = 63;
-// Record 0 of block 0 follows the prefix and the label.
-inline constexpr std::int64_t kTaxilFirstRecordPosition = 961;
-// After the 63 records of a block: the 4 bytes between blocks and the next block's header.
-inline constexpr std::int64_t kTaxilBlockSkip = 36;
+inline constexpr int kTaxilRecordsPerBlock =
+    (varnex::kBlockSize - varnex::kBlockHeaderSize) / kTaxilRecordSize;
+static_assert(varnex::kBlockHeaderSize + kTaxilRecordsPerBlock * kTaxilRecordSize ==
+              varnex::kBlockSize);
+static_assert(varnex::kLabelSize == varnex::kBlockHeaderSize, "the label heads block 0");
+// The 1-based position of record 0 of block 0: after the prefix and the label.
+inline constexpr std::int64_t kTaxilFirstRecordPosition =
+    varnex::kPrefixSize + varnex::kLabelSize + 1;
+// After the records of a block: the bytes between blocks and the next block's header.
+inline constexpr std::int64_t kTaxilBlockSkip =
+    varnex::kBlockExtraWithPrefix + varnex::kBlockHeaderSize;
 
 // The column names of the ten columns, in column order, from the layout.
 extern const std::array<const char*, varnex::kTaxilColumnCount> kTaxilColumnNames;
