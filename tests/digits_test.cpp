@@ -50,7 +50,7 @@ std::vector<std::uint64_t> EdgesOfEveryLength() {
 TEST(Digits, DecimalOfEveryLengthAndBothEnds) {
   for (const std::uint64_t v : EdgesOfEveryLength()) {
     Room room;
-    const char* end = PutDecimal(v, room.at());
+    const char* end = PutDecimal(room.at(), v);
     EXPECT_EQ(room.Text(end), std::to_string(v));
     EXPECT_TRUE(room.GuardKept(end)) << v;
   }
@@ -63,7 +63,7 @@ TEST(Digits, DecimalOfEveryLengthAndBothEnds) {
   }
   for (const std::int64_t v : signedValues) {
     Room room;
-    EXPECT_EQ(room.Text(PutSignedDecimal(v, room.at())), DecimalText(v));
+    EXPECT_EQ(room.Text(PutSignedDecimal(room.at(), v)), DecimalText(v));
   }
 }
 
@@ -71,11 +71,11 @@ TEST(Digits, EveryByteAsDecimalAndAsHexPair) {
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<std::uint8_t>(b);
     Room decimal;
-    const char* end = PutByteDecimal(byte, decimal.at());
+    const char* end = PutByteDecimal(decimal.at(), byte);
     EXPECT_EQ(decimal.Text(end), std::to_string(b));
     EXPECT_TRUE(decimal.GuardKept(end)) << b;
     Room hex;
-    EXPECT_EQ(hex.Text(PutHexPair(byte, hex.at())), HexOfByte(byte));
+    EXPECT_EQ(hex.Text(PutHexPair(hex.at(), byte)), HexOfByte(byte));
   }
 }
 
@@ -93,8 +93,8 @@ TEST(Digits, ShortDecimalOfEveryThreeByteValueAndTheEdges) {
   char expected[24];
   for (const std::uint32_t v : values) {
     Room room;
-    const char* end = PutShortDecimal(v, room.at());
-    const char* expectedEnd = PutDecimal(v, expected);
+    const char* end = PutShortDecimal(room.at(), v);
+    const char* expectedEnd = PutDecimal(expected, v);
     ASSERT_EQ(room.Text(end), std::string(static_cast<const char*>(expected), expectedEnd)) << v;
     ASSERT_TRUE(room.GuardKept(end)) << v;
   }
@@ -120,7 +120,7 @@ template <Filler kFiller>
 void CheckHexDigits(const std::uint8_t* bytes) {
   for (std::size_t count = 1; count <= 8; ++count) {
     Room room;
-    const char* end = PutHexDigits<kFiller>(bytes, count, room.at());
+    const char* end = PutHexDigits<kFiller>(room.at(), bytes, count);
     ASSERT_EQ(room.Text(end), PlainHexDigits(bytes, count, kFiller))
         << PlainHexDigits(bytes, 8, Filler::Keep) << " count " << count;
     ASSERT_TRUE(room.GuardKept(end));

@@ -226,7 +226,7 @@ TEST(LineText, ComposedLinesAreTheItemsPrintedOneByOne) {
     for (const std::int64_t number : {std::int64_t{0}, std::int64_t{-7}, std::int64_t{16777215},
                                       std::numeric_limits<std::int64_t>::min()}) {
       PrintItem(byItems, number, Ending::ZoneAdvance);
-      line.Zoned([number](char* at) { return varnex::PutNumberItem(number, at); });
+      line.Zoned([number](char* at) { return varnex::PutNumberItem(at, number); });
     }
     if (veryLong) {
       PrintItem(byItems, longest, Ending::ZoneAdvance);

@@ -1,10 +1,11 @@
 // Digits: the writers of the decimal and hex digits that fill every record line, millions of
 // times a run. Each trick lives here once, with its test beside it (tests/digits_test.cpp).
 //
-// Every Put* writes its digits at `at` and returns their end. Some store a few bytes past that
-// end, which the next item then covers; kDigitsWritePast is the most any of them stores past
-// it, and a caller that composes in place keeps that many bytes of room after its last item.
-// Those that read their digits from bytes may read past the bytes they convert: see each.
+// Every Put* takes its destination first, writes its digits at `at` and returns their end. Some
+// store a few bytes past that end, which the next item then covers; kDigitsWritePast is the most
+// any of them stores past it, and a caller that composes in place keeps that many bytes of room
+// after its last item. Those that read their digits from bytes may read past the bytes they
+// convert: see each.
 #pragma once
 
 #include <array>
@@ -29,11 +30,11 @@ inline constexpr char kHexDigits[] = "0123456789ABCDEF";
 inline constexpr std::size_t kDigitsWritePast = 16;
 
 // The decimal digits of `value`: no sign, no leading zeros. Stores nothing past them.
-inline char* PutDecimal(std::uint64_t value, char* at) {
+inline char* PutDecimal(char* at, std::uint64_t value) {
   return std::to_chars(at, at + 20, value).ptr;
 }
 // The same with "-" before a negative value.
-inline char* PutSignedDecimal(std::int64_t value, char* at) {
+inline char* PutSignedDecimal(char* at, std::int64_t value) {
   return std::to_chars(at, at + 20, value).ptr;
 }
 
@@ -71,21 +72,21 @@ using Bytes8 = std::uint8_t __attribute__((vector_size(8)));
 }  // namespace digits_detail
 
 // The decimal digits of a byte value, in one store of four bytes: stores up to 3 past the end.
-VARNEX_ALWAYS_INLINE inline char* PutByteDecimal(std::uint8_t value, char* at) {
+VARNEX_ALWAYS_INLINE inline char* PutByteDecimal(char* at, std::uint8_t value) {
   const std::uint32_t word = digits_detail::kByteDecimals[value];
   std::memcpy(at, &word, 4);
   return at + (word >> 24);
 }
 
 // The two uppercase hex digits of a byte, high nibble first. Stores nothing past them.
-VARNEX_ALWAYS_INLINE inline char* PutHexPair(std::uint8_t byte, char* at) {
+VARNEX_ALWAYS_INLINE inline char* PutHexPair(char* at, std::uint8_t byte) {
   std::memcpy(at, &digits_detail::kHexPairs[byte], 2);
   return at + 2;
 }
 
 // The decimal digits of a value below 10^8, all made at once in the lanes of one word (a
 // multiply and a shift standing for each division). Stores 8 bytes: up to 7 past the end.
-VARNEX_ALWAYS_INLINE inline char* PutShortDecimal(std::uint32_t value, char* at) {
+VARNEX_ALWAYS_INLINE inline char* PutShortDecimal(char* at, std::uint32_t value) {
   const std::uint64_t high = value / 10000;
   const std::uint64_t low = value % 10000;
   std::uint64_t lanes = high | low << 32;
@@ -109,8 +110,8 @@ enum class Filler { Keep, ToSpace, Cut };
 // bytes from `bytes` (up to 7 past those it converts) and stores 16 at `at` (up to 14 past the
 // end). The digits of all 8 bytes are made at once in the lanes of one vector.
 template <Filler kFiller>
-VARNEX_ALWAYS_INLINE inline char* PutHexDigits(const std::uint8_t* bytes, std::size_t count,
-                                               char* at) {
+VARNEX_ALWAYS_INLINE inline char* PutHexDigits(char* at, const std::uint8_t* bytes,
+                                               std::size_t count) {
   using namespace digits_detail;
   Bytes8 eight;
   std::memcpy(&eight, bytes, 8);

@@ -223,7 +223,7 @@ void TextWriter::WriteSpacesSlow(int count) {
 
 void PrintItem(TextWriter& out, std::int64_t number, Ending ending) {
   char text[kNumberItemSize];
-  out.Write(std::string_view(text, static_cast<std::size_t>(PutNumberItem(number, text) - text)));
+  out.Write(std::string_view(text, static_cast<std::size_t>(PutNumberItem(text, number) - text)));
   PrintEnding(out, ending);
 }
 

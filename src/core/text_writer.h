@@ -218,10 +218,10 @@ inline void PrintItem(TextWriter& out, int number, Ending ending) {
 // a negative value), the decimal digits, one space. Writes at most kNumberItemSize of them and
 // nothing past.
 inline constexpr std::size_t kNumberItemSize = 22;
-inline char* PutNumberItem(std::int64_t number, char* at) {
+inline char* PutNumberItem(char* at, std::int64_t number) {
   *at++ = number < 0 ? '-' : ' ';
   at = PutDecimal(
-      number < 0 ? -static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number), at);
+      at, number < 0 ? -static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number));
   *at++ = ' ';
   return at;
 }

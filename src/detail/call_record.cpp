@@ -108,11 +108,11 @@ CallDate CallDateOf(std::string_view dayDigits, int takenYear, int takenDayOfYea
 
 void AssignDate(varnex::FieldText& out, const CallDate& date) {
   char room[kFieldTextMax + kFieldWritePast];
-  char* end = varnex::PutSignedDecimal(date.year, room);
+  char* end = varnex::PutSignedDecimal(room, date.year);
   *end++ = '-';
-  end = varnex::PutSignedDecimal(date.monthAndDay.month, end);
+  end = varnex::PutSignedDecimal(end, date.monthAndDay.month);
   *end++ = '-';
-  end = varnex::PutSignedDecimal(date.monthAndDay.day, end);
+  end = varnex::PutSignedDecimal(end, date.monthAndDay.day);
   out.assign(room, static_cast<std::size_t>(end - room));
 }
 
@@ -125,8 +125,8 @@ void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int take
 
 void CallDates::Make(std::uint16_t bytes) {
   char digits[4];
-  varnex::PutHexPair(static_cast<std::uint8_t>(bytes >> 8), digits);
-  varnex::PutHexPair(static_cast<std::uint8_t>(bytes & 0xFF), digits + 2);
+  varnex::PutHexPair(digits, static_cast<std::uint8_t>(bytes >> 8));
+  varnex::PutHexPair(digits + 2, static_cast<std::uint8_t>(bytes & 0xFF));
   const CallDate date = CallDateOf(std::string_view(digits, 4), year_, dayOfYear_);
   AssignDate(text_, date);
   const std::optional<std::string> iso =

@@ -445,7 +445,7 @@ void ShowBlockLabel(RunState& state) {
   std::string& label = state.window.lblrcd;
   label.assign("-< Tape Block Being Read :");
   char digits[24];
-  label.append(digits, varnex::PutDecimal(state.blockIndex + 1, digits));
+  label.append(digits, varnex::PutDecimal(digits, state.blockIndex + 1));
   state.ui.Repaint();
 }
 

@@ -115,12 +115,12 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
       (kRule.swappedOffset != kRule.offset && swapped ? kRule.swappedOffset : kRule.offset);
   if constexpr (kRule.kind == FieldKind::Code) {
     static_assert(kRule.length == 1);
-    return varnex::PutHexPair(bytes[0], at);
+    return varnex::PutHexPair(at, bytes[0]);
   } else if constexpr (kRule.kind == FieldKind::Number) {
     if constexpr (kRule.length == 1)
-      return varnex::PutByteDecimal(bytes[0], at);
+      return varnex::PutByteDecimal(at, bytes[0]);
     else
-      return varnex::PutDecimal(varnex::BigEndianNumber<kRule.length>(bytes), at);
+      return varnex::PutDecimal(at, varnex::BigEndianNumber<kRule.length>(bytes));
   } else if constexpr (kRule.kind == FieldKind::Date) {
     if constexpr (kDate == DateText::Iso)
       return varnex::PutText(at, dates.IsoOf(bytes));
@@ -128,26 +128,26 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
       return varnex::PutText(at, dates.Of(bytes));
   } else if constexpr (kRule.kind == FieldKind::Time) {
     static_assert(kRule.length == 3);
-    at = varnex::PutHexPair(bytes[0], at);
+    at = varnex::PutHexPair(at, bytes[0]);
     *at++ = ':';
-    at = varnex::PutHexPair(bytes[1], at);
+    at = varnex::PutHexPair(at, bytes[1]);
     *at++ = ':';
-    return varnex::PutHexPair(bytes[2], at);
+    return varnex::PutHexPair(at, bytes[2]);
   } else if constexpr (kRule.kind == FieldKind::DigitString) {
     if constexpr (kRule.length <= 8) {
-      return varnex::PutHexDigits<kFiller>(bytes, kRule.length, at);
+      return varnex::PutHexDigits<kFiller>(at, bytes, kRule.length);
     } else {
       static_assert(kRule.length <= 16);
-      char* const end = varnex::PutHexDigits<kFiller>(bytes, 8, at);
+      char* const end = varnex::PutHexDigits<kFiller>(at, bytes, 8);
       if (kFiller == varnex::Filler::Cut && end < at + 16)
         return end;  // cut before the first filler
-      return varnex::PutHexDigits<kFiller>(bytes + 8, kRule.length - 8, at + 16);
+      return varnex::PutHexDigits<kFiller>(at + 16, bytes + 8, kRule.length - 8);
     }
   } else {
     static_assert(kRule.kind == FieldKind::Pair && kRule.length == 2);
-    at = varnex::PutHexPair(bytes[0], at);
+    at = varnex::PutHexPair(at, bytes[0]);
     *at++ = '-';
-    return varnex::PutHexPair(bytes[1], at);
+    return varnex::PutHexPair(at, bytes[1]);
   }
 }
 

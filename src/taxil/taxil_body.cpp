@@ -65,8 +65,8 @@ class RecordDates {
     // A date text always holds its two slashes, so an empty one is not made yet.
     if (text.empty() || bytes >= kKept) {
       char digits[4];
-      varnex::PutHexPair(dayBytes[0], digits);
-      varnex::PutHexPair(dayBytes[1], digits + 2);
+      varnex::PutHexPair(digits, dayBytes[0]);
+      varnex::PutHexPair(digits + 2, dayBytes[1]);
       AssignRecordDate(text, std::string_view(digits, 4), year_, iso_);
     }
     return text;
@@ -114,17 +114,18 @@ class ExtraInfos {
 
 // The decimal digits of a column of up to three bytes.
 template <std::size_t kLength>
-VARNEX_ALWAYS_INLINE inline char* PutNumber(char* at, const std::uint8_t* bytes) {
+VARNEX_ALWAYS_INLINE inline char* PutColumnNumber(char* at, const std::uint8_t* bytes) {
   static_assert(kLength <= 3, "three bytes hold less than 10^8, what PutShortDecimal takes");
-  return kLength == 1 ? varnex::PutByteDecimal(bytes[0], at)
-                      : varnex::PutShortDecimal(varnex::BigEndianNumber<kLength>(bytes), at);
+  return kLength == 1 ? varnex::PutByteDecimal(at, bytes[0])
+                      : varnex::PutShortDecimal(at, varnex::BigEndianNumber<kLength>(bytes));
 }
 
-// A number item (sign position, digits, one space) of a column of up to three bytes.
+// A number item (sign position, digits, one space) of a column of up to three bytes: what
+// PutNumberItem (core/text_writer.h) puts of its value, which is never negative.
 template <std::size_t kLength>
-VARNEX_ALWAYS_INLINE inline char* PutNumberItem(char* at, const std::uint8_t* bytes) {
+VARNEX_ALWAYS_INLINE inline char* PutColumnNumberItem(char* at, const std::uint8_t* bytes) {
   *at = ' ';
-  char* end = PutNumber<kLength>(at + 1, bytes);
+  char* end = PutColumnNumber<kLength>(at + 1, bytes);
   *end = ' ';
   return end + 1;
 }
@@ -171,21 +172,21 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
   const std::uint8_t* const bytes = record + kRule.offset;
   if constexpr (kRule.kind == TaxilKind::Number) {
     if constexpr (kForm == ToolForm::None)
-      return PutNumberItem<kRule.length>(at, bytes);
+      return PutColumnNumberItem<kRule.length>(at, bytes);
     else
-      return PutNumber<kRule.length>(at, bytes);
+      return PutColumnNumber<kRule.length>(at, bytes);
   } else if constexpr (kRule.kind == TaxilKind::Date) {
     return varnex::PutText(at, columns.dates.Of(bytes));
   } else if constexpr (kRule.kind == TaxilKind::Time) {
-    at = varnex::PutHexPair(bytes[0], at);
+    at = varnex::PutHexPair(at, bytes[0]);
     *at++ = ':';
-    at = varnex::PutHexPair(bytes[1], at);
+    at = varnex::PutHexPair(at, bytes[1]);
     *at++ = ':';
-    return varnex::PutHexPair(bytes[2], at);
+    return varnex::PutHexPair(at, bytes[2]);
   } else if constexpr (kRule.kind == TaxilKind::DigitString) {
     constexpr varnex::Filler kFiller =
         kForm == ToolForm::None ? varnex::Filler::ToSpace : varnex::Filler::Cut;
-    return varnex::PutHexDigits<kFiller>(bytes, kRule.length, at);
+    return varnex::PutHexDigits<kFiller>(at, bytes, kRule.length);
   } else {
     return varnex::PutText(at, columns.extras.Of(bytes));
   }
