@@ -9,8 +9,8 @@
 
 #include "fuzz_target.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 #include "taxil/taxil_body.h"
 
 namespace {
@@ -34,7 +34,7 @@ VARNEX_FUZZ_TARGET(FuzzTaxilBody) {
   const varnex::testing::TempDir folder;
   const std::string inputPath = folder.File("taxil0001.dat");
   const std::string reportPath = folder.File("report.txt");
-  const varnex::testing::TaxilFileSpec spec;
+  const varnex::switch_files::TaxilFileSpec spec;
   const std::string head = spec.prefix.Bytes() + spec.label.Bytes("000001");
   varnex::fuzz::WriteInputFile(inputPath, head + std::string(input.Rest()));
   state.inputPath = inputPath;

@@ -12,13 +12,13 @@
 
 #include "support/recording_port.h"
 #include "support/sparse_file.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
-using varnex::testing::BuildDetailFile;
-using varnex::testing::DetailFileSpec;
+using varnex::switch_files::BuildDetailFile;
+using varnex::switch_files::DetailFileSpec;
 using varnex::testing::TempDir;
 using varnex::testing::TestBench;
 using varnex::testing::WriteFileBytes;
@@ -146,7 +146,7 @@ TEST(BlockProbe, RunWrappingManyTimesIsCountedInFull) {
     spec.firstSequence = 999998;
     spec.minimumBlocks = 1;
     const std::string head = BuildDetailFile(spec, {});  // block 0 alone
-    const std::string last = varnex::testing::BytesOfHex("C6C4" + Six(999998 + kBlocks - 1));
+    const std::string last = varnex::switch_files::BytesOfHex("C6C4" + Six(999998 + kBlocks - 1));
     const std::int64_t lastStart = layout.headerOffset + (kBlocks - 1) * stride;
     if (varnex::testing::WriteSparseFile(path, lastStart + 2048, {{0, head}, {lastStart, last}}) ==
         varnex::testing::Sparse::NotSupported)
@@ -280,8 +280,8 @@ TEST(BlockProbe, HoleInsideTheRunKeepsTheCount) {
     spec.withPrefix = layout.withPrefix;
     spec.minimumBlocks = 40;
     const std::int64_t stride = 2048 + layout.blockExtra;
-    const std::string bytes = varnex::testing::WithBlankBytes(
-        BuildDetailFile(spec, {}), varnex::testing::DetailBlockOffset(layout.withPrefix, 10),
+    const std::string bytes = varnex::switch_files::WithBlankBytes(
+        BuildDetailFile(spec, {}), varnex::switch_files::DetailBlockOffset(layout.withPrefix, 10),
         10 * stride);
     EXPECT_EQ(CountOf(bytes, layout), 40) << (layout.withPrefix ? "prefix" : "bare");
   }

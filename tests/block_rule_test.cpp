@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
@@ -21,8 +21,8 @@ using Modmain::BlockKind;
 using Modmain::BlockRule;
 using Modmain::BlockVerdict;
 using varnex::DamagedStretch;
-using varnex::testing::CallRecordSpec;
-using varnex::testing::DetailBlockOffset;
+using varnex::switch_files::CallRecordSpec;
+using varnex::switch_files::DetailBlockOffset;
 
 // 442 calls and the end-of-data record: blocks 0-8 full, block 9 (the last) with 11 records
 // and 37 filler records.
@@ -30,9 +30,9 @@ constexpr std::int64_t kBlocks = 10;
 std::string SoundFile(bool withPrefix) {
   std::vector<CallRecordSpec> records(9 * 48 + 10);
   records.push_back(CallRecordSpec::EndOfData());
-  varnex::testing::DetailFileSpec spec;
+  varnex::switch_files::DetailFileSpec spec;
   spec.withPrefix = withPrefix;
-  return varnex::testing::BuildDetailFile(spec, records);
+  return varnex::switch_files::BuildDetailFile(spec, records);
 }
 
 // Blank bytes over the blocks' bytes: `length` of them from byte `byte` of block `block` on,
@@ -48,7 +48,7 @@ std::string Damaged(std::string file, bool withPrefix, const std::vector<Blank>&
     std::int64_t at = blank.block * 2048 + blank.byte;  // in the blocks laid end to end
     for (std::int64_t left = blank.length; left > 0;) {
       const std::int64_t inBlock = std::min(left, 2048 - at % 2048);
-      file = varnex::testing::WithBlankBytes(
+      file = varnex::switch_files::WithBlankBytes(
           file, DetailBlockOffset(withPrefix, at / 2048) + at % 2048, inBlock, blank.fill);
       at += inBlock;
       left -= inBlock;

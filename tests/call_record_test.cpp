@@ -10,11 +10,11 @@
 
 #include "detail/record_fields.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
-using varnex::testing::CallRecordSpec;
+using varnex::switch_files::CallRecordSpec;
 using varnex::testing::TestBench;
 
 using Fields = std::array<varnex::FieldText, varnex::kFieldCount + 1>;

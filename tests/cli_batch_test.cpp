@@ -24,9 +24,9 @@
 #include "support/detail_expectations.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 extern char** environ;
 
@@ -35,10 +35,11 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kManifest = varnex::kManifestName;
-using testing::BuildDetailFile;
-using testing::BuildTaxilFile;
-using testing::CallRecordSpec;
-using testing::DetailFileSpec;
+using switch_files::BuildDetailFile;
+using switch_files::BuildTaxilFile;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
+using switch_files::TaxilRecordSpec;
 using testing::ExpectedFile;
 using testing::FilesIn;
 using testing::FiveCallsFile;
@@ -50,7 +51,6 @@ using testing::RunProgram;
 using testing::Sample;
 using testing::SimpleCall;
 using testing::SummaryLine;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::WithoutSeconds;
 using testing::WriteFileBytes;

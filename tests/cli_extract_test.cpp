@@ -13,8 +13,8 @@
 #include "port/file.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
@@ -130,11 +130,11 @@ TEST_F(CliExtractTest, QuietKeepsEveryLineOfAFailureOrAWarning) {
   WriteFileBytes(cut, ReadFileBytes(input).substr(0, 928 + 32 + 42 * 3));
   const std::string missing = dir.File("missing.dat");
   const std::string taxil = dir.File("taxil0001.dat");
-  WriteFileBytes(taxil, testing::BuildTaxilFile({}, {testing::TaxilRecordSpec{}}));
-  testing::DetailFileSpec badTime;
+  WriteFileBytes(taxil, switch_files::BuildTaxilFile({}, {switch_files::TaxilRecordSpec{}}));
+  switch_files::DetailFileSpec badTime;
   badTime.label.time = "0930A5";
   const std::string damaged = dir.File("damaged.dat");
-  WriteFileBytes(damaged, testing::BuildDetailFile(badTime, {testing::CallRecordSpec{}}));
+  WriteFileBytes(damaged, switch_files::BuildDetailFile(badTime, {switch_files::CallRecordSpec{}}));
   const struct {
     std::vector<std::string> arguments;
     int exitCode;

@@ -14,16 +14,16 @@
 #include "core/run_manifest.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
-using testing::CallRecordSpec;
-using testing::DetailFileSpec;
+using switch_files::BuildDetailFile;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
 using testing::FilesIn;
 using testing::kFiveCalls;
 using testing::ProgramResult;

@@ -11,21 +11,21 @@
 #include <vector>
 
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
-using testing::BuildTaxilFile;
-using testing::CallRecordSpec;
-using testing::DetailFileSpec;
+using switch_files::BuildDetailFile;
+using switch_files::BuildTaxilFile;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
+using switch_files::TaxilRecordSpec;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::RunProgram;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::WriteFileBytes;
 

@@ -7,21 +7,21 @@
 #include <vector>
 
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
-using testing::BuildDetailFile;
-using testing::BuildTaxilFile;
-using testing::CallRecordSpec;
-using testing::DetailFileSpec;
-using testing::LabelSpec;
+using switch_files::BuildDetailFile;
+using switch_files::BuildTaxilFile;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
+using switch_files::LabelSpec;
+using switch_files::TaxilFileSpec;
+using switch_files::TaxilRecordSpec;
 using testing::ProgramResult;
 using testing::RunProgram;
-using testing::TaxilFileSpec;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::WriteFileBytes;
 

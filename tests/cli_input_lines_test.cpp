@@ -18,9 +18,9 @@
 #include "core/paths.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
@@ -50,7 +50,7 @@ class CliInputLinesTest : public ::testing::Test {
     WriteFileBytes(first, testing::FiveCallsFile());
     // The same calls, padded with a blank block: no byte copy of the first, which would warn.
     WriteFileBytes(second, testing::FiveCallsFile() + std::string(2048, '\0'));
-    WriteFileBytes(taxil, testing::BuildTaxilFile({}, {testing::TaxilRecordSpec{}}));
+    WriteFileBytes(taxil, switch_files::BuildTaxilFile({}, {switch_files::TaxilRecordSpec{}}));
   }
   // The lines of a five-call input converted into the folder beside it.
   std::string Converted(const std::string& input) const {

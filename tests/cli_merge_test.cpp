@@ -15,15 +15,15 @@
 #include "core/run_manifest.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
+using switch_files::DetailFileSpec;
 using testing::CallsFile;
-using testing::DetailFileSpec;
 using testing::ExpectedColumnNames;
 using testing::ExpectedHeaderBlock;
 using testing::FilesIn;

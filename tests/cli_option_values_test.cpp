@@ -11,17 +11,17 @@
 
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
-using testing::BuildTaxilFile;
+using switch_files::BuildTaxilFile;
+using switch_files::TaxilRecordSpec;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::RunProgram;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::WriteFileBytes;
 

@@ -8,21 +8,21 @@
 #include <vector>
 
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using varnex::testing::BuildDetailFile;
-using varnex::testing::BuildTaxilFile;
-using varnex::testing::CallRecordSpec;
+using varnex::switch_files::BuildDetailFile;
+using varnex::switch_files::BuildTaxilFile;
+using varnex::switch_files::CallRecordSpec;
+using varnex::switch_files::TaxilFileSpec;
+using varnex::switch_files::TaxilRecordSpec;
 using varnex::testing::ProgramResult;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::RunProgram;
-using varnex::testing::TaxilFileSpec;
-using varnex::testing::TaxilRecordSpec;
 using varnex::testing::TempDir;
 using varnex::testing::WriteFileBytes;
 

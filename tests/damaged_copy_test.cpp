@@ -25,20 +25,20 @@
 #include "core/run_manifest.h"
 #include "support/detail_expectations.h"
 #include "support/guarded_cli.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
+using switch_files::DetailFileSpec;
+using switch_files::WithBlankBytes;
 using testing::CallsFile;
-using testing::DetailFileSpec;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::SimpleCall;
 using testing::TempDir;
-using testing::WithBlankBytes;
 using testing::WithoutSeconds;
 using testing::WriteFileBytes;
 
@@ -169,7 +169,7 @@ TEST(DamagedCopy, ZeroRecordsAreDamageButInTheLastBlock) {
   const auto zeroed = [&file](std::vector<std::pair<std::int64_t, int>> records) {
     std::string bytes = file;
     for (const auto& [block, record] : records)
-      bytes = WithBlankBytes(bytes, testing::DetailRecordOffset(true, block, record), 42);
+      bytes = WithBlankBytes(bytes, switch_files::DetailRecordOffset(true, block, record), 42);
     return bytes;
   };
   const struct {
@@ -183,13 +183,13 @@ TEST(DamagedCopy, ZeroRecordsAreDamageButInTheLastBlock) {
   } cases[] = {
       {"one zero record", zeroed({{2, 5}}), 101, 1,
        "1 damaged stretches, 1 blocks, up to 1 calls missing; the first at blocks 2-2, offset " +
-           std::to_string(testing::DetailRecordOffset(true, 2, 5)),
+           std::to_string(switch_files::DetailRecordOffset(true, 2, 5)),
        "Summary: 7 blocks, 300 records read, 299 lines written, 0 not selected, 0 blank, "
        "end-of-data record met",
        3},
       {"two zero records across a block", zeroed({{3, 47}, {4, 0}}), 191, 2,
        "1 damaged stretches, 2 blocks, up to 2 calls missing; the first at blocks 3-4, offset " +
-           std::to_string(testing::DetailRecordOffset(true, 3, 47)),
+           std::to_string(switch_files::DetailRecordOffset(true, 3, 47)),
        "Summary: 7 blocks, 299 records read, 298 lines written, 0 not selected, 0 blank, "
        "end-of-data record met",
        3},
@@ -224,8 +224,8 @@ TEST(DamagedCopy, ManifestListsEveryDamagedStretch) {
   const std::vector<SimpleCall> calls = Calls(3000);  // 63 blocks
   const std::string sound = CallsFile(calls);
   const std::string damaged =
-      WithBlankBytes(WithBlankBytes(sound, testing::DetailBlockOffset(true, 20), 2052 + 2048),
-                     testing::DetailRecordOffset(true, 40, 10) + 5, 600, 0xFF);
+      WithBlankBytes(WithBlankBytes(sound, switch_files::DetailBlockOffset(true, 20), 2052 + 2048),
+                     switch_files::DetailRecordOffset(true, 40, 10) + 5, 600, 0xFF);
   TempDir dir;
   const std::string first = dir.File("file0001.dat");
   const std::string second = dir.File("file0002.dat");
@@ -236,10 +236,10 @@ TEST(DamagedCopy, ManifestListsEveryDamagedStretch) {
   const struct Listed {
     std::int64_t firstBlock, lastBlock, offset, blankBlocks, blankRecords, calls;
   } kListed[] = {
-      {20, 21, testing::DetailBlockOffset(true, 20), 2, 0, 96},
+      {20, 21, switch_files::DetailBlockOffset(true, 20), 2, 0, 96},
       // From byte 5 of record 10 through byte 17 of record 24 (its bytes 15-17 are FF
       // already): records 10 to 24.
-      {40, 40, testing::DetailRecordOffset(true, 40, 10) + 5, 0, 15, 15},
+      {40, 40, switch_files::DetailRecordOffset(true, 40, 10) + 5, 0, 15, 15},
   };
   // The calls of the second input outside the two stretches.
   std::string secondLines;
@@ -251,7 +251,7 @@ TEST(DamagedCopy, ManifestListsEveryDamagedStretch) {
       second +
       ": 2 damaged stretches, 3 blocks, up to 111 calls missing; the first at blocks "
       "20-21, offset " +
-      std::to_string(testing::DetailBlockOffset(true, 20));
+      std::to_string(switch_files::DetailBlockOffset(true, 20));
 
   for (const bool merge : {false, true}) {
     SCOPED_TRACE(merge ? "merge" : "alone");

@@ -18,27 +18,27 @@
 
 #include "support/detail_expectations.h"
 #include "support/guarded_cli.h"
-#include "support/switch_file_builder.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
-using testing::BuildTaxilFile;
-using testing::BuildTaxilFileOfBytes;
-using testing::CallRecordSpec;
+using switch_files::BuildDetailFile;
+using switch_files::BuildTaxilFile;
+using switch_files::BuildTaxilFileOfBytes;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
+using switch_files::PrefixSpec;
+using switch_files::TaxilFileSpec;
+using switch_files::TaxilRecordSpec;
 using testing::CallsFile;
-using testing::DetailFileSpec;
 using testing::ExpectedFile;
-using testing::PrefixSpec;
 using testing::ProgramResult;
 using testing::SimpleCall;
 using testing::SummaryLine;
-using testing::TaxilFileSpec;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::WithoutSeconds;
 

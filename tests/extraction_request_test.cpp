@@ -12,16 +12,16 @@
 
 #include "detail/extraction_run.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
 using varnex::MessageIcon;
 using varnex::RunState;
-using varnex::testing::BuildDetailFile;
-using varnex::testing::BuildTaxilFile;
-using varnex::testing::DetailFileSpec;
+using varnex::switch_files::BuildDetailFile;
+using varnex::switch_files::BuildTaxilFile;
+using varnex::switch_files::DetailFileSpec;
 using varnex::testing::Message;
 using varnex::testing::TempDir;
 using varnex::testing::TestBench;

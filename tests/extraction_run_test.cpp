@@ -23,8 +23,8 @@
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
 #include "support/sparse_file.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
@@ -34,9 +34,9 @@ using varnex::CheckState;
 using varnex::MessageIcon;
 using varnex::MousePointer;
 using varnex::RunState;
-using varnex::testing::BuildDetailFile;
-using varnex::testing::CallRecordSpec;
-using varnex::testing::DetailFileSpec;
+using varnex::switch_files::BuildDetailFile;
+using varnex::switch_files::CallRecordSpec;
+using varnex::switch_files::DetailFileSpec;
 using varnex::testing::ExpectedColumnNames;
 using varnex::testing::ExpectedFile;
 using varnex::testing::ExpectedHeaderBlock;

@@ -13,22 +13,22 @@
 #include "detail/extraction_request.h"
 #include "support/failing_pread.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
-using testing::BuildDetailFile;
-using testing::BuildTaxilFile;
-using testing::BytesOfHex;
-using testing::CallRecordSpec;
-using testing::DetailFileSpec;
+using switch_files::BuildDetailFile;
+using switch_files::BuildTaxilFile;
+using switch_files::BytesOfHex;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
+using switch_files::LabelSpec;
+using switch_files::TaxilFileSpec;
+using switch_files::TaxilRecordSpec;
 using testing::FailingPread;
-using testing::LabelSpec;
 using testing::Message;
-using testing::TaxilFileSpec;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::TestBench;
 using testing::WriteFileBytes;

@@ -21,18 +21,18 @@
 #include "support/mksample.h"
 #include "support/run_program.h"
 #include "support/sparse_file.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/varnex_cli.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
-using testing::CallRecordSpec;
+using switch_files::BuildDetailFile;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
 using testing::Cli;
-using testing::DetailFileSpec;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::Sample;

@@ -17,13 +17,13 @@
 
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
-using varnex::testing::CallRecordSpec;
-using varnex::testing::DetailFileSpec;
+using varnex::switch_files::CallRecordSpec;
+using varnex::switch_files::DetailFileSpec;
 using varnex::testing::SimpleCall;
 
 constexpr std::int64_t kTwoGib = std::int64_t{1} << 31;
@@ -66,8 +66,8 @@ TEST(LargeFile, WalksPastTwoGibibytesToItsEnd) {
   const std::string input = dir.File("file0001.dat");
   const std::string output = dir.File("selected.txt");
   {
-    varnex::testing::FileSink file(input);
-    varnex::testing::StreamDetailFile(
+    varnex::switch_files::FileSink file(input);
+    varnex::switch_files::StreamDetailFile(
         DetailFileSpec(), kRecords,
         [&](std::int64_t index, std::uint8_t* record) {
           const auto found = selected.find(index);

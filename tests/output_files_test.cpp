@@ -11,8 +11,8 @@
 #include "core/run_manifest.h"
 #include "detail/record_fields.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ class SwitchDateFileTest : public ::testing::Test {
   // The switch before a record whose day bytes are the four hex digits `key`.
   void Switch(const std::string& key) {
     std::string bytes =
-        varnex::testing::BytesOfHex(std::string(6, '1') + key + std::string(74, '1'));
+        varnex::switch_files::BytesOfHex(std::string(6, '1') + key + std::string(74, '1'));
     bytes.resize(bytes.size() + Modmain::kRecordReadPast);
     EXPECT_TRUE(
         Modmain::SwitchDateFile(state, reinterpret_cast<const std::uint8_t*>(bytes.data()), dates)

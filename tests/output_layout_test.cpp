@@ -18,13 +18,13 @@
 #include "detail/record_fields.h"
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
 using varnex::CheckState;
-using varnex::testing::CallRecordSpec;
+using varnex::switch_files::CallRecordSpec;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::TempDir;
 using varnex::testing::TestBench;

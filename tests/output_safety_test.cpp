@@ -26,26 +26,26 @@
 #include "support/detail_expectations.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/varnex_cli.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildDetailFile;
-using testing::BuildTaxilFile;
-using testing::CallRecordSpec;
+using switch_files::BuildDetailFile;
+using switch_files::BuildTaxilFile;
+using switch_files::CallRecordSpec;
+using switch_files::DetailFileSpec;
+using switch_files::TaxilRecordSpec;
 using testing::Cli;
-using testing::DetailFileSpec;
 using testing::FilesIn;
 using testing::kFiveCalls;
 using testing::ProgramResult;
 using testing::ReadFileBytes;
 using testing::Sample;
 using testing::Specs;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::WriteFileBytes;
 

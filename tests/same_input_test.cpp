@@ -12,9 +12,9 @@
 
 #include "core/run_manifest.h"
 #include "support/detail_expectations.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
 #include "support/varnex_cli.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {

@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
 using varnex::CheckState;
-using varnex::testing::BuildTaxilFile;
-using varnex::testing::BuildTaxilFileOfBytes;
-using varnex::testing::BytesOfHex;
+using varnex::switch_files::BuildTaxilFile;
+using varnex::switch_files::BuildTaxilFileOfBytes;
+using varnex::switch_files::BytesOfHex;
+using varnex::switch_files::TaxilEndMarker;
+using varnex::switch_files::TaxilFileSpec;
+using varnex::switch_files::TaxilRecordSpec;
 using varnex::testing::ReadFileBytes;
-using varnex::testing::TaxilEndMarker;
-using varnex::testing::TaxilFileSpec;
-using varnex::testing::TaxilRecordSpec;
 using varnex::testing::TempDir;
 using varnex::testing::TestBench;
 using varnex::testing::WriteFileBytes;

@@ -9,22 +9,22 @@
 #include <vector>
 
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
 using varnex::MessageIcon;
-using varnex::testing::BuildDetailFile;
-using varnex::testing::BuildTaxilFile;
-using varnex::testing::CallRecordSpec;
-using varnex::testing::DetailFileSpec;
+using varnex::switch_files::BuildDetailFile;
+using varnex::switch_files::BuildTaxilFile;
+using varnex::switch_files::CallRecordSpec;
+using varnex::switch_files::DetailFileSpec;
+using varnex::switch_files::TaxilFileSpec;
+using varnex::switch_files::TaxilRecordSpec;
 using varnex::testing::Message;
 using varnex::testing::NoEndMarkerWarning;
 using varnex::testing::ReadFileBytes;
-using varnex::testing::TaxilFileSpec;
-using varnex::testing::TaxilRecordSpec;
 using varnex::testing::TempDir;
 using varnex::testing::TestBench;
 using varnex::testing::WriteFileBytes;

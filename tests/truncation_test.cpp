@@ -15,26 +15,26 @@
 #include "support/detail_expectations.h"
 #include "support/guarded_cli.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 #include "taxil/taxil_report.h"
 
 namespace varnex {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildTaxilFile;
+using switch_files::BuildTaxilFile;
+using switch_files::DetailFileSpec;
+using switch_files::TaxilFileSpec;
+using switch_files::TaxilRecordSpec;
 using testing::CallsFile;
-using testing::DetailFileSpec;
 using testing::ExpectedFile;
 using testing::Message;
 using testing::NoEndMarkerWarning;
 using testing::NoEndOfDataWarning;
 using testing::ReadFileBytes;
 using testing::SimpleCall;
-using testing::TaxilFileSpec;
-using testing::TaxilRecordSpec;
 using testing::TempDir;
 using testing::TestBench;
 using testing::WriteFileBytes;

@@ -18,16 +18,16 @@
 #include <iostream>
 #include <string>
 
-#include "support/switch_file_builder.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace {
 
-using varnex::testing::BytesOfHex;
-using varnex::testing::CallRecordSpec;
-using varnex::testing::DetailFileSpec;
-using varnex::testing::FileSink;
-using varnex::testing::TaxilFileSpec;
-using varnex::testing::TaxilRecordSpec;
+using varnex::switch_files::BytesOfHex;
+using varnex::switch_files::CallRecordSpec;
+using varnex::switch_files::DetailFileSpec;
+using varnex::switch_files::FileSink;
+using varnex::switch_files::TaxilFileSpec;
+using varnex::switch_files::TaxilRecordSpec;
 
 std::uint8_t Bcd(int value) {
   return static_cast<std::uint8_t>((value / 10) * 16 + value % 10);
@@ -107,7 +107,7 @@ int MakeDetail(const std::string& out, std::int64_t records, bool prefix, const 
   const std::string endRecord = CallRecordSpec::EndOfData().Bytes();
   FileSink file(out);
   const std::int64_t total = records + (end ? 1 : 0);
-  varnex::testing::StreamDetailFile(
+  varnex::switch_files::StreamDetailFile(
       spec, total,
       [&](std::int64_t i, std::uint8_t* record) {
         if (end && i == records) {
@@ -126,7 +126,7 @@ int MakeTaxil(const std::string& out, std::int64_t records, bool end) {
   spec.endMarker = end;
   const std::string base = TaxilRecordSpec().Bytes();
   FileSink file(out);
-  varnex::testing::StreamTaxilFile(
+  varnex::switch_files::StreamTaxilFile(
       spec, records,
       [&](std::int64_t i, std::uint8_t* record) {
         std::memcpy(record, base.data(), 32);

@@ -31,8 +31,8 @@
 #include "core/run_manifest.h"
 #include "core/window_values.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex::app {
 
@@ -41,7 +41,7 @@ using varnex::testing::TempDir;
 
 // Five calls over two days from three numbers, then the end of the data.
 inline std::string DetailFileBytes() {
-  std::vector<varnex::testing::CallRecordSpec> calls(5);
+  std::vector<varnex::switch_files::CallRecordSpec> calls(5);
   calls[1].callingNumber = "2999999FFF";
   calls[2].dayOfYear = "0124";
   calls[2].duration = "0120";
@@ -49,15 +49,15 @@ inline std::string DetailFileBytes() {
   calls[3].dayOfYear = "0124";
   calls[4].callingNumber = "3111111FFF";
   calls[4].dialledDigits = "0112233FFFFFFFFFFF";
-  calls.push_back(varnex::testing::CallRecordSpec::EndOfData());
-  return varnex::testing::BuildDetailFile({}, calls);
+  calls.push_back(varnex::switch_files::CallRecordSpec::EndOfData());
+  return varnex::switch_files::BuildDetailFile({}, calls);
 }
 
 inline std::string TaxilFileBytes() {
-  std::vector<varnex::testing::TaxilRecordSpec> records(3);
+  std::vector<varnex::switch_files::TaxilRecordSpec> records(3);
   records[1].counter1 = "000777";
   records[2].circuit = "4321FFFFFF";
-  return varnex::testing::BuildTaxilFile({}, records);
+  return varnex::switch_files::BuildTaxilFile({}, records);
 }
 
 // Every file under `folder` but the input, by its path inside the folder, with its bytes.

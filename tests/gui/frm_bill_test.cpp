@@ -31,8 +31,8 @@
 #include "gui/frm_bill_fixture.h"
 #include "gui/qt_environment.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex::app {
 namespace {
@@ -295,12 +295,12 @@ TEST_F(FrmBillTest, ExtractDataWithNothingChosenSaysNoInputFile) {
 TEST_F(FrmBillTest, DialogIsOpenedAfreshOnlyWhenClosedAndItsCloseBoxAborts) {
   const std::string first = temp.File("file0001.dat");
   varnex::testing::WriteFileBytes(first, DetailFileBytes());
-  varnex::testing::DetailFileSpec secondSpec;
+  varnex::switch_files::DetailFileSpec secondSpec;
   secondSpec.prefix.volume = "VOL777";
   const std::string second = temp.File("file0002.dat");
   varnex::testing::WriteFileBytes(
-      second, varnex::testing::BuildDetailFile(secondSpec,
-                                               {{}, varnex::testing::CallRecordSpec::EndOfData()}));
+      second, varnex::switch_files::BuildDetailFile(
+                  secondSpec, {{}, varnex::switch_files::CallRecordSpec::EndOfData()}));
 
   Type("txtIPF", first);
   Click("cmdGO");

@@ -23,8 +23,8 @@
 #include "app/frm_info.h"
 #include "core/window_values.h"
 #include "gui/qt_environment.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex::app {
 namespace {
@@ -39,8 +39,8 @@ constexpr std::int64_t kBlocks = 240;
 
 // kBlocks blocks of calls, without an end-of-data record.
 std::string ManyBlocksFile() {
-  return varnex::testing::BuildDetailFile(
-      {}, std::vector<varnex::testing::CallRecordSpec>(kBlocks * 48));
+  return varnex::switch_files::BuildDetailFile(
+      {}, std::vector<varnex::switch_files::CallRecordSpec>(kBlocks * 48));
 }
 
 // Counts the paint events a widget receives.

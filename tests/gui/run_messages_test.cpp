@@ -18,8 +18,8 @@
 #include "gui/frm_bill_fixture.h"
 #include "gui/qt_environment.h"
 #include "support/recording_port.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex::app {
 namespace {
@@ -31,9 +31,9 @@ using varnex::testing::WriteFileBytes;
     ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 std::string CallsFile(int calls) {
-  std::vector<varnex::testing::CallRecordSpec> records(static_cast<std::size_t>(calls));
-  records.push_back(varnex::testing::CallRecordSpec::EndOfData());
-  return varnex::testing::BuildDetailFile({}, records);
+  std::vector<varnex::switch_files::CallRecordSpec> records(static_cast<std::size_t>(calls));
+  records.push_back(varnex::switch_files::CallRecordSpec::EndOfData());
+  return varnex::switch_files::BuildDetailFile({}, records);
 }
 
 class RunMessagesTest : public FrmBillTest {
@@ -100,7 +100,8 @@ TEST_F(RunMessagesTest, FileOfAnOutputFolderIsNoSingleFileOrReport) {
 
   messages.clear();
   const std::string taxil = dir.File("taxil0001.dat");
-  WriteFileBytes(taxil, varnex::testing::BuildTaxilFile({}, {varnex::testing::TaxilRecordSpec{}}));
+  WriteFileBytes(
+      taxil, varnex::switch_files::BuildTaxilFile({}, {varnex::switch_files::TaxilRecordSpec{}}));
   Type("txtIPF1", taxil);
   Type("txtOPF1", dateFile);
   window->findChild<QPushButton*>("cmdGO1")->click();
@@ -110,10 +111,10 @@ TEST_F(RunMessagesTest, FileOfAnOutputFolderIsNoSingleFileOrReport) {
 
 TEST_F(RunMessagesTest, CutDetailFileShowsTheSummaryThenTheWarning) {
   const std::string input = dir.File("file0001.dat");
-  std::vector<varnex::testing::CallRecordSpec> calls(60);
-  calls.push_back(varnex::testing::CallRecordSpec::EndOfData());
+  std::vector<varnex::switch_files::CallRecordSpec> calls(60);
+  calls.push_back(varnex::switch_files::CallRecordSpec::EndOfData());
   varnex::testing::WriteFileBytes(input,
-                                  varnex::testing::BuildDetailFile({}, calls).substr(0, 3400));
+                                  varnex::switch_files::BuildDetailFile({}, calls).substr(0, 3400));
   Extract(input);
   ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
   EXPECT_EQ(messages[0].title, "Data Extraction Completed");
@@ -124,7 +125,7 @@ TEST_F(RunMessagesTest, CutDetailFileShowsTheSummaryThenTheWarning) {
 TEST_F(RunMessagesTest, CopyWithAHoleShowsTheSummaryThenTheDamageWarning) {
   const std::string input = dir.File("file0001.dat");
   // Block 1 of blocks 0-4 blank, as a bad sector copies.
-  WriteFileBytes(input, varnex::testing::WithBlankBytes(CallsFile(200), 928 + 2052, 2048));
+  WriteFileBytes(input, varnex::switch_files::WithBlankBytes(CallsFile(200), 928 + 2052, 2048));
   Extract(input);
   ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
   EXPECT_EQ(messages[0], (Message{"Successfully Done.   Total 152   Records have been Written in 0 "
@@ -137,10 +138,10 @@ TEST_F(RunMessagesTest, CopyWithAHoleShowsTheSummaryThenTheDamageWarning) {
 
 TEST_F(RunMessagesTest, TaxilReportWithoutItsEndMarkerShowsDoneThenTheWarning) {
   const std::string input = dir.File("taxil0001.dat");
-  varnex::testing::TaxilFileSpec spec;
+  varnex::switch_files::TaxilFileSpec spec;
   spec.endMarker = false;
   varnex::testing::WriteFileBytes(
-      input, varnex::testing::BuildTaxilFile(spec, {varnex::testing::TaxilRecordSpec{}})
+      input, varnex::switch_files::BuildTaxilFile(spec, {varnex::switch_files::TaxilRecordSpec{}})
                  .substr(0, 960 + 32));
   Type("txtIPF1", input);
   Type("txtOPF1", dir.File("report.txt"));

@@ -30,11 +30,11 @@ namespace varnex::app {
 namespace {
 
 namespace fs = std::filesystem;
-using varnex::testing::BuildDetailFile;
-using varnex::testing::BuildTaxilFile;
-using varnex::testing::CallRecordSpec;
-using varnex::testing::DetailFileSpec;
-using varnex::testing::TaxilFileSpec;
+using varnex::switch_files::BuildDetailFile;
+using varnex::switch_files::BuildTaxilFile;
+using varnex::switch_files::CallRecordSpec;
+using varnex::switch_files::DetailFileSpec;
+using varnex::switch_files::TaxilFileSpec;
 using varnex::testing::WriteFileBytes;
 
 [[maybe_unused]] ::testing::Environment* const kQt =

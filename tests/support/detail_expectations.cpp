@@ -71,8 +71,8 @@ std::string ExpectedColumnNames() {
          "\r\n";
 }
 
-CallRecordSpec SimpleCall::Spec() const {
-  CallRecordSpec spec;
+switch_files::CallRecordSpec SimpleCall::Spec() const {
+  switch_files::CallRecordSpec spec;
   spec.callingNumber = calling + "FFF";
   spec.dayOfYear = day;
   return spec;
@@ -103,17 +103,18 @@ std::string SimpleCall::CsvLine() const {
   return IsoDate() + Line(true).substr(date.size());
 }
 
-std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls) {
-  std::vector<CallRecordSpec> specs;
+std::vector<switch_files::CallRecordSpec> Specs(const std::vector<SimpleCall>& calls) {
+  std::vector<switch_files::CallRecordSpec> specs;
   for (const SimpleCall& call : calls)
     specs.push_back(call.Spec());
   return specs;
 }
 
-std::string CallsFile(const std::vector<SimpleCall>& calls, const DetailFileSpec& spec) {
-  std::vector<CallRecordSpec> records = Specs(calls);
-  records.push_back(CallRecordSpec::EndOfData());
-  return BuildDetailFile(spec, records);
+std::string CallsFile(const std::vector<SimpleCall>& calls,
+                      const switch_files::DetailFileSpec& spec) {
+  std::vector<switch_files::CallRecordSpec> records = Specs(calls);
+  records.push_back(switch_files::CallRecordSpec::EndOfData());
+  return switch_files::BuildDetailFile(spec, records);
 }
 
 std::string FiveCallsFile() {

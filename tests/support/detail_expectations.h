@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/run_state.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex::testing {
 
@@ -24,7 +24,7 @@ struct SimpleCall {
   std::string calling;  // seven digits
   std::string day;      // four BCD digits
   std::string date;     // the record date text
-  CallRecordSpec Spec() const;
+  switch_files::CallRecordSpec Spec() const;
   // The record line with the start-up fields, fixed-width or delimited by `delimiter`.
   std::string Line(bool delimited, const std::string& delimiter = ",") const;
   // The record date as the tools' forms write it, "2005-05-01", and the CSV row of the start-up
@@ -51,9 +51,10 @@ std::string SummaryLine(long long total);
 std::string WithoutSeconds(const std::string& out);
 
 // The calls of `calls` picked by 0-based index.
-std::vector<CallRecordSpec> Specs(const std::vector<SimpleCall>& calls);
+std::vector<switch_files::CallRecordSpec> Specs(const std::vector<SimpleCall>& calls);
 // A detail file of `spec` holding the calls and the end-of-data record.
-std::string CallsFile(const std::vector<SimpleCall>& calls, const DetailFileSpec& spec = {});
+std::string CallsFile(const std::vector<SimpleCall>& calls,
+                      const switch_files::DetailFileSpec& spec = {});
 // A file of the builder's default label holding the five calls and the end-of-data record.
 std::string FiveCallsFile();
 // A whole output file: the head (header block and column names) unless delimited, then the

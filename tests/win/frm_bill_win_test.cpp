@@ -26,8 +26,8 @@
 #include "core/window_design.h"
 #include "support/recording_port.h"
 #include "support/run_program.h"
-#include "support/switch_file_builder.h"
 #include "support/temp_dir.h"
+#include "switch_files/switch_file_builder.h"
 #include "win/caption_fit.h"
 #include "win/control_ids.h"
 #include "win/file_pick_win.h"
@@ -459,10 +459,10 @@ INSTANTIATE_TEST_SUITE_P(
 // where and how much was lost.
 TEST_F(FrmBillWinTest, CopyWithAHoleShowsTheSummaryThenItsWarningBox) {
   const std::string input = (temp.path() / "file0001.dat").string();
-  std::vector<varnex::testing::CallRecordSpec> records(200);
-  records.push_back(varnex::testing::CallRecordSpec::EndOfData());
-  WriteFileBytes(input, varnex::testing::WithBlankBytes(
-                            varnex::testing::BuildDetailFile({}, records), 928 + 2052, 2048));
+  std::vector<varnex::switch_files::CallRecordSpec> records(200);
+  records.push_back(varnex::switch_files::CallRecordSpec::EndOfData());
+  WriteFileBytes(input, varnex::switch_files::WithBlankBytes(
+                            varnex::switch_files::BuildDetailFile({}, records), 928 + 2052, 2048));
   Type("txtIPF", input);
   Click("cmdGO");
   ASSERT_TRUE(DialogOpen());
@@ -614,8 +614,8 @@ INSTANTIATE_TEST_SUITE_P(
             "IncompleteInputWarnsAfterTheSummary",
             [](FrmBillWinTest& self) {
               const std::string input = self.temp.File("cut.dat");
-              WriteFileBytes(input, varnex::testing::BuildDetailFile(
-                                        {}, std::vector<varnex::testing::CallRecordSpec>(60)));
+              WriteFileBytes(input, varnex::switch_files::BuildDetailFile(
+                                        {}, std::vector<varnex::switch_files::CallRecordSpec>(60)));
               return input;
             },
             [](const std::string& input) { return varnex::testing::NoEndOfDataWarning(input); },

@@ -1,10 +1,10 @@
-#include "support/switch_file_builder.h"
+#include "switch_files/switch_file_builder.h"
 
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
-namespace varnex::testing {
+namespace varnex::switch_files {
 namespace {
 
 constexpr int kBlockSize = 2048;
@@ -308,4 +308,4 @@ void FileSink::Close() {
   file_ = nullptr;
 }
 
-}  // namespace varnex::testing
+}  // namespace varnex::switch_files

@@ -1,7 +1,8 @@
 // Builders of synthetic switch files for the tests, the samples and the benchmark: detail-
 // billing files with or without the 928-byte prefix, and TAXIL files. They stream block by
 // block into a sink, so files of several GiB cost no memory. The layout they write is the one
-// described in docs/formats.md.
+// described in docs/formats.md, from their own reading of it: they use nothing of the program,
+// so what the tests build is no echo of the code they test.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace varnex::testing {
+namespace varnex::switch_files {
 
 // The bytes spelled by a hex text (two digits a byte; any digit case).
 std::string BytesOfHex(std::string_view hex);
@@ -142,4 +143,4 @@ class FileSink {
   std::string path_;
 };
 
-}  // namespace varnex::testing
+}  // namespace varnex::switch_files
