@@ -131,9 +131,10 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
               "a run ran to its end exactly when it showed its summary");
     FuzzCheck(!fault.fired() || (summaries == 0 && faultNamed),
               "an injected fault ends in a message naming the file, never the summary");
-    const int expectedWarnings = varnex::RanToItsEnd(outcome)
-                                     ? (state.damage.empty() ? 0 : 1) + (state.endOfData ? 0 : 1)
-                                     : 0;
+    const int expectedWarnings =
+        varnex::RanToItsEnd(outcome)
+            ? (state.counts.damage.empty() ? 0 : 1) + (state.endOfData ? 0 : 1)
+            : 0;
     FuzzCheck(
         warnings == expectedWarnings && (warnings > 0) == (outcome == varnex::Outcome::Warned),
         "a run that met damage or no end-of-data record warns after its summary, once for "
@@ -141,8 +142,9 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
     if (summaries == 1) {
       const std::string total = "Total " + std::to_string(state.recordCount) + " ";
       FuzzCheck(summary.find(total) != std::string::npos, "the summary counts the record lines");
-      FuzzCheck(state.recordsRead == state.recordCount + state.recordsNotSelected +
-                                         state.recordsBlank + (state.endOfData ? 1 : 0),
+      FuzzCheck(state.counts.recordsRead == state.recordCount + state.counts.recordsNotSelected +
+                                                state.counts.recordsBlank +
+                                                (state.endOfData ? 1 : 0),
                 "every record read is written, not selected, blank or the end of the data");
       if (delimited || state.toolForm != varnex::ToolForm::None) {
         FuzzCheck(OutputLines(mode == Mode::Single ? singlePath : "", state.outputDir,

@@ -60,9 +60,9 @@ VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
     FuzzCheck((done == 1) == varnex::RanToItsEnd(outcome),
               "a report ran to its end exactly when it showed DONE");
     FuzzCheck(outcome != varnex::Outcome::Warned ||
-                  (!state.taxilEndMarkerMet && bench.port.messages.back().title == "WARNING"),
+                  (!state.counts.endMarkerMet && bench.port.messages.back().title == "WARNING"),
               "a report without its end marker warns after DONE");
-    FuzzCheck(outcome != varnex::Outcome::Completed || state.taxilEndMarkerMet,
+    FuzzCheck(outcome != varnex::Outcome::Completed || state.counts.endMarkerMet,
               "a report completes only at its end marker");
     FuzzCheck(done == 0 || window.cmdVRF1Enabled, "a finished report can be viewed");
     FuzzCheck(!fault.fired() || (done == 0 && faultNamed),

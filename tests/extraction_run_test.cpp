@@ -187,7 +187,7 @@ TEST_P(ModeTest, WritesEveryFileByteForByte) {
     EXPECT_EQ(state.window.lbldir, "Report Files Available in  " + run.outDir + "  Directory");
   }
   EXPECT_EQ(messages, std::vector<Message>{Summary(7)});
-  EXPECT_EQ(state.recordsRead, 8);  // the end-of-data record too
+  EXPECT_EQ(state.counts.recordsRead, 8);  // the end-of-data record too
   EXPECT_EQ(state.window.lblRpt, kStatusLine);
   EXPECT_EQ(state.window.lblProgress, "");
   EXPECT_EQ(state.window.pointer, MousePointer::Default);
@@ -329,9 +329,9 @@ TEST_P(DatesCyclingTest, EveryDateFileHoldsItsLinesUnderOneHead) {
   }
   EXPECT_EQ(FilesIn(run.outDir), names);
   EXPECT_EQ(messages, std::vector<Message>{Summary(std::int64_t(calls.size()))});
-  EXPECT_EQ(state.linesWritten, std::int64_t(calls.size()));
+  EXPECT_EQ(state.outputFiles.linesWritten(), std::int64_t(calls.size()));
   EXPECT_FALSE(state.outputFileNo.is_open());
-  EXPECT_TRUE(state.openDateFiles.empty());
+  EXPECT_TRUE(state.outputFiles.dates().kept().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DatesCyclingTest,
@@ -386,10 +386,10 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
             (std::vector<Message>{{named + " could not be written: " + std::strerror(ENOSPC),
                                    "ERROR", MessageIcon::Critical}}));
   EXPECT_FALSE(state.outputFileNo.is_open());
-  EXPECT_TRUE(state.openDateFiles.empty());
-  EXPECT_FALSE(state.manifest.completed);
+  EXPECT_TRUE(state.outputFiles.dates().kept().empty());
+  EXPECT_FALSE(state.outputFiles.manifest().completed);
   std::int64_t lines = 0;
-  for (const varnex::ManifestFile& file : state.manifest.files()) {
+  for (const varnex::ManifestFile& file : state.outputFiles.manifest().files()) {
     SCOPED_TRACE(file.name);
     const std::string bytes = ReadFileBytes(run.Out(file.name));
     EXPECT_EQ(file.bytes, std::int64_t(bytes.size()));
@@ -408,8 +408,8 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
       EXPECT_EQ(bytes, "");
     }
   }
-  EXPECT_EQ(state.manifest.counts.linesWritten, lines);
-  EXPECT_EQ(state.linesWritten, lines);
+  EXPECT_EQ(state.outputFiles.manifest().counts.linesWritten, lines);
+  EXPECT_EQ(state.outputFiles.linesWritten(), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateFileFailureTest,
@@ -498,7 +498,7 @@ TEST_F(ExtractionRunTest, EndOfDataRecordInTheLastBlockEndsTheWalk) {
   EXPECT_EQ(ReadFileBytes(run.single), expected);
   EXPECT_EQ(messages, std::vector<Message>{Summary(53)});
   EXPECT_EQ(state.window.lblrcd, "-< Tape Block Being Read :2");
-  EXPECT_EQ(state.recordsRead, 54);
+  EXPECT_EQ(state.counts.recordsRead, 54);
 }
 
 // The records after the end-of-data record (filler, or stale calls left in the block) are never
@@ -515,8 +515,8 @@ TEST_F(ExtractionRunTest, UnselectedEndOfDataRecordEndsTheWalkToo) {
   run.ExtractAndProceed();
   EXPECT_EQ(messages, std::vector<Message>{Summary(1)});
   EXPECT_EQ(ReadFileBytes(run.single), calls[0].Line(true));
-  EXPECT_EQ(state.recordsRead, 3);
-  EXPECT_EQ(state.recordsNotSelected, 1);
+  EXPECT_EQ(state.counts.recordsRead, 3);
+  EXPECT_EQ(state.counts.recordsNotSelected, 1);
   EXPECT_EQ(state.window.lblrcd, "");
 }
 
@@ -592,7 +592,7 @@ TEST_F(ExtractionRunTest, WalkEndsAtTheEndOfTheFile) {
     expected += calls[std::size_t(i)].Line(true);
   EXPECT_EQ(ReadFileBytes(run.single), expected);
   EXPECT_EQ(messages, (std::vector<Message>{Summary(51), NoEndOfDataWarning(run.input)}));
-  EXPECT_EQ(state.recordsRead, 51);
+  EXPECT_EQ(state.counts.recordsRead, 51);
 }
 
 TEST_F(ExtractionRunTest, RecordPositionsReachPastTwoGiB) {
@@ -701,8 +701,8 @@ TEST_F(ExtractionRunTest, FullDiskStopsTheWalkBeforeFurtherRecords) {
   EXPECT_EQ(messages, (std::vector<Message>{{"/dev/full could not be written: No space left on "
                                              "device",
                                              "ERROR", MessageIcon::Critical}}));
-  EXPECT_GT(state.recordsRead, 0);
-  EXPECT_LT(state.recordsRead, 100 * 48);
+  EXPECT_GT(state.counts.recordsRead, 0);
+  EXPECT_LT(state.counts.recordsRead, 100 * 48);
   EXPECT_NE(state.window.lblProgress, "100%");
 }
 

@@ -424,8 +424,8 @@ TEST(TaxilBodyTest, BlankRecordsUpToTheEndOfTheFileAreNotWritten) {
   file.replace(960 + 32, 32, std::string(32, '\xFF'));  // the second record erased to FF
   const std::string report = body.Run(file);
   EXPECT_EQ(body.written, 1);
-  EXPECT_EQ(body.state.taxilRecordsBlank, 62);
-  EXPECT_FALSE(body.state.taxilEndMarkerMet);
+  EXPECT_EQ(body.state.counts.recordsBlank, 62);
+  EXPECT_FALSE(body.state.counts.endMarkerMet);
   EXPECT_EQ(report.substr(report.size() - 16), Line(Zoned(" 258 ")));
 }
 

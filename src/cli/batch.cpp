@@ -103,19 +103,21 @@ std::string ReportPathFor(const std::string& reportDir, const std::string& input
 }
 
 std::string DetailSummaryLine(const RunState& state) {
-  const std::int64_t skipped = state.damage.BlocksSkipped();
+  const RunCounts& counts = state.counts;
+  const std::int64_t skipped = counts.damage.BlocksSkipped();
   return "Summary: " + DecimalText(state.blockCount) + " blocks, " +
-         DecimalText(state.recordsRead) + " records read, " + DecimalText(state.linesWritten) +
-         " lines written, " + DecimalText(state.recordsNotSelected) + " not selected, " +
-         DecimalText(state.recordsBlank) + " blank, " +
+         DecimalText(counts.recordsRead) + " records read, " +
+         DecimalText(state.outputFiles.linesWritten()) + " lines written, " +
+         DecimalText(counts.recordsNotSelected) + " not selected, " +
+         DecimalText(counts.recordsBlank) + " blank, " +
          (state.endOfData ? "end-of-data record met" : "end-of-data record not met") +
          (skipped > 0 ? ", " + DecimalText(skipped) + " damaged blocks skipped" : "");
 }
 
 std::string TaxilSummaryLine(const RunState& state) {
-  return "Summary: " + DecimalText(state.taxilRecordsWritten) + " records written, " +
-         DecimalText(state.taxilRecordsBlank) + " blank, " +
-         (state.taxilEndMarkerMet ? "end marker met" : "end marker not met");
+  return "Summary: " + DecimalText(state.outputFiles.linesWritten()) + " records written, " +
+         DecimalText(state.counts.recordsBlank) + " blank, " +
+         (state.counts.endMarkerMet ? "end marker met" : "end marker not met");
 }
 
 }  // namespace varnex::cli

@@ -18,8 +18,8 @@
 #include "core/window_values.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
-#include "detail/output_files.h"
 #include "detail/output_layout.h"
+#include "detail/output_policies.h"
 #include "detail/same_data.h"
 #include "port/file.h"
 #include "taxil/taxil_body.h"
@@ -189,7 +189,7 @@ void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
     window.optData[index] = CheckState::Checked;
   state.outputParent = arguments.outputDir.value_or("");
   state.toStandardOutput = RecordsToStandardOutput(arguments);
-  state.openDateFilesMost = arguments.dateFilesPerInput;
+  state.outputFiles.dates().SetMostOpen(arguments.dateFilesPerInput);
 }
 
 // Whether the input, its header decoded by Extract Data, may go on to Proceed: a Multi File
@@ -298,12 +298,12 @@ InputResult EndExtractInput(RunState& state, const ExtractArguments& arguments, 
     state.inputFileNo.Close();
   else
     CloseAllFiles(state);
-  InputResult result{outcome, {}, state.linesWritten, true};
+  InputResult result{outcome, {}, state.outputFiles.linesWritten(), true};
   AfterTheRun([&] {
     port.EndProgress();
     PrintExtractAccount(state, arguments, refused, port);
     port.EndInput(outcome);
-    batch.NoteWritten(state.writtenFiles);
+    batch.NoteWritten(state.outputFiles.writtenFiles());
     result.output = ExtractOutput(state);
   });
   port.Attach(nullptr);
@@ -403,7 +403,7 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
   if (proceed)
     outcome = ModTaxil::RunTaxilReport(state);
   CloseAllFiles(state);
-  InputResult result{outcome, {}, state.taxilRecordsWritten, true};
+  InputResult result{outcome, {}, state.outputFiles.linesWritten(), true};
   AfterTheRun([&] {
     port.EndProgress();
     if (proceed && !window.lblRpt1.empty())
@@ -411,7 +411,7 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
     if (arguments.summary)
       port.PrintAccountLine(TaxilSummaryLine(state));
     port.EndInput(outcome);
-    batch.NoteWritten(state.writtenFiles);
+    batch.NoteWritten(state.outputFiles.writtenFiles());
     result.output = state.toStandardOutput ? kStandardOutputName : report;
   });
   port.Attach(nullptr);
@@ -607,7 +607,7 @@ void SetOpenFileLimit(ExtractArguments& arguments, std::int64_t limit) {
   const std::int64_t each =
       (limit - kProgramFiles) / std::max<std::int64_t>(inputs, 1) - kInputFiles;
   arguments.dateFilesPerInput = static_cast<std::size_t>(
-      std::clamp<std::int64_t>(each, 1, static_cast<std::int64_t>(Modmain::kOpenDateFilesMost)));
+      std::clamp<std::int64_t>(each, 1, static_cast<std::int64_t>(DateFiles::kMostOpen)));
 }
 
 void CheckTaxilArguments(TaxilArguments& arguments) {

@@ -7,15 +7,14 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
-#include "core/damage_account.h"
 #include "core/field_text.h"
 #include "core/input_reader.h"
-#include "core/output_folder.h"
+#include "core/output_files.h"
+#include "core/run_counts.h"
 #include "core/run_manifest.h"
 #include "core/text_writer.h"
 #include "core/tool_forms.h"
@@ -40,19 +39,6 @@ struct OptionSnapshot {
 inline constexpr const char* kReportDetailBilling = "Detail Billing";
 inline constexpr const char* kReportTaxil = "Taxil";
 inline constexpr const char* kReportUndefined = "Un Defined";
-
-// No date key: no record has opened a date file in this run yet.
-inline constexpr std::int32_t kNoDateKey = -1;
-
-// A date file kept open while the file of another date is written: the date key and the name
-// in outputDir it was opened for, and when it was last the output file (by RunState's
-// dateFileChanges).
-struct OpenDateFile {
-  std::int32_t dateKey = kNoDateKey;
-  std::string name;
-  TextWriter writer;
-  std::int64_t lastUsed = 0;
-};
 
 // One input of a merge: several detail-billing inputs converted into one output, in the order
 // given, as if their records were one file. What the inputs before the current one leave for it.
@@ -123,15 +109,7 @@ struct RunState {
   // The run has ended as it will be reported: its files on the disk, its manifest completed.
   bool runDecided = false;
   std::chrono::steady_clock::time_point runStarted{};
-  std::int64_t recordsRead = 0;         // call records read by the walk of this run
-  std::int64_t recordsNotSelected = 0;  // of them, those the selection left out
-  std::int64_t recordsBlank = 0;        // of them, filler records (all FF), no calls
-  DamageAccount damage;  // the damaged stretches of this run, whose records are not read
-  // The TAXIL body of the last report: record lines written, and whether the end marker
-  // ended them (false when the file ended first or the body failed).
-  std::int64_t taxilRecordsWritten = 0;
-  std::int64_t taxilRecordsBlank = 0;  // records of all 00 or all FF, read but not written
-  bool taxilEndMarkerMet = false;
+  RunCounts counts;  // of the last run or report, either job
 
   // Current record: the fields DecodeCallRecord gave it, and whether it is selected. The walk
   // keeps its own scratch (detail/extraction_run.h).
@@ -146,35 +124,13 @@ struct RunState {
 
   // Output-policy state.
   std::string outputDir;
-  OutputFolder outputFolder;     // outputDir, open and locked while a multi-file run writes there
-  RunManifest manifest;          // the manifest of outputDir as the run keeps it
-  bool manifestWritten = false;  // the run's manifest has replaced the folder's earlier one
-  struct {
-    bool exists = false;
-    std::string text;
-  } earlierManifest;       // the folder's manifest before the run, put back when it makes no file
-  std::string outputName;  // the name in outputDir of the file open there
-  // Files of outputDir closed but not yet on the disk, each once however often it was closed.
-  std::set<std::string> filesToSync;
-  // The file whose failure failed the run, and failures of further files at the last flush
-  // (each of several date files that a full disk stops).
-  std::string failedFile;
-  std::vector<Status> furtherFailures;
-  // Record lines of the run that reached its files, and the files it wrote.
-  std::int64_t linesWritten = 0;
-  std::set<port::FileIdentity> writtenFiles;
   std::int64_t fileSequence = 0;
   std::int64_t lastSplitCount = 0;
   std::int32_t curDateKey = kNoDateKey;  // the two day bytes of the current record's date
   bool appendMode = false;
-  std::set<std::string> dateFilesOpened;  // date files this run has opened, by name
-  // Date files open besides outputFileNo, and the count of changes of the date file, which
-  // tells the least recently used.
-  std::vector<OpenDateFile> openDateFiles;
-  std::int64_t dateFileChanges = 0;
-  // The most date files the run keeps open, set where several runs share the files the process
-  // may open (0: as many as a run keeps, Modmain::kOpenDateFilesMost).
-  std::size_t openDateFilesMost = 0;
+  // The files of the output and their account: outputFileNo among them, the date files kept
+  // open beside it, the output folder and its manifest.
+  OutputFiles outputFiles{outputFileNo, outputPath};
 };
 
 // The load step of the main window: caption, input and report paths, the date line, the

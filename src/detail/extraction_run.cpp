@@ -17,8 +17,9 @@
 #include "detail/call_record.h"
 #include "detail/extraction_request.h"
 #include "detail/folder_claim.h"
-#include "detail/output_files.h"
 #include "detail/output_layout.h"
+#include "detail/output_policies.h"
+#include "detail/run_warnings.h"
 #include "label/file_label.h"
 
 namespace Modmain {
@@ -93,10 +94,10 @@ bool KeepsSingleFileOpen(const RunState& state) {
   return state.merge.active && !state.merge.last && !state.options.multiFile;
 }
 
-// The outcome of a failed run and its message.
-varnex::Outcome FailedOutcome(RunState& state, const Status& failure,
-                              std::optional<RunError>& error) {
-  state.failedFile = failure.path();
+// The outcome of a failed run and its message; `failedFile` takes the file at fault.
+varnex::Outcome FailedOutcome(const RunState& state, const Status& failure,
+                              std::optional<RunError>& error, std::string& failedFile) {
+  failedFile = failure.path();
   if (failure.kind() == Status::Kind::Interrupted)
     return varnex::Outcome::Interrupted;  // the front end says so
   error = RunError{WalkFailureMessage(state, failure)};
@@ -145,11 +146,11 @@ Status WalkSteps(RunState& state) {
 // completed, the folder let go (a merge keeps it, and its single file, until its last input),
 // the input closed, then the messages.
 varnex::Outcome EndRun(RunState& state, varnex::Outcome outcome,
-                       const std::optional<RunError>& error) {
+                       const std::optional<RunError>& error, const std::string& failedFile) {
   const bool ranToItsEnd = varnex::RanToItsEnd(outcome);
   if (!ranToItsEnd || !KeepsSingleFileOpen(state))
-    Safely([&] { (void)CloseOutputFiles(state); });
-  if (!ranToItsEnd && outcome != varnex::Outcome::Stopped && state.manifestWritten)
+    Safely([&] { (void)state.outputFiles.CloseAll(); });
+  if (!ranToItsEnd && outcome != varnex::Outcome::Stopped && state.outputFiles.manifestWritten)
     Safely([&] { (void)KeepManifest(state, false); });  // what it wrote stays listed
   if (!state.merge.active || state.merge.last || !ranToItsEnd)
     Safely([&] { ReleaseOutputFolder(state); });
@@ -159,8 +160,8 @@ varnex::Outcome EndRun(RunState& state, varnex::Outcome outcome,
     if (error)
       state.ui.ShowMessage(error->text, "ERROR", error->icon);
     // A failure of a further file at the last flush is named too (each of several date files).
-    std::set<std::string> named = {state.failedFile};
-    for (const Status& further : state.furtherFailures) {
+    std::set<std::string> named = {failedFile};
+    for (const Status& further : state.outputFiles.furtherFailures()) {
       if (named.insert(further.path()).second)
         state.ui.ShowMessage(WalkFailureMessage(state, further), "ERROR", MessageIcon::Critical);
     }
@@ -190,7 +191,7 @@ int NextUnmarked(std::uint64_t records, int r) {
 // The skeleton the three walks share: every record of blocks 0 to blockCount - 1 in file order,
 // up to the end-of-data record of the last block, the end the block rule finds, or the last
 // record that lies whole in the file. What the block rule marks damaged is neither read nor
-// written, and counted in state.damage; filler records are counted and skipped: they open no
+// written, and counted in state.counts.damage; filler records are counted and skipped: they open no
 // file and are no line.
 Status Walk(RunState& state, WalkKind kind) {
   StartRun(state);
@@ -214,7 +215,7 @@ Status Walk(RunState& state, WalkKind kind) {
     if (verdict.kind == BlockKind::End)
       return FinishWalk(state);
     for (int i = 0; i < verdict.stretchesBegun; ++i)
-      state.damage.Add(rule.Begun(i));
+      state.counts.damage.Add(rule.Begun(i));
     const bool lastBlock = state.blockIndex == blocks - 1;
     if (verdict.kind == BlockKind::Skipped && varnex::StopRequested())
       return Status::Failure(Status::Kind::Interrupted, state.inputPath);
@@ -229,18 +230,18 @@ Status Walk(RunState& state, WalkKind kind) {
           return FinishWalk(state);
         if (const RecordBlankness blank = BlanknessOf(record); blank != RecordBlankness::None) {
           if (blank == RecordBlankness::Zeros && !lastBlock) {
-            state.damage.AddZeroRecord(
+            state.counts.damage.AddZeroRecord(
                 state.blockIndex, r,
                 RecordOffset(state.headerOffset, state.blockExtra, state.blockIndex, r));
             continue;
           }
           if (blank == RecordBlankness::Filler) {
-            ++state.recordsRead;
-            ++state.recordsBlank;
+            ++state.counts.recordsRead;
+            ++state.counts.recordsBlank;
             continue;
           }
         }
-        ++state.recordsRead;
+        ++state.counts.recordsRead;
         if (kind == WalkKind::ByCount) {
           Status checked = CheckSplitByCount(state);
           if (!checked.ok())
@@ -253,7 +254,7 @@ Status Walk(RunState& state, WalkKind kind) {
         }
         state.recordSelected = IsSelected(state, record);
         if (!state.recordSelected)
-          ++state.recordsNotSelected;
+          ++state.counts.recordsNotSelected;
         if (kind == WalkKind::ByDate) {
           Status switched = SwitchDateFile(state, record, walk.dates);
           if (!switched.ok())
@@ -278,11 +279,7 @@ Status Walk(RunState& state, WalkKind kind) {
 varnex::Outcome RunExtraction(RunState& state) {
   state.endOfData = false;
   state.runDecided = false;
-  state.linesWritten = 0;
-  state.writtenFiles.clear();
-  state.filesToSync.clear();
-  state.furtherFailures.clear();
-  state.failedFile.clear();
+  state.outputFiles.StartRun();
   CloseBasicInformation(state);
   state.callingFilter = state.window.txtCgID;
   state.calledFilter = state.window.txtCdID;
@@ -290,6 +287,7 @@ varnex::Outcome RunExtraction(RunState& state) {
   state.ui.Repaint();
 
   std::optional<RunError> error;
+  std::string failedFile;
   varnex::Outcome outcome = varnex::Outcome::Stopped;
   try {
     if (state.fileOk)
@@ -303,14 +301,14 @@ varnex::Outcome RunExtraction(RunState& state) {
       if (failure.ok())
         outcome = RunWarnings(state).empty() ? varnex::Outcome::Completed : varnex::Outcome::Warned;
       else
-        outcome = FailedOutcome(state, failure, error);
+        outcome = FailedOutcome(state, failure, error, failedFile);
     }
   } catch (const std::bad_alloc&) {
     // A run decided already keeps its outcome; any other ends as out of memory.
     if (!state.runDecided)
-      outcome = FailedOutcome(state, Status::OutOfMemory(), error);
+      outcome = FailedOutcome(state, Status::OutOfMemory(), error, failedFile);
   }
-  return EndRun(state, outcome, error);
+  return EndRun(state, outcome, error, failedFile);
 }
 
 void ContinueMerge(RunState& state) {
@@ -324,31 +322,8 @@ void ContinueMerge(RunState& state) {
 }
 
 void EndMerge(RunState& state) {
-  Safely([&] { (void)CloseOutputFiles(state); });
+  Safely([&] { (void)state.outputFiles.CloseAll(); });
   Safely([&] { ReleaseOutputFolder(state); });
-}
-
-std::string NoEndOfDataWarning(const RunState& state) {
-  return state.inputPath + " has no end-of-data record: the file may be incomplete";
-}
-
-std::string DamageWarning(const RunState& state) {
-  const varnex::DamageAccount& damage = state.damage;
-  const varnex::DamagedStretch& first = damage.stretches().front();
-  const auto text = [](std::int64_t value) { return varnex::DecimalText(value); };
-  return state.inputPath + ": " + text(static_cast<std::int64_t>(damage.stretches().size())) +
-         " damaged stretches, " + text(damage.Blocks()) + " blocks, up to " + text(damage.Calls()) +
-         " calls missing; the first at blocks " + text(first.firstBlock) + "-" +
-         text(first.lastBlock) + ", offset " + text(first.offset);
-}
-
-std::vector<std::string> RunWarnings(const RunState& state) {
-  std::vector<std::string> warnings;
-  if (!state.damage.empty())
-    warnings.push_back(DamageWarning(state));
-  if (!state.endOfData)
-    warnings.push_back(NoEndOfDataWarning(state));
-  return warnings;
 }
 
 std::string WalkFailureMessage(const RunState& state, const Status& failure) {
@@ -398,14 +373,11 @@ void StartRun(RunState& state) {
     // A later input of a merge goes on with the files of the inputs before it.
     state.fileSequence = 0;
     state.lastSplitCount = -1;
-    state.dateFilesOpened.clear();
+    state.outputFiles.dates().ForgetOpened();
   }
   state.delimiter = varnex::DelimiterOf(state.window.combo1);
   state.recordCount = 0;
-  state.recordsRead = 0;
-  state.recordsNotSelected = 0;
-  state.recordsBlank = 0;
-  state.damage.Clear();
+  state.counts = {};
   BuildFieldList(state);
 }
 
@@ -454,23 +426,12 @@ namespace {
 // The last flush of the run's files: every file of the run and the folder's entries on the disk
 // (the single file of a merge's input before its last stays open, its lines counted).
 Status FlushRunFiles(RunState& state) {
+  varnex::OutputFiles& files = state.outputFiles;
   if (KeepsSingleFileOpen(state))
-    return KeepSingleFileOpen(state);
-  const std::string current = state.outputName;  // synced by its handle below
-  Status closed = state.outputFileNo.Sync();
-  Status account = CloseOutputFiles(state);
-  if (closed.ok())
-    closed = account;
-  else if (!account.ok())
-    state.furtherFailures.push_back(account);  // another file's, or the same one's again
-  if (!closed.ok())
-    return closed;
-  if (state.outputFolder.is_open()) {
-    state.filesToSync.erase(current);  // synced before it was closed
-    if (Status synced = state.outputFolder.SyncFiles(state.filesToSync); !synced.ok())
-      return synced;
-    state.filesToSync.clear();
-  } else if (!state.toStandardOutput) {
+    return files.KeepSingleOpenForNext();
+  if (Status flushed = files.PutOnDisk(); !flushed.ok())
+    return flushed;
+  if (!files.folder().is_open() && !state.toStandardOutput) {
     // A new single file's name is on the disk too.
     if (const int error = varnex::port::SyncFolderOf(state.window.txtSingFile); error != 0)
       return Status::FromErrno(state.window.txtSingFile, error);
@@ -497,10 +458,10 @@ Status FinishRun(RunState& state) {
       "Successfully Done.   Total " + varnex::DecimalText(state.recordCount) +
       "   Records have been Written in " + varnex::DecimalText(seconds) + " Secs";
   const std::string title = "Data Extraction Completed";
-  if (state.outputFolder.is_open()) {
+  if (state.outputFiles.folder().is_open()) {
     if (Status kept = KeepManifest(state, !state.merge.active || state.merge.last); !kept.ok())
       return kept;
-    if (Status synced = state.outputFolder.SyncFiles({}); !synced.ok())
+    if (Status synced = state.outputFiles.folder().SyncFiles({}); !synced.ok())
       return synced;
   }
   state.runDecided = true;

@@ -69,15 +69,6 @@ void ShowBlockLabel(varnex::RunState& state);
 // the end time, the elapsed seconds (monotonic, whole seconds rounded down) and the summary.
 varnex::Status FinishRun(varnex::RunState& state);
 
-// The warning of a run that ended without meeting the end-of-data record.
-std::string NoEndOfDataWarning(const varnex::RunState& state);
-// The warning of a run that met damage (state.damage not empty): "<input>: N damaged stretches,
-// B blocks, up to C calls missing; the first at blocks F-L, offset O".
-std::string DamageWarning(const varnex::RunState& state);
-// The warnings of a run that ran to its end, in the order shown: the damage, then the missing
-// end of the data. None for a sound input.
-std::vector<std::string> RunWarnings(const varnex::RunState& state);
-
 // The message of a failed walk: the output file's path + " could not be written: " + reason,
 // inputPath + " could not be read: " + reason, or inputPath + " is the input file; choose
 // another output file".

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "core/field_codecs.h"
 #include "core/paths.h"
-#include "detail/extraction_run.h"
-#include "detail/output_files.h"
 #include "detail/output_layout.h"
+#include "detail/output_names.h"
+#include "detail/run_warnings.h"
 
 namespace Modmain {
 namespace {
@@ -63,9 +62,9 @@ std::vector<std::string> RunInputs(const RunState& state) {
 }
 
 // The identities of the run's inputs that exist: no name the run removes or replaces may be one.
-std::vector<varnex::port::FileIdentity> InputIdentities(const RunState& state) {
+std::vector<varnex::port::FileIdentity> InputIdentities(const std::vector<std::string>& inputs) {
   std::vector<varnex::port::FileIdentity> identities;
-  for (const std::string& path : RunInputs(state)) {
+  for (const std::string& path : inputs) {
     varnex::port::FileInfo input;
     if (varnex::port::DescribePath(path, input) == 0)
       identities.push_back(input.identity);
@@ -80,9 +79,9 @@ bool IsOneOf(const varnex::port::FileInfo& info,
 
 // The run's inputs as a manifest of `version` names them: by the place their paths resolve to
 // from the second version on (core/paths.h), by the absolute path as the first version kept it.
-std::set<std::string> KeysOfInputs(const RunState& state, int version) {
+std::set<std::string> KeysOfInputs(const std::vector<std::string>& inputs, int version) {
   std::set<std::string> keys;
-  for (const std::string& input : RunInputs(state)) {
+  for (const std::string& input : inputs) {
     keys.insert(version == 1 ? varnex::AsKeptInFirstVersion(varnex::NormalPath(input))
                              : varnex::PlaceKey(input));
   }
@@ -97,10 +96,11 @@ std::string KeyOfListed(const varnex::EarlierManifest::Input& listed, int versio
 // output is. A manifest of another input refuses the folder; one that lists no input, or a name
 // no run of this program makes, is no claim. Leftovers of a run that ended before it removed
 // the files it had moved aside are the earlier run's too.
-Status ReadEarlierClaim(RunState& state, std::set<std::string>& claimed) {
-  const varnex::OutputFolder& folder = state.outputFolder;
-  std::string& text = state.earlierManifest.text;
-  bool& exists = state.earlierManifest.exists;
+Status ReadEarlierClaim(varnex::OutputFiles& files, const std::vector<std::string>& inputs,
+                        std::set<std::string>& claimed) {
+  const varnex::OutputFolder& folder = files.folder();
+  std::string& text = files.earlierManifest.text;
+  bool& exists = files.earlierManifest.exists;
   if (Status read = folder.Read(varnex::kManifestName, text, exists); !read.ok())
     return read;
   std::vector<std::string> aside;
@@ -116,7 +116,7 @@ Status ReadEarlierClaim(RunState& state, std::set<std::string>& claimed) {
   if (!varnex::ReadManifest(text, manifest) || manifest.inputs.empty() ||
       !std::all_of(manifest.fileNames.begin(), manifest.fileNames.end(), IsOutputName))
     return Status::Failure(Status::Kind::FolderOfUnknownRun, folder.path());
-  const std::set<std::string> ours = KeysOfInputs(state, manifest.version);
+  const std::set<std::string> ours = KeysOfInputs(inputs, manifest.version);
   for (const varnex::EarlierManifest::Input& listed : manifest.inputs) {
     if (ours.count(KeyOfListed(listed, manifest.version)) != 0)
       continue;
@@ -135,8 +135,8 @@ Status ReadEarlierClaim(RunState& state, std::set<std::string>& claimed) {
 
 // Every name of the folder that looks like output is claimed by the manifest; an unclaimed
 // symbolic link is named.
-Status CheckUnclaimedNames(const RunState& state, const std::set<std::string>& claimed) {
-  const varnex::OutputFolder& folder = state.outputFolder;
+Status CheckUnclaimedNames(const varnex::OutputFolder& folder,
+                           const std::set<std::string>& claimed) {
   std::vector<std::string> names;
   if (Status listed = folder.List(names); !listed.ok())
     return listed;
@@ -157,9 +157,8 @@ Status CheckUnclaimedNames(const RunState& state, const std::set<std::string>& c
 // The names the run replaces or removes besides the earlier files: the manifest, its
 // temporary file, and what lies in the hidden folder of files moved aside. None may be an
 // input, and the manifest's temporary file must be one the run can remove.
-Status CheckBookkeeping(const RunState& state,
+Status CheckBookkeeping(const varnex::OutputFolder& folder,
                         const std::vector<varnex::port::FileIdentity>& inputs) {
-  const varnex::OutputFolder& folder = state.outputFolder;
   const std::string temporary =
       std::string(varnex::kManifestName) + varnex::OutputFolder::kReplacementSuffix;
   for (const std::string& name : {std::string(varnex::kManifestName), temporary}) {
@@ -188,10 +187,9 @@ Status CheckBookkeeping(const RunState& state,
 
 // The files of the earlier run that are there, each checked before any is moved: never an
 // input, never a folder, never a file another conversion holds.
-Status CheckEarlierFiles(const RunState& state, const std::set<std::string>& claimed,
+Status CheckEarlierFiles(const varnex::OutputFolder& folder, const std::set<std::string>& claimed,
                          const std::vector<varnex::port::FileIdentity>& inputs,
                          std::vector<std::string>& present) {
-  const varnex::OutputFolder& folder = state.outputFolder;
   for (const std::string& name : claimed) {
     varnex::port::FileInfo info;
     bool exists = false;
@@ -212,46 +210,44 @@ Status CheckEarlierFiles(const RunState& state, const std::set<std::string>& cla
 
 // A folder that was there before the run and that others may change is not the run's: others
 // could put files into it, or take them, while it writes.
-Status CheckOwnership(const RunState& state, bool made) {
+Status CheckOwnership(const varnex::OutputFolder& folder, bool made) {
   varnex::port::FileInfo info;
-  if (made || varnex::port::Describe(state.outputFolder.file(), info) != 0)
+  if (made || varnex::port::Describe(folder.file(), info) != 0)
     return Status::Ok();
   if (!info.ownedByUser || info.writableByOthers)
-    return Status::Failure(Status::Kind::FolderOthersMayChange, state.outputFolder.path());
+    return Status::Failure(Status::Kind::FolderOthersMayChange, folder.path());
   return Status::Ok();
 }
 
 // Every check of the claim, in order, before anything of the folder changes; then the earlier
 // run's files are moved aside.
-Status TakeFolder(RunState& state, bool made) {
-  const std::vector<varnex::port::FileIdentity> inputs = InputIdentities(state);
+Status TakeFolder(varnex::OutputFiles& files, const std::vector<std::string>& inputs, bool made) {
+  varnex::OutputFolder& folder = files.folder();
+  const std::vector<varnex::port::FileIdentity> identities = InputIdentities(inputs);
   std::set<std::string> claimed;
   std::vector<std::string> present;
-  Status claim = CheckOwnership(state, made);
+  Status claim = CheckOwnership(folder, made);
   if (claim.ok())
-    claim = ReadEarlierClaim(state, claimed);
+    claim = ReadEarlierClaim(files, inputs, claimed);
   if (claim.ok())
-    claim = CheckUnclaimedNames(state, claimed);
+    claim = CheckUnclaimedNames(folder, claimed);
   if (claim.ok())
-    claim = CheckBookkeeping(state, inputs);
+    claim = CheckBookkeeping(folder, identities);
   if (claim.ok())
-    claim = CheckEarlierFiles(state, claimed, inputs, present);
+    claim = CheckEarlierFiles(folder, claimed, identities, present);
   if (claim.ok())
-    claim = state.outputFolder.MoveAside(present);
+    claim = folder.MoveAside(present);
   return claim;
 }
 
 }  // namespace
 
-bool IsOutputName(const std::string& name) {
-  static const std::regex kOutputName(R"((Det_[^/\\]*|file[0-9]+)\.(txt|csv|jsonl))");
-  return std::regex_match(name, kOutputName);
-}
-
 Status ClaimOutputFolder(RunState& state, const OutputDirCreation& creation) {
-  varnex::OutputFolder& folder = state.outputFolder;
-  state.manifestWritten = false;
-  Status opened = folder.Open(state.outputDir, InputIdentities(state));
+  varnex::OutputFiles& files = state.outputFiles;
+  varnex::OutputFolder& folder = files.folder();
+  const std::vector<std::string> inputs = RunInputs(state);
+  files.manifestWritten = false;
+  Status opened = folder.Open(state.outputDir, InputIdentities(inputs));
   if (!opened.ok()) {
     // A folder that could not be made is named with the reason of that step.
     varnex::port::FileInfo info;
@@ -262,34 +258,24 @@ Status ClaimOutputFolder(RunState& state, const OutputDirCreation& creation) {
       return Status::FromErrno(state.outputDir, ENOTDIR);
     return opened;
   }
-  if (Status claim = TakeFolder(state, creation.made); !claim.ok()) {
+  if (Status claim = TakeFolder(files, inputs, creation.made); !claim.ok()) {
     folder.Release();
     return claim;
   }
-  state.manifest = {};
-  state.manifest.inputs.push_back(InputOf(state));
+  files.manifest() = {};
+  files.manifest().inputs.push_back(InputOf(state));
   return Status::Ok();
 }
 
 Status ListMergedInput(RunState& state) {
-  state.manifest.inputs.push_back(InputOf(state));
+  state.outputFiles.manifest().inputs.push_back(InputOf(state));
   return Status::Ok();
 }
 
 Status StartManifest(RunState& state) {
-  if (!state.outputFolder.is_open())
+  if (!state.outputFiles.folder().is_open())
     return Status::Ok();
-  state.manifest.options = OptionsOf(state);
-  return KeepManifest(state, false);
-}
-
-Status ListBeforeMaking(RunState& state, const std::string& name,
-                        const std::vector<std::string>& ahead) {
-  varnex::RunManifest& manifest = state.manifest;
-  if (!manifest.Add(name))
-    return Status::Ok();
-  for (const std::string& next : ahead)
-    manifest.Add(next);
+  state.outputFiles.manifest().options = OptionsOf(state);
   return KeepManifest(state, false);
 }
 
@@ -297,26 +283,27 @@ varnex::ManifestCounts CountsSoFar(const RunState& state) {
   const varnex::ManifestCounts& before = state.merge.countsBefore;
   const bool first = !state.merge.continues;
   return {before.blocks + state.blockCount,
-          before.recordsRead + state.recordsRead,
-          before.linesWritten + state.linesWritten,
-          before.notSelected + state.recordsNotSelected,
-          before.blank + state.recordsBlank,
+          before.recordsRead + state.counts.recordsRead,
+          before.linesWritten + state.outputFiles.linesWritten(),
+          before.notSelected + state.counts.recordsNotSelected,
+          before.blank + state.counts.recordsBlank,
           (first || before.endOfDataMet) && state.endOfData,
-          before.damagedBlocksSkipped + state.damage.BlocksSkipped(),
-          before.damagedRecords + state.damage.Records()};
+          before.damagedBlocksSkipped + state.counts.damage.BlocksSkipped(),
+          before.damagedRecords + state.counts.damage.Records()};
 }
 
 std::vector<varnex::ManifestDamage> DamageSoFar(const RunState& state) {
   std::vector<varnex::ManifestDamage> damage = state.merge.damageBefore;
-  for (const varnex::DamagedStretch& stretch : state.damage.stretches())
+  for (const varnex::DamagedStretch& stretch : state.counts.damage.stretches())
     damage.push_back({state.inputPath, stretch});
   return damage;
 }
 
 Status KeepManifest(RunState& state, bool completed) {
-  if (!state.outputFolder.is_open())
+  varnex::OutputFiles& files = state.outputFiles;
+  if (!files.folder().is_open())
     return Status::Ok();
-  varnex::RunManifest& manifest = state.manifest;
+  varnex::RunManifest& manifest = files.manifest();
   manifest.counts = CountsSoFar(state);
   manifest.damage = DamageSoFar(state);
   manifest.completed = completed;
@@ -325,27 +312,28 @@ Status KeepManifest(RunState& state, bool completed) {
     for (std::string& warning : RunWarnings(state))
       manifest.warnings.push_back(std::move(warning));
   }
-  Status written = state.outputFolder.Replace(varnex::kManifestName, manifest.Text());
+  Status written = files.folder().Replace(varnex::kManifestName, manifest.Text());
   if (written.ok())
-    state.manifestWritten = true;
+    files.manifestWritten = true;
   return written;
 }
 
 void ReleaseOutputFolder(RunState& state) {
-  varnex::OutputFolder& folder = state.outputFolder;
+  varnex::OutputFiles& files = state.outputFiles;
+  varnex::OutputFolder& folder = files.folder();
   if (!folder.is_open())
     return;
   // Once the run has files of its own, its manifest lists them and no longer the earlier ones:
   // those go. A rerun that made none leaves the folder as it was, its earlier manifest too; a
   // first run keeps its own, "not completed".
-  if (state.manifest.AnyMade() || state.runDecided || !state.earlierManifest.exists) {
+  if (files.manifest().AnyMade() || state.runDecided || !files.earlierManifest.exists) {
     folder.DropAside();
   } else {
-    if (state.manifestWritten)
-      (void)folder.Replace(varnex::kManifestName, state.earlierManifest.text);
+    if (files.manifestWritten)
+      (void)folder.Replace(varnex::kManifestName, files.earlierManifest.text);
     folder.RestoreAside();
   }
-  state.manifestWritten = false;
+  files.manifestWritten = false;
   folder.Release();
 }
 

@@ -11,17 +11,20 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/run_state.h"
 #include "core/status.h"
-#include "detail/output_files.h"
 
 namespace Modmain {
 
-// Whether `name` is named like an output file of a run: Det_*.txt or file<N>.txt (and the same
-// names ending in .csv or .jsonl).
-bool IsOutputName(const std::string& name);
+// How the step that made outputDir went (detail/output_policies.h, CreateOutputDir): the error
+// of a creation that failed, and whether this run made the folder.
+struct OutputDirCreation {
+  std::error_code error;
+  bool made = false;
+};
 
 // Opens and locks outputDir and takes it for the run, as above; `creation` is how the step that
 // made the folder went: its error is the reason when it is no folder now, and a folder it did
@@ -38,11 +41,6 @@ varnex::Status ListMergedInput(varnex::RunState& state);
 // The run's first manifest, with the options of the run that has started (after StartRun). A
 // later input of a merge writes it again, listing that input.
 varnex::Status StartManifest(varnex::RunState& state);
-
-// Lists `name` in the manifest before the file is made, with the names the run will make next
-// (`ahead`), so that the manifest is written again only now and then.
-varnex::Status ListBeforeMaking(varnex::RunState& state, const std::string& name,
-                                const std::vector<std::string>& ahead = {});
 
 // The counts of the run so far: a merge counts every input that went in, those before this one
 // and this one so far.

@@ -273,8 +273,8 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   varnex::InputReader& input = state.inputFileNo;
   varnex::TextWriter& out = state.outputFileNo;
   recordsWritten = 0;
-  state.taxilEndMarkerMet = false;
-  state.taxilRecordsBlank = 0;
+  state.counts.endMarkerMet = false;
+  state.counts.recordsBlank = 0;
 
   // The boxes cannot change while the report runs: read them once.
   RecordColumns columns(state);
@@ -300,7 +300,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
       record = copied;
     }
     if (IsEndMarker(record)) {
-      state.taxilEndMarkerMet = true;
+      state.counts.endMarkerMet = true;
       break;
     }
     position += kTaxilRecordSize;
@@ -310,7 +310,7 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
     }
     // A record of all 00 or all FF is no metering entry: erased or never written.
     if (varnex::IsBlank(record, kTaxilRecordSize)) {
-      ++state.taxilRecordsBlank;
+      ++state.counts.recordsBlank;
       continue;
     }
     switch (state.toolForm) {

@@ -37,9 +37,9 @@ extern const std::array<const char*, varnex::kTaxilColumnCount> kTaxilColumnName
 // state.takenYear; in the forms for tools (state.toolForm) the CSV header row and CSV lines, or
 // JSON lines alone. The records end at the end marker, or at the end of the file when no end
 // marker comes first; a record cut short by the end of the file is not written. A record of all
-// 00 or all FF is read but not written: state.taxilRecordsBlank counts them.
+// 00 or all FF is read but not written: state.counts.recordsBlank counts them.
 // `recordsWritten` is the number of record lines written, also when the body fails;
-// state.taxilEndMarkerMet tells whether the end marker ended the records. Fails on
+// state.counts.endMarkerMet tells whether the end marker ended the records. Fails on
 // the input's first read error or the report's first write error, naming that file. The
 // "DONE" message is the caller's, once the report is closed.
 varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWritten);

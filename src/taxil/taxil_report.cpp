@@ -30,16 +30,12 @@ std::string TaxilStatusLine(const varnex::RunState& state) {
          "          From Disk  :" + state.fromDisk;
 }
 
-// Puts the report on the disk and closes it; the record lines that reached it are the count.
+// Puts the report on the disk and closes it; the record lines that reached it are the count
+// (state.outputFiles.linesWritten()).
 varnex::Status CloseReport(varnex::RunState& state) {
   if (!state.outputFileNo.is_open())
     return varnex::Status::Ok();
-  varnex::Status closed = state.outputFileNo.Sync();
-  if (varnex::Status closing = state.outputFileNo.Close(); closed.ok())
-    closed = closing;
-  state.taxilRecordsWritten = state.outputFileNo.lines();
-  state.writtenFiles.insert(state.outputFileNo.identity());
-  return closed;
+  return state.outputFiles.PutOnDisk();
 }
 
 // The report as messages name it.
@@ -203,13 +199,13 @@ varnex::Outcome GenerateReport(varnex::RunState& state) {
   state.window.cmdVRF1Enabled = true;
   try {
     state.ui.ShowMessage(message, "DONE", MessageIcon::Information);
-    if (!state.taxilEndMarkerMet) {
+    if (!state.counts.endMarkerMet) {
       state.ui.ShowMessage(state.inputPath + " has no end marker: the file may be incomplete",
                            "WARNING", MessageIcon::Exclamation);
     }
   } catch (const std::bad_alloc&) {
   }
-  return state.taxilEndMarkerMet ? Outcome::Completed : Outcome::Warned;
+  return state.counts.endMarkerMet ? Outcome::Completed : Outcome::Warned;
 }
 
 }  // namespace
@@ -251,14 +247,13 @@ varnex::Status CheckTaxilLabel(varnex::RunState& state) {
 varnex::Outcome RunTaxilReport(varnex::RunState& state) {
   state.fileOk = true;
   state.runDecided = false;
-  state.taxilRecordsWritten = 0;
-  state.taxilRecordsBlank = 0;
-  state.taxilEndMarkerMet = false;
+  state.counts = {};
+  state.outputFiles.StartRun();
   try {
     return GenerateReport(state);
   } catch (const std::bad_alloc&) {
     if (state.runDecided)
-      return state.taxilEndMarkerMet ? varnex::Outcome::Completed : varnex::Outcome::Warned;
+      return state.counts.endMarkerMet ? varnex::Outcome::Completed : varnex::Outcome::Warned;
     FailRun(state, varnex::Status::OutOfMemory());
     return varnex::Outcome::Failed;
   }

@@ -1,4 +1,4 @@
-#include "detail/output_files.h"
+#include "detail/output_policies.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +16,7 @@
 #include "core/text_writer.h"
 #include "detail/folder_claim.h"
 #include "detail/output_layout.h"
+#include "detail/output_names.h"
 #include "detail/record_fields.h"
 #include "port/file.h"
 
@@ -33,93 +34,24 @@ Status WriteHead(RunState& state, TextWriter::Mode mode) {
   return state.outputFileNo.error();
 }
 
-// Closes the open output file and opens `name` of the output folder in `mode`, listed in the
-// manifest (with the names `ahead` of it) before it is made.
+// Opens `name` of the output folder in `mode` as the output file, listed in the manifest (with
+// the names `ahead` of it) before it is made, with the head of the form.
 Status OpenFolderFile(RunState& state, const std::string& name, TextWriter::Mode mode,
                       const std::vector<std::string>& ahead = {}) {
-  Status closed = CloseOutputFile(state);
-  if (!closed.ok())
+  varnex::OutputFiles& files = state.outputFiles;
+  if (Status closed = files.CloseCurrent(); !closed.ok())
     return closed;
-  state.outputPath = state.outputFolder.PathOf(name);
-  if (IsInputFile(state, state.outputPath)) {
+  if (const std::string path = files.PathInFolder(name); IsInputFile(state, path)) {
+    state.outputPath = path;
     return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
   }
-  if (Status listed = ListBeforeMaking(state, name, ahead); !listed.ok())
-    return listed;
-  Status opened =
-      state.outputFileNo.OpenIn(state.outputFolder.file(), name, state.outputPath, mode);
-  if (!opened.ok())
+  if (files.List(name, ahead)) {
+    if (Status kept = KeepManifest(state, false); !kept.ok())
+      return kept;
+  }
+  if (Status opened = files.OpenInFolder(name, mode); !opened.ok())
     return opened;
-  state.outputName = name;
-  if (varnex::ManifestFile* listed = state.manifest.Find(name))
-    listed->made = true;
   return WriteHead(state, mode);
-}
-
-// Closes `out`, whose name in the output folder is `name` (empty for the single file), and
-// keeps its account, as CloseOutputFile says.
-Status CloseAccounted(RunState& state, TextWriter& out, const std::string& name) {
-  if (!out.is_open())
-    return Status::Ok();
-  Status closed = out.Close();
-  const std::int64_t lines = out.TakeNewLines();
-  state.linesWritten += lines;
-  state.writtenFiles.insert(out.identity());
-  if (!name.empty()) {
-    if (varnex::ManifestFile* listed = state.manifest.Find(name)) {
-      listed->lines += lines;
-      listed->bytes += out.bytes();
-    }
-    state.filesToSync.insert(name);
-  }
-  return closed;
-}
-
-// The date file kept open that `match` finds, or nullptr.
-template <class Match>
-varnex::OpenDateFile* FindOpenDateFile(RunState& state, Match match) {
-  std::vector<varnex::OpenDateFile>& open = state.openDateFiles;
-  const auto found = std::find_if(open.begin(), open.end(), match);
-  return found == open.end() ? nullptr : &*found;
-}
-
-// The output file, the date file of `key`, trades places with `kept`: each is then the other.
-void TradeDateFiles(RunState& state, varnex::OpenDateFile& kept, std::int32_t key) {
-  state.outputFileNo.Swap(kept.writer);
-  state.outputName.swap(kept.name);
-  kept.dateKey = key;
-  kept.lastUsed = ++state.dateFileChanges;
-  state.outputPath = state.outputFileNo.path();
-}
-
-// Keeps the open output file, the date file of `key`, open among the date files kept open,
-// so that outputFileNo is free for another. With as many open as a run keeps, the least
-// recently used is closed to make room, and its writer (with its buffer) is the free one.
-Status KeepDateFileOpen(RunState& state, std::int32_t key) {
-  if (!state.outputFileNo.is_open())
-    return Status::Ok();
-  std::vector<varnex::OpenDateFile>& open = state.openDateFiles;
-  const std::size_t most = state.openDateFilesMost == 0
-                               ? kOpenDateFilesMost
-                               : std::min(state.openDateFilesMost, kOpenDateFilesMost);
-  Status closed = Status::Ok();
-  varnex::OpenDateFile* room = nullptr;
-  if (open.size() + 1 < most) {
-    open.reserve(kOpenDateFilesMost - 1);
-    room = &open.emplace_back();
-  } else if (open.empty()) {
-    // One date file open at a time: the output file itself goes.
-    return CloseOutputFile(state);
-  } else {
-    room = &*std::min_element(open.begin(), open.end(),
-                              [](const varnex::OpenDateFile& a, const varnex::OpenDateFile& b) {
-                                return a.lastUsed < b.lastUsed;
-                              });
-    closed = CloseAccounted(state, room->writer, room->name);
-  }
-  TradeDateFiles(state, *room, key);
-  state.outputName.clear();
-  return closed;
 }
 
 #ifdef _WIN32
@@ -166,10 +98,6 @@ void BuildOutputDir(RunState& state) {
   state.outputDir = OutputDirectoryName(state);
 }
 
-std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form) {
-  return "file" + varnex::DecimalText(sequence) + varnex::OutputFileEnding(form);
-}
-
 OutputDirCreation CreateOutputDir(RunState& state) {
   OutputDirCreation creation;
   if (!state.window.rad[varnex::kRadMultiFile])
@@ -196,67 +124,30 @@ bool IsInputFile(const RunState& state, const std::string& path) {
 }
 
 Status OpenSingleFile(RunState& state) {
+  varnex::OutputFiles& files = state.outputFiles;
   // A later input of a merge goes on writing the file the first one opened and locked.
   if (state.merge.continues && state.outputFileNo.is_open())
     return Status::Ok();
-  Status closed = CloseOutputFile(state);
-  if (!closed.ok())
-    return closed;
   // A later input of a merge adds its lines after those of the inputs before it.
   const TextWriter::Mode mode =
       state.merge.continues ? TextWriter::Mode::Append : TextWriter::Mode::Output;
-  state.outputName.clear();
   if (state.toStandardOutput) {
-    state.outputPath = varnex::kStandardOutputName;
-    Status opened =
-        varnex::OpenStandardOutputApart(state.outputFileNo, state.inputPath, state.inputPath);
-    if (!opened.ok())
+    if (Status opened = files.OpenStandardOutput(state.inputPath, state.inputPath); !opened.ok())
       return opened;
     return WriteHead(state, mode);
   }
-  state.outputPath = state.window.txtSingFile;
-  if (IsInputFile(state, state.outputPath))
+  if (Status closed = files.CloseCurrent(); !closed.ok())
+    return closed;
+  if (IsInputFile(state, state.window.txtSingFile)) {
+    state.outputPath = state.window.txtSingFile;
     return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
-  Status opened = state.outputFileNo.Open(state.outputPath, mode, TextWriter::Lock::Exclusive);
-  if (!opened.ok())
+  }
+  if (Status opened = files.OpenSingle(state.window.txtSingFile, mode); !opened.ok())
     return opened;
   // Locked now: a folder run that claimed the file's folder since it was looked at keeps it.
   if (Status apart = varnex::CheckOutsideOutputFolders(state.outputPath); !apart.ok())
     return apart;
   return WriteHead(state, mode);
-}
-
-Status KeepSingleFileOpen(RunState& state) {
-  Status synced = state.outputFileNo.Sync();
-  state.linesWritten += state.outputFileNo.TakeNewLines();
-  state.writtenFiles.insert(state.outputFileNo.identity());
-  return synced;
-}
-
-Status CloseOutputFile(RunState& state) {
-  if (!state.outputFileNo.is_open())
-    return Status::Ok();
-  Status closed = CloseAccounted(state, state.outputFileNo, state.outputName);
-  state.outputName.clear();
-  return closed;
-}
-
-Status CloseOutputFiles(RunState& state) {
-  Status first = Status::Ok();
-  // The first failure fails the run; those of other files are named after it.
-  const auto note = [&](const Status& closed) {
-    if (closed.ok())
-      return;
-    if (first.ok())
-      first = closed;
-    else if (closed.path() != first.path())
-      state.furtherFailures.push_back(closed);
-  };
-  for (varnex::OpenDateFile& kept : state.openDateFiles)
-    note(CloseAccounted(state, kept.writer, kept.name));
-  state.openDateFiles.clear();
-  note(CloseOutputFile(state));
-  return first;
 }
 
 Status CheckSplitByCount(RunState& state) {
@@ -298,33 +189,27 @@ Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& da
   const std::int32_t before = state.curDateKey;
   state.curDateKey = key;
   state.appendMode = true;
-  const auto ofKey = [key](const varnex::OpenDateFile& f) { return f.dateKey == key; };
-  if (varnex::OpenDateFile* kept = FindOpenDateFile(state, ofKey)) {
-    TradeDateFiles(state, *kept, before);
+  varnex::OutputFiles& files = state.outputFiles;
+  if (varnex::OpenDateFile* kept = files.dates().OfKey(key)) {
+    files.TradeWith(*kept, before);
     return Status::Ok();
   }
-
-  // The record date of the call without the first two digits of its year.
-  const std::string_view date = dates.Of(day);
-  std::string name = "Det_";
-  name += date.substr(date.size() < 2 ? date.size() : 2);
-  name += varnex::OutputFileEnding(state.toolForm);
+  const std::string name = DateFileName(dates.Of(day), state.toolForm);
   // Day bytes that are no date can make the name of another key's file: that file goes on.
-  if (name == state.outputName && state.outputFileNo.is_open())
+  if (files.IsCurrent(name))
     return Status::Ok();
-  const auto named = [&name](const varnex::OpenDateFile& f) { return f.name == name; };
-  if (varnex::OpenDateFile* kept = FindOpenDateFile(state, named)) {
-    TradeDateFiles(state, *kept, before);
+  if (varnex::OpenDateFile* kept = files.dates().Named(name)) {
+    files.TradeWith(*kept, before);
     return Status::Ok();
   }
-  if (Status kept = KeepDateFileOpen(state, before); !kept.ok())
+  if (Status kept = files.KeepCurrentOpen(before); !kept.ok())
     return kept;
-  state.appendMode = state.dateFilesOpened.count(name) != 0;
+  state.appendMode = files.dates().OpenedBefore(name);
   Status opened = OpenFolderFile(
       state, name, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);
   if (!opened.ok())
     return opened;
-  state.dateFilesOpened.insert(name);
+  files.dates().NoteOpened(name);
   return Status::Ok();
 }
 

@@ -1,16 +1,18 @@
-// Output files of a detail-billing run: the output directory and the location line, the single
-// file, the numbered files of the No of Records mode and the date files of the Datewise mode.
-// Each opening writes the head of the run's form (WriteFileHead): the header block and
-// column-name line in the fixed-width form, the header row in CSV.
+// The output policies of a detail-billing run: the output directory and the location line, the
+// single file, the numbered files of the No of Records mode and the date files of the Datewise
+// mode. They decide which file a record goes to and open it through the run's OutputFiles
+// (core/output_files.h), which keeps the files and their account; each opening writes the head of
+// the run's form (WriteFileHead): the header block and column-name line in the fixed-width form,
+// the header row in CSV.
 //
 // The output file written now is state.outputFileNo. The Datewise mode keeps up to
-// kOpenDateFilesMost date files open, the others in state.openDateFiles; otherwise at most one
-// output file is open at a time. Every open closes the file before it (or the least recently
-// used date file) and checks that close; an open, a close or the header lines that fail come
-// back as a failure naming the output file, and the walk ends there. The files of the multi-file
-// modes are made inside the run's claimed output folder, by name, never through a symbolic link,
-// and listed in its manifest before they are made. An output file that would be the input file
-// itself is never opened: that failure is of the kind OutputIsInput.
+// DateFiles::kMostOpen date files open; otherwise at most one output file is open at a time.
+// Every open closes the file before it (or the least recently used date file) and checks that
+// close; an open, a close or the header lines that fail come back as a failure naming the output
+// file, and the walk ends there. The files of the multi-file modes are made inside the run's
+// claimed output folder, by name, never through a symbolic link, and listed in its manifest
+// before they are made. An output file that would be the input file itself is never opened: that
+// failure is of the kind OutputIsInput.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +23,7 @@
 
 #include "core/run_state.h"
 #include "core/status.h"
+#include "detail/folder_claim.h"
 
 namespace Modmain {
 
@@ -33,11 +36,6 @@ class CallDates;
 std::string OutputDirectoryName(const varnex::RunState& state);
 // Step 1 of the directory rule: outputDir.
 void BuildOutputDir(varnex::RunState& state);
-// How step 2 went: the error of a creation that failed, and whether this run made the folder.
-struct OutputDirCreation {
-  std::error_code error;
-  bool made = false;
-};
 // Step 2: creates outputDir when "Multi File " is selected now. A folder that is there already
 // is no failure; the error of a creation that failed is handed back, for the claim of the
 // folder (detail/folder_claim.h) to name when the folder is not there.
@@ -48,37 +46,21 @@ void SetOutputLocationLine(varnex::RunState& state);
 // Whether `path` names the input file itself (by file identity, not by spelling).
 bool IsInputFile(const varnex::RunState& state, const std::string& path);
 
-// "file" + the number + ".txt" (".csv", ".jsonl" in the tools' forms): the name of a split file
-// in the output directory.
-std::string SplitFileName(std::int64_t sequence, varnex::ToolForm form);
-
 // Opens txtSingFile for output, with the head of the form. The file is locked against
 // another conversion before it is emptied (a failure of the kind InUse when one holds it), and
 // refused (InOutputFolder) when it lies in the output folder of a multi-file run. A later input
 // of a merge goes on with the file the first one opened.
 varnex::Status OpenSingleFile(varnex::RunState& state);
-// At the end of an input of a merge before its last: the single file stays open and locked for
-// the next input, its lines so far put on the disk and counted for this input.
-varnex::Status KeepSingleFileOpen(varnex::RunState& state);
-// Closes the open output file and keeps its account: the record lines that reached it, its
-// identity, and in a multi-file run its lines and bytes in the manifest.
-varnex::Status CloseOutputFile(varnex::RunState& state);
-// Closes every output file of the run: the date files kept open, then the open output file,
-// each with its account as above. All are closed whatever fails; the first failure comes back,
-// those of other files go to state.furtherFailures.
-varnex::Status CloseOutputFiles(varnex::RunState& state);
 // Before each record of the No of Records mode: opens file1.txt at the first record, and the
 // next numbered file at the first record read after recordCount reached a further multiple of
 // recordsPerFile (which must be at least 1).
 varnex::Status CheckSplitByCount(varnex::RunState& state);
-// The most date files a run keeps open at once.
-inline constexpr std::size_t kOpenDateFilesMost = 16;
 // Before each record line of the Datewise mode, for every record but filler and the end of the
 // data: when the record's date key (its two day bytes) differs from the record before, the
 // open date file is kept open and that of the record's date becomes the output file: one kept
 // open is written on (by key, or by name where two keys of days that are no dates make one
 // name), else it is opened (its name from `dates`), the least recently used date file being
-// closed first when kOpenDateFilesMost are open. A date file this run has opened and closed is
+// closed first when DateFiles::MostOpen() are open. A date file this run has opened and closed is
 // reopened for append without a second head, so a date that comes back after other dates loses
 // none of its lines; one first met is opened for output. appendMode tells whether the record's
 // date file is one this run had opened before.

@@ -1,5 +1,5 @@
 // The output directory rule on POSIX, the location line, and the names of the date files.
-#include "detail/output_files.h"
+#include "detail/output_policies.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ class SwitchDateFileTest : public ::testing::Test {
   void SetUp() override {
     state.options.delimited = true;
     state.outputDir = dir.path().string();
-    ASSERT_TRUE(state.outputFolder.Open(state.outputDir).ok());
+    ASSERT_TRUE(state.outputFiles.folder().Open(state.outputDir).ok());
   }
   // The switch before a record whose day bytes are the four hex digits `key`.
   void Switch(const std::string& key) {
@@ -140,7 +140,7 @@ TEST_F(SwitchDateFileTest, KeysOfOneNameWriteOneFile) {
     Switch(key);
     varnex::PrintItem(state.outputFileNo, key, varnex::Ending::EndOfLine);
   }
-  ASSERT_TRUE(Modmain::CloseOutputFiles(state).ok());
+  ASSERT_TRUE(state.outputFiles.CloseAll().ok());
   EXPECT_EQ(varnex::testing::FilesIn(state.outputDir),
             (std::set<std::string>{"Det_09-1-12.txt", "Det_09-1-13.txt", varnex::kManifestName,
                                    varnex::OutputFolder::kLockName}));
@@ -152,15 +152,16 @@ TEST_F(SwitchDateFileTest, KeysOfOneNameWriteOneFile) {
 // Sixteen date files stay open; a seventeenth date closes the one used longest ago, which is
 // reopened for append when its date comes back.
 TEST_F(SwitchDateFileTest, KeepsTheSixteenLastUsedOpen) {
+  const auto nameOfOutputFile = [&] { return fs::path(state.outputPath).filename().string(); };
   const auto switchTo = [&](int day) {
     Switch(std::string(day < 10 ? "000" : "00") + std::to_string(day));
-    return state.outputName;
+    return nameOfOutputFile();
   };
   const auto openNames = [&] {
     std::set<std::string> names;
     if (state.outputFileNo.is_open())
-      names.insert(state.outputName);
-    for (const varnex::OpenDateFile& kept : state.openDateFiles) {
+      names.insert(nameOfOutputFile());
+    for (const varnex::OpenDateFile& kept : state.outputFiles.dates().kept()) {
       if (kept.writer.is_open())
         names.insert(kept.name);
     }
