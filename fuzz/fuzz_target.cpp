@@ -10,6 +10,7 @@
 #include "core/input_reader.h"
 #include "core/text_writer.h"
 #include "port/file.h"
+#include "port/system_calls.h"
 
 namespace varnex::fuzz {
 namespace {
@@ -104,13 +105,15 @@ InjectedFault InjectedFault::FromByte(std::uint8_t choice) {
 InjectedFault::InjectedFault(Kind kind, int callNumber) : kind_(kind) {
   callsLeft = kind == Kind::None ? 0 : callNumber;
   faultFired = false;
-  SetPreadForTesting(kind == Kind::Read ? &FailingPread : nullptr);
-  SetWriteForTesting(kind == Kind::Write ? &FailingWrite : nullptr);
+  varnex::port::systemCalls.pread =
+      kind == Kind::Read ? &FailingPread : varnex::port::kSystemCalls.pread;
+  varnex::port::systemCalls.write =
+      kind == Kind::Write ? &FailingWrite : varnex::port::kSystemCalls.write;
 }
 
 InjectedFault::~InjectedFault() {
-  SetPreadForTesting(nullptr);
-  SetWriteForTesting(nullptr);
+  varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread;
+  varnex::port::systemCalls.write = varnex::port::kSystemCalls.write;
   callsLeft = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "port/system_calls.h"
 #include "support/recording_port.h"
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
@@ -260,10 +261,10 @@ TEST(BlockProbe, BlankTailIsNoDataAndCostsFewReads) {
       bench.state.blockExtra = layout.blockExtra;
       probeReads = 0;
       probeBytes = 0;
-      varnex::SetPreadForTesting(&CountingPread);
+      varnex::port::systemCalls.pread = &CountingPread;
       std::int64_t count = -1;
       const varnex::Status status = Modmain::ProbeBlockCount(bench.state, count);
-      varnex::SetPreadForTesting(nullptr);
+      varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread;
       ASSERT_TRUE(status.ok()) << status.reason();
       EXPECT_EQ(count, 10);
       EXPECT_LT(probeReads, 120);

@@ -20,6 +20,7 @@
 #include "core/input_reader.h"
 #include "core/run_manifest.h"
 #include "detail/extraction_request.h"
+#include "port/system_calls.h"
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
 #include "support/sparse_file.h"
@@ -137,8 +138,8 @@ class RunFixture {
 class ExtractionRunTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    varnex::SetPreadForTesting(nullptr);
-    varnex::SetWriteForTesting(nullptr);
+    varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread;
+    varnex::port::systemCalls.write = varnex::port::kSystemCalls.write;
   }
   TestBench bench;
   RunState& state = bench.state;
@@ -377,7 +378,7 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
   run.WriteInput(Specs(calls));
   run.Choose(Mode::ByDate, false);
   failingDate = failing.date;
-  varnex::SetWriteForTesting(&FailingDateWrite);
+  varnex::port::systemCalls.write = &FailingDateWrite;
   run.ExtractAndProceed();
   failingDate.clear();
 
@@ -742,7 +743,7 @@ TEST_F(ExtractionRunTest, ReadErrorsOfTheInputEndTheRun) {
     fixture.single = run.single;
     fixture.Choose(Mode::Single, true);
     readsFail = false;
-    varnex::SetPreadForTesting(&FailingPread);
+    varnex::port::systemCalls.pread = &FailingPread;
     fixture.ExtractAndProceed();
     readsFail = false;
     EXPECT_EQ(port.messages,

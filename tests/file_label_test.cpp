@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "detail/extraction_request.h"
+#include "port/system_calls.h"
 #include "support/failing_pread.h"
 #include "support/recording_port.h"
 #include "support/temp_dir.h"
@@ -336,9 +337,9 @@ class ExtractDataLabelTest : public FileLabelTest {
 TEST_F(FileLabelTest, IsTaxilFileOnlyForATaxilLabelAt928ThatCanBeRead) {
   WriteFileBytes(path, BuildTaxilFile(TaxilFileSpec{}, {TaxilRecordSpec{}}));
   EXPECT_TRUE(IsTaxilFile(path));
-  SetPreadForTesting(&FailingPread);
+  varnex::port::systemCalls.pread = &FailingPread;
   EXPECT_FALSE(IsTaxilFile(path));
-  SetPreadForTesting(nullptr);
+  varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread;
   LabelSpec taxil;
   taxil.typeCode = "E3E7";
   WriteFileBytes(path, DetailFile(WithLabel(taxil, false)));
@@ -349,9 +350,9 @@ TEST_F(FileLabelTest, IsTaxilFileOnlyForATaxilLabelAt928ThatCanBeRead) {
 
 TEST_F(ExtractDataLabelTest, ReadErrorOnTheLabelStopsWithTheSystemsReason) {
   WriteFileBytes(path, DetailFile(DetailFileSpec{}));
-  SetPreadForTesting(&FailingPread);
+  varnex::port::systemCalls.pread = &FailingPread;
   Request(path);
-  SetPreadForTesting(nullptr);
+  varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread;
   EXPECT_EQ(port.messages,
             std::vector<Message>({{path + " could not be read: " + std::strerror(EIO), "ERROR",
                                    MessageIcon::Critical}}));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "port/system_calls.h"
 #include "support/failing_pread.h"
 #include "support/sparse_file.h"
 #include "support/temp_dir.h"
@@ -58,11 +59,11 @@ varnex::port::NativeSize ShortPread(varnex::port::NativeHandle fd, void* buffer,
 }
 
 struct PreadHook {
-  explicit PreadHook(PreadFunction function) {
+  explicit PreadHook(decltype(varnex::port::SystemCalls::pread) function) {
     preadCalls = 0;
-    SetPreadForTesting(function);
+    varnex::port::systemCalls.pread = function;
   }
-  ~PreadHook() { SetPreadForTesting(nullptr); }
+  ~PreadHook() { varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread; }
 };
 
 class InputReaderTest : public ::testing::Test {

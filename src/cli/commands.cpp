@@ -737,8 +737,7 @@ int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
   const std::size_t inputs = arguments.reportDir ? arguments.paths.size() : 1;
   if (arguments.reportDir) {
     // Made with its parents; a folder that cannot be made fails each report that goes there.
-    std::error_code ignored;
-    std::filesystem::create_directories(port::PathOf(*arguments.reportDir), ignored);
+    (void)port::MakeFolders(*arguments.reportDir);
   }
   port.NameInputs(inputs > 1);
   Batch batch(inputs);

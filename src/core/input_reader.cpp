@@ -6,25 +6,18 @@
 #include <filesystem>
 #include <utility>
 
+#include "port/system_calls.h"
+
 namespace varnex {
 namespace {
 
-PreadFunction preadCall = &port::NativePread;
-
 // A path that names nothing reads as an empty file when its folder exists.
 bool FolderOfPathExists(const std::string& path) {
-  std::filesystem::path folder = port::PathOf(path).parent_path();
-  if (folder.empty())
-    folder = ".";
-  std::error_code ignored;
-  return std::filesystem::is_directory(folder, ignored);
+  const std::filesystem::path folder = port::PathOf(path).parent_path();
+  return port::IsFolder(folder.empty() ? "." : port::TextOf(folder));
 }
 
 }  // namespace
-
-void SetPreadForTesting(PreadFunction pread) {
-  preadCall = pread != nullptr ? pread : &port::NativePread;
-}
 
 InputReader::InputReader() = default;
 
@@ -102,8 +95,8 @@ std::int64_t InputReader::PreadAll(std::int64_t offset, std::uint8_t* out, std::
   std::int64_t got = 0;
   while (got < count) {
     const port::NativeSize n =
-        preadCall(file_.handle(), out + got, static_cast<std::size_t>(count - got),
-                  static_cast<port::NativeOffset>(offset + got));
+        port::systemCalls.pread(file_.handle(), out + got, static_cast<std::size_t>(count - got),
+                                static_cast<port::NativeOffset>(offset + got));
     if (n < 0) {
       if (errno == EINTR)
         continue;

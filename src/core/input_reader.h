@@ -116,11 +116,4 @@ class InputReader {
   Status error_ = Status::Ok();
 };
 
-// The system call that every InputReader reads with (pread on POSIX, ReadFile at an offset on
-// Windows; -1 with errno on failure). Tests put in one that fails or cuts reads short, to show
-// how the reader and the commands behave then; nullptr restores port::NativePread.
-using PreadFunction = port::NativeSize (*)(port::NativeHandle fd, void* buffer, std::size_t count,
-                                           port::NativeOffset offset);
-void SetPreadForTesting(PreadFunction pread);
-
 }  // namespace varnex

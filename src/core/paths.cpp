@@ -1,26 +1,24 @@
 #include "core/paths.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include "port/file.h"
 
 namespace varnex {
 
 std::string NormalPath(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(port::PathOf(path), error);
-  if (error)
-    absolute = port::PathOf(path);
-  return port::TextOf(absolute.lexically_normal());
+  std::string absolute;
+  if (port::AbsolutePath(path, absolute) != 0)
+    absolute = path;
+  return port::TextOf(port::PathOf(absolute).lexically_normal());
 }
 
 std::string ResolvedPath(const std::string& path) {
   namespace fs = std::filesystem;
-  std::error_code error;
-  fs::path existing = fs::absolute(port::PathOf(path), error);
-  if (error)
+  std::string absolute;
+  if (port::AbsolutePath(path, absolute) != 0)
     return NormalPath(path);
+  fs::path existing = port::PathOf(absolute);
   // The names after the part that exists, innermost last.
   fs::path rest;
   for (;;) {

@@ -7,18 +7,9 @@
 
 #include "core/field_codecs.h"
 #include "core/stop_request.h"
+#include "port/system_calls.h"
 
 namespace varnex {
-namespace {
-
-WriteFunction writeCall = &port::NativeWrite;
-
-}  // namespace
-
-void SetWriteForTesting(WriteFunction write) {
-  writeCall = write != nullptr ? write : &port::NativeWrite;
-}
-
 TextWriter::TextWriter() = default;
 
 TextWriter::~TextWriter() {
@@ -167,7 +158,8 @@ void TextWriter::NotOpen() {
 void TextWriter::Flush() {
   std::size_t done = 0;
   while (done < used_ && error_.ok()) {
-    const port::NativeSize n = writeCall(file_.handle(), buffer_.get() + done, used_ - done);
+    const port::NativeSize n =
+        port::systemCalls.write(file_.handle(), buffer_.get() + done, used_ - done);
     if (n < 0 && errno == EPIPE && standardOutput_) {
       // The reader of standard output went away: the command stops, as SIGPIPE would stop it.
       if (!StopRequested())

@@ -287,11 +287,4 @@ class LineText {
   std::ptrdiff_t zoneStart_ = 0;
 };
 
-// The system call that every TextWriter writes with (write on POSIX, WriteFile on Windows; -1
-// with errno on failure). Tests put in one that fails (a full disk, say) to show how the
-// commands report it; nullptr restores port::NativeWrite.
-using WriteFunction = port::NativeSize (*)(port::NativeHandle fd, const void* data,
-                                           std::size_t count);
-void SetWriteForTesting(WriteFunction write);
-
 }  // namespace varnex

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "core/run_state.h"
@@ -22,7 +21,7 @@ namespace Modmain {
 // How the step that made outputDir went (detail/output_policies.h, CreateOutputDir): the error
 // of a creation that failed, and whether this run made the folder.
 struct OutputDirCreation {
-  std::error_code error;
+  int error = 0;
   bool made = false;
 };
 

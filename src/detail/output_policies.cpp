@@ -103,11 +103,9 @@ OutputDirCreation CreateOutputDir(RunState& state) {
   if (!state.window.rad[varnex::kRadMultiFile])
     return creation;
   if (!state.outputParent.empty())
-    std::filesystem::create_directories(varnex::port::PathOf(state.outputParent), creation.error);
-  if (!creation.error) {
-    creation.made =
-        std::filesystem::create_directory(varnex::port::PathOf(state.outputDir), creation.error);
-  }
+    creation.error = varnex::port::MakeFolders(state.outputParent);
+  if (creation.error == 0)
+    creation.error = varnex::port::MakeFolder(state.outputDir, creation.made);
   return creation;
 }
 

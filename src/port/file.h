@@ -1,6 +1,8 @@
-// The platform's files and folders, behind one small interface: the only place of the core
-// that calls the system for them. The rest of the core reads through InputReader, writes
-// through TextWriter and keeps its output folders through OutputFolder, all built on this.
+// The platform's files and folders, behind one small interface: the only place of the core and
+// of varnex-cli's commands that calls the system for them. The rest of the core reads through
+// InputReader, writes through TextWriter and keeps its output folders through OutputFolder, all
+// built on this; the reads and writes of a file's bytes go through the table of
+// port/system_calls.h, which tests change.
 //
 // Every call that can fail hands back the system's error number (0 for success), which the
 // caller turns into a Status naming its own path; ErrorText gives its reason. On Windows the
@@ -36,8 +38,8 @@ using NativeOffset = off_t;
 #endif
 
 // The system's read at an offset and write at the file's position, in the shape of POSIX pread
-// and write (-1 with errno on failure): the calls under ReadAt and WriteSome, which the tests
-// hook to make them fail.
+// and write (-1 with errno on failure): the calls under ReadAt and WriteSome, and the system's
+// own entries of port/system_calls.h.
 NativeSize NativePread(NativeHandle handle, void* buffer, std::size_t count, NativeOffset offset);
 NativeSize NativeWrite(NativeHandle handle, const void* buffer, std::size_t count);
 
@@ -182,6 +184,17 @@ bool TryLock(const File& file);
 int Truncate(const File& file);
 // Puts the entries of the folder that holds `path` on the disk: after a file was made there.
 int SyncFolderOf(const std::string& path);
+
+// Makes the folder `path`; `made` tells whether this call made it. A folder there already is no
+// failure (made false).
+int MakeFolder(const std::string& path, bool& made);
+// Makes the folder `path` and every folder above it that is missing.
+int MakeFolders(const std::string& path);
+// `path` made absolute against the current folder, nothing resolved; fails only when the
+// current folder cannot be had.
+int AbsolutePath(const std::string& path, std::string& absolute);
+// Whether `path` names a folder (symbolic links followed); false when it names nothing.
+bool IsFolder(const std::string& path);
 
 // `path` as the system resolves it: absolute, every symbolic link and ".." followed (on
 // Windows the final path of the file, through GetFinalPathNameByHandleW). The path must exist;

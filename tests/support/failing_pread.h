@@ -1,11 +1,11 @@
-// A system read for InputReader (SetPreadForTesting) that the system refuses, for the tests of
+// A system read for InputReader (port::systemCalls.pread) that the system refuses, for the tests of
 // what a read error shows.
 #pragma once
 
 #include <cerrno>
 #include <cstddef>
 
-#include "core/input_reader.h"
+#include "port/system_calls.h"
 
 namespace varnex::testing {
 
