@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/exit_status.h"
 #include "core/field_codecs.h"
+#include "core/stop_request.h"
 #include "port/file.h"
 
 namespace varnex::cli {
@@ -58,14 +60,29 @@ bool Batch::Wrote(const std::string& path) const {
   return identity && written_.count(*identity) != 0;
 }
 
-int ExitStatus(const std::vector<InputResult>& results) {
-  bool warned = false;
+int BatchExitStatus(const std::vector<InputResult>& results) {
+  int worst = kExitCompleted;
   for (const InputResult& result : results) {
-    if (result.started && !RanToItsEnd(result.outcome))
-      return 1;
-    warned = warned || result.outcome == Outcome::Warned;
+    if (!result.started)
+      continue;
+    if (!RanToItsEnd(result.outcome))
+      return kExitFailed;
+    if (ExitStatusOf(result.outcome) == kExitWarned)
+      worst = kExitWarned;
   }
-  return warned ? 3 : 0;
+  return worst;
+}
+
+int EndBatch(const std::vector<InputResult>& results, const Batch& batch, CliPort& port) {
+  for (const InputResult& result : results) {
+    if (result.outcome == Outcome::Interrupted)
+      return ExitStatusOf(Outcome::Interrupted);
+  }
+  if (StopKeptInputsFromStarting(results))
+    return SignalExitStatus(StopSignal());
+  if (batch.Several())
+    port.PrintAccountLine(TotalsLine(results));
+  return BatchExitStatus(results);
 }
 
 std::string TotalsLine(const std::vector<InputResult>& results) {

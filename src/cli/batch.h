@@ -57,8 +57,13 @@ class Batch {
 // "Totals: N inputs converted, M failed, K record lines written": an input counts as converted
 // when its command ran to its end, also with a warning, and as failed in every other way.
 std::string TotalsLine(const std::vector<InputResult>& results);
-// The worst of the inputs: 1 when any failed, else 3 when any warned, else 0.
-int ExitStatus(const std::vector<InputResult>& results);
+// The worst status of the inputs that started (cli/exit_status.h): failed when any failed, else
+// warned when any warned, else completed.
+int BatchExitStatus(const std::vector<InputResult>& results);
+// The end of a batch or merge: the totals line when there are several inputs, and the exit
+// status. An interrupt, and a stop that kept inputs from starting, give the stop's status; a
+// stop that came after the last input had ended as it is reported changes neither.
+int EndBatch(const std::vector<InputResult>& results, const Batch& batch, CliPort& port);
 
 // The warning of an input whose data is that of an earlier input of the same command.
 std::string SameDataText(const std::string& input, const std::string& earlier);

@@ -1,24 +1,33 @@
-// The exit statuses of varnex-cli. A run's own (0, 1 and 3) follow from how its commands ended
-// (cli/batch.h); 2 is the front end's, for a command line it cannot use; 128 + a signal that of
-// an interrupt or of a standard output whose reader went away (cli/standard_streams.h).
+// The exit statuses of varnex-cli, named once. How an input's command ended (its Outcome) gives
+// its status (ExitStatusOf), and a batch exits with the worst of its inputs' (cli/batch.h); the
+// usage error is the front end's own, and 128 + a signal the status of an interrupt and of a
+// standard output whose reader went away (cli/standard_streams.h). ExitStatusHelp states them
+// in the help texts.
 #pragma once
+
+#include <string>
+
+#include "core/outcome.h"
 
 namespace varnex::cli {
 
-inline constexpr int kExitUsage = 2;
+enum ExitStatus : int {
+  kExitCompleted = 0,  // the command ran to its end
+  // It stopped on an error message, an input failed, or standard output could not be written.
+  kExitFailed = 1,
+  kExitUsage = 2,   // the command line cannot be used
+  kExitWarned = 3,  // it ran to its end, then warned
+};
 
-// The paragraph of the help texts that states them.
-inline constexpr const char* kExitStatusHelp = R"(Exit status:
-  0    the command ran to its end
-  1    it stopped on an error message, or an input failed, or standard
-       output could not be written (said on standard error)
-  2    the command line cannot be used
-  3    it ran to its end, then warned that the input may be incomplete
-       (no end-of-data record, no end marker) or is a copy of another
-  130  interrupted: 128 + the signal (143 for kill, 129 for a closed
-       terminal), the output of the input being converted incomplete
-  141  the reader of standard output went away (as | head does): the run
-       stopped quietly, its files closed
-A batch exits with the worst status of its inputs: 1 over 3 over 0.)";
+// The status of a command that a signal stopped, or a stop asked for with the signal's number.
+constexpr int SignalExitStatus(int signal) {
+  return 128 + signal;
+}
+
+// The status of a command that ended with `outcome`; an interrupt's is that of the stop's signal.
+int ExitStatusOf(Outcome outcome);
+
+// The paragraph of the help texts that states the statuses.
+std::string ExitStatusHelp();
 
 }  // namespace varnex::cli

@@ -18,4 +18,12 @@ std::string InputRefusalText(const std::string& input) {
   return "";
 }
 
+bool RefuseUnconvertibleInput(const std::string& input, CliPort& port) {
+  const std::string refusal = InputRefusalText(input);
+  if (refusal.empty())
+    return false;
+  port.ShowMessage(refusal, "ERROR", MessageIcon::Critical);
+  return true;
+}
+
 }  // namespace varnex::cli

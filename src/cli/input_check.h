@@ -7,10 +7,14 @@
 
 #include <string>
 
+#include "cli/cli_port.h"
+
 namespace varnex::cli {
 
 // "<input> does not exist", "<input> is not a regular file", or "" for an input the command
 // may look at.
 std::string InputRefusalText(const std::string& input);
+// Refuses such an input with its "ERROR" line; false for an input the command may look at.
+bool RefuseUnconvertibleInput(const std::string& input, CliPort& port);
 
 }  // namespace varnex::cli

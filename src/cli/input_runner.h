@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,16 @@ void PrintNotStarted(CliPort& port, const std::string& input, std::size_t after)
 
 // Whether a stop kept an input of `results` from starting.
 bool StopKeptInputsFromStarting(const std::vector<InputResult>& results);
+
+// The steps after an input's run, which never change how it ended: an allocation that fails
+// there costs a line, not the outcome the run's files and manifest already tell.
+template <class Steps>
+void AfterTheRun(Steps steps) {
+  try {
+    steps();
+  } catch (const std::bad_alloc&) {
+  }
+}
 
 // The inputs converted at once for --jobs N: N, or with 0 the number of cores.
 std::size_t JobsFor(int requested);

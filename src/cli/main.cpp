@@ -19,14 +19,17 @@
 
 #include "cli/box_list.h"
 #include "cli/cli_port.h"
-#include "cli/commands.h"
+#include "cli/command_options.h"
 #include "cli/completion.h"
 #include "cli/exit_status.h"
+#include "cli/extract_command.h"
 #include "cli/help_format.h"
+#include "cli/info_command.h"
 #include "cli/joined.h"
 #include "cli/mistyped_names.h"
 #include "cli/standard_streams.h"
 #include "cli/stop_signals.h"
+#include "cli/taxil_command.h"
 #include "core/app_info.h"
 #include "core/clock.h"
 #include "core/window_design.h"
@@ -43,7 +46,7 @@ Every message the window would show is printed as one line
 While a long run reads its input, standard error shows the input and its
 percentage when it is a terminal, and nothing otherwise.
 
-)") + kExitStatusHelp +
+)") + ExitStatusHelp() +
          R"(
 
 Examples:
@@ -58,15 +61,6 @@ Examples:
 
 Run "varnex-cli help COMMAND" for the options of each command.)";
 }
-
-constexpr const char* kInfoFooter = R"(
-Prints the six Basic Information rows of a detail-billing file as
-"Caption: value", or the message of what stopped Extract Data. Exit
-status 0 for a detail-billing file, 1 otherwise, 2 for a command line
-that cannot be used.
-
-Example:
-  varnex-cli info file0001.dat)";
 
 constexpr const char* kHelpFooter = R"(
 Prints the help of the program, as --help does, or that of COMMAND, as
@@ -147,8 +141,7 @@ int Run(int argc, char** argv, StandardStreams& streams) {
 
   InfoArguments info;
   CLI::App* infoCommand = AddCommand(app, "info", "Extract Data only: the Basic Information rows");
-  infoCommand->footer(kInfoFooter);
-  infoCommand->add_option("INPUT", info.input, "the detail-billing input file")->required();
+  AddInfoOptions(*infoCommand, info);
 
   ExtractArguments extract;
   CLI::App* extractCommand =
@@ -182,7 +175,7 @@ int Run(int argc, char** argv, StandardStreams& streams) {
     app.parse(argc, argv);
     if (helpCommand->parsed()) {
       out << HelpOf(app, helpTopic);
-      return 0;
+      return kExitCompleted;
     }
     if (infoCommand->parsed())
       CheckInfoArguments(info);
@@ -192,7 +185,7 @@ int Run(int argc, char** argv, StandardStreams& streams) {
       CheckTaxilArguments(taxil);
   } catch (const CompletionRequest&) {
     out << BashCompletionScript(app, completion);
-    return 0;
+    return kExitCompleted;
   } catch (const CLI::Success& e) {
     return app.exit(e, out, err);
   } catch (const CLI::ParseError& e) {
@@ -228,14 +221,14 @@ int Run(int argc, char** argv, StandardStreams& streams) {
     // Written without making a string: there may be no memory for one.
     port.EndProgress();
     lines << kOutOfMemoryLine << std::flush;
-    return 1;
+    return kExitFailed;
   }
 }
 
 // Run, and its exit status once standard output is closed. An allocation that fails before a
 // command runs (while the command line is read) is said as one that fails during the run.
 int RunAndClose(int argc, char** argv, StandardStreams& streams) {
-  int status = 1;
+  int status = kExitFailed;
   try {
     status = Run(argc, argv, streams);
   } catch (const std::bad_alloc&) {

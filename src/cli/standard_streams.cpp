@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "cli/exit_status.h"
 #include "core/stop_request.h"
 #include "port/file.h"
 
@@ -87,13 +88,13 @@ int StandardStreams::Close(int status) {
   int error = outBuffer_.error();
   if (error == 0 && CloseDescriptor(kStandardOutput) != 0)
     error = errno;  // a late write error of some file systems
-  if (status > 128)
+  if (status > SignalExitStatus(0))
     return status;
   if (error == EPIPE || StopSignal() == kBrokenPipeSignal)
-    return 128 + kBrokenPipeSignal;
+    return SignalExitStatus(kBrokenPipeSignal);
   if (error != 0) {
     err_ << "varnex-cli: standard output: " << port::ErrorText(error) << "\n" << std::flush;
-    return 1;
+    return kExitFailed;
   }
   return status;
 }

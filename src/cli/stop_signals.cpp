@@ -12,10 +12,6 @@ namespace varnex::cli {
 namespace {
 
 #ifdef _WIN32
-// SIGHUP's number, which Windows has no name for: a closed console ends a run with the exit
-// status a hang-up gives it on POSIX.
-constexpr int kHangUpSignal = 1;
-
 // The console's events, on a thread of their own: Ctrl+C and Ctrl+Break interrupt the run as
 // SIGINT does, a closed console, a log-off or a shut-down end it as SIGHUP and SIGTERM do. For
 // the last three the system ends the program when the handler returns, so the handler waits

@@ -17,6 +17,13 @@ inline constexpr int kBrokenPipeSignal = 13;
 static_assert(kBrokenPipeSignal == SIGPIPE);
 #endif
 
+// The number of SIGHUP, which Windows has no name for either: varnex-cli stops a run with it when
+// its console is closed, as a hang-up stops it on POSIX.
+inline constexpr int kHangUpSignal = 1;
+#ifdef SIGHUP
+static_assert(kHangUpSignal == SIGHUP);
+#endif
+
 namespace detail {
 inline std::atomic<int> stopSignal{0};
 }  // namespace detail

@@ -1,9 +1,10 @@
-// The three commands of varnex-cli: their arguments, how they set the window values, and the
-// exit status of each run, from how it ended (cli/exit_status.h). `extract` and `taxil` take
-// several inputs and run each in turn, as a batch (cli/batch.h).
+// varnex-cli extract INPUT... [options]: Extract Data, then Proceed, for each INPUT, on a run
+// state whose window values the options set; the inputs one after another or several at once
+// (a batch, cli/batch.h), or with --merge as one conversion into one output.
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,10 +14,6 @@
 #include "core/tool_forms.h"
 
 namespace varnex::cli {
-
-struct InfoArguments {
-  std::string input;
-};
 
 struct ExtractArguments {
   std::vector<std::string> inputs;  // INPUT...
@@ -42,38 +39,17 @@ struct ExtractArguments {
   std::size_t dateFilesPerInput = 0;
 };
 
-struct TaxilArguments {
-  std::vector<std::string> paths;  // INPUT REPORT, or with reportDir INPUT...
-  std::optional<std::string> reportDir;
-  std::optional<std::string> columns;
-  bool summary = false;
-  std::optional<std::string> format;
-  bool quiet = false;              // only the lines of errors and warnings
-  std::vector<int> columnIndices;  // filled by CheckTaxilArguments
-  ToolForm form = ToolForm::None;  // filled by CheckTaxilArguments
-};
-
-// The records of the command go to standard output (--single -, REPORT -): its message lines
-// then go to standard error.
-inline constexpr const char* kStandardOutputArgument = "-";
-bool RecordsToStandardOutput(const ExtractArguments& arguments);
-bool RecordsToStandardOutput(const TaxilArguments& arguments);
-
-// The names --format takes, in the order the messages and the completion give them.
-std::vector<std::string> ToolFormWords();
-
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);
-void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments);
-// Throw CLI::ValidationError for a command line that cannot be used.
-void CheckInfoArguments(const InfoArguments& arguments);
+// Throws CLI::ValidationError for a command line that cannot be used.
 void CheckExtractArguments(ExtractArguments& arguments);
 // Shares out `limit`, the files the process may hold open (0: no limit known), among the inputs
-// `extract` runs at once.
+// run at once.
 void SetOpenFileLimit(ExtractArguments& arguments, std::int64_t limit);
-void CheckTaxilArguments(TaxilArguments& arguments);
+// Whether the records go to standard output (--single -): the command's lines then go to
+// standard error.
+bool RecordsToStandardOutput(const ExtractArguments& arguments);
 
-int RunInfo(const InfoArguments& arguments, CliPort& port);
+// The exit status: the worst of the inputs' (cli/exit_status.h).
 int RunExtract(const ExtractArguments& arguments, CliPort& port);
-int RunTaxil(const TaxilArguments& arguments, CliPort& port);
 
 }  // namespace varnex::cli

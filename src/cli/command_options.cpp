@@ -1,0 +1,72 @@
+#include "cli/command_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/joined.h"
+#include "core/call_record_layout.h"
+#include "core/taxil_record_layout.h"
+
+namespace varnex::cli {
+
+std::vector<std::string> ToolFormWords() {
+  std::vector<std::string> words;
+  for (const ToolForm form : {ToolForm::Csv, ToolForm::JsonLines})
+    words.emplace_back(ToolFormName(form));
+  return words;
+}
+
+ToolForm FormOf(const std::optional<std::string>& format) {
+  if (!format)
+    return ToolForm::None;
+  const std::optional<ToolForm> form = ToolFormNamed(*format);
+  if (!form) {
+    throw CLI::ValidationError("--format", "unknown form \"" + *format + "\"; the forms are " +
+                                               Joined(ToolFormWords(), " and "));
+  }
+  return *form;
+}
+
+std::string FormatHelp(bool extract) {
+  return std::string(
+             "the form for tools: csv (RFC 4180, a header row of the column names, CR "
+             "LF) or jsonl (JSON Lines, one object per record, LF), dates as YYYY-MM-DD; "
+             "the files end in .csv or .jsonl; ") +
+         (extract ? "not with --delimited or --delimiter; --fields \"\"" : "--columns \"\"") +
+         " is refused (default: the text form)";
+}
+
+std::string FieldsTickedAtStart() {
+  std::vector<std::string> ticked;
+  for (int field = 1; field <= kCallFieldCount; ++field) {
+    if (CallFieldRule(field).tickedAtStart)
+      ticked.push_back(std::to_string(field));
+  }
+  return Joined(ticked, ",");
+}
+
+std::string ColumnsTickedAtStart() {
+  std::vector<std::string> ticked;
+  for (const TaxilColumnRule& rule : kTaxilRecordLayout) {
+    if (rule.tickedAtStart)
+      ticked.emplace_back(rule.column);
+  }
+  return Joined(ticked, ",");
+}
+
+void RefuseStandardInput(const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    if (input == kStandardOutputArgument) {
+      throw CLI::ValidationError("INPUT",
+                                 "standard input (-) cannot be converted: the blocks are "
+                                 "counted in a file; give the file's path");
+    }
+  }
+}
+
+void RefuseNoFieldForTools(const std::string& option, ToolForm form,
+                           const std::vector<int>& indices) {
+  if (form != ToolForm::None && indices.empty())
+    throw CLI::ValidationError(option, "no field is chosen");
+}
+
+}  // namespace varnex::cli
