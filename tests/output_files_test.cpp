@@ -37,14 +37,13 @@ varnex::port::NativeSize WriteFailingMarkedBytes(varnex::port::NativeHandle hand
 class OutputFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(files.folder().Open(dir.path().string()).ok()); }
-  void TearDown() override {
-    varnex::port::systemCalls.write = varnex::port::kSystemCalls.write;
-  }
+  void TearDown() override { varnex::port::systemCalls.write = varnex::port::kSystemCalls.write; }
 
   // Opens `name` of the folder as the file written now and writes `lines` record lines of `text`.
   void Write(const std::string& name, int lines, const std::string& text = "line") {
     files.List(name);
-    ASSERT_TRUE(files.OpenInFolder(name, TextWriter::Mode::Output).ok()) << name;
+    ASSERT_TRUE(files.OpenInFolder(name, files.PathInFolder(name), TextWriter::Mode::Output).ok())
+        << name;
     WriteLines(lines, text);
   }
   void WriteLines(int lines, const std::string& text = "line") {
@@ -59,13 +58,12 @@ class OutputFilesTest : public ::testing::Test {
 
   TempDir dir;
   TextWriter current;
-  std::string currentPath;
-  OutputFiles files{current, currentPath};
+  OutputFiles files{current};
 };
 
 TEST_F(OutputFilesTest, EachCloseCountsTheLinesAndBytesOfItsFile) {
   Write("file1.txt", 3);
-  EXPECT_EQ(currentPath, dir.File("file1.txt"));
+  EXPECT_EQ(current.path(), dir.File("file1.txt"));
   Write("file2.txt", 2, "other");  // closes file1.txt first
   ASSERT_TRUE(files.CloseAll().ok());
 
@@ -120,7 +118,7 @@ TEST_F(OutputFilesTest, KeepsTheMostRecentlyUsedDateFilesOpen) {
   // Back to day 1: the file of day 3 is kept in its place.
   files.TradeWith(*files.dates().OfKey(1), 3);
   EXPECT_TRUE(files.IsCurrent("Det_1.txt"));
-  EXPECT_EQ(currentPath, dir.File("Det_1.txt"));
+  EXPECT_EQ(current.path(), dir.File("Det_1.txt"));
   ASSERT_TRUE(files.KeepCurrentOpen(1).ok());  // day 2, used longest ago, is closed
   EXPECT_EQ(Listed("Det_2.txt").lines, 1);
   EXPECT_EQ(Listed("Det_1.txt").lines, 0);

@@ -10,18 +10,6 @@ std::size_t DateFiles::MostOpen() const {
   return most_ == 0 ? kMostOpen : std::min(most_, kMostOpen);
 }
 
-OpenDateFile* DateFiles::OfKey(std::int32_t key) {
-  const auto found = std::find_if(kept_.begin(), kept_.end(),
-                                  [key](const OpenDateFile& f) { return f.dateKey == key; });
-  return found == kept_.end() ? nullptr : &*found;
-}
-
-OpenDateFile* DateFiles::Named(const std::string& name) {
-  const auto found = std::find_if(kept_.begin(), kept_.end(),
-                                  [&name](const OpenDateFile& f) { return f.name == name; });
-  return found == kept_.end() ? nullptr : &*found;
-}
-
 OpenDateFile* DateFiles::Room() {
   if (kept_.size() + 1 < MostOpen()) {
     kept_.reserve(kMostOpen - 1);
@@ -44,14 +32,12 @@ void OutputFiles::StartRun() {
 Status OutputFiles::OpenSingle(const std::string& path, TextWriter::Mode mode) {
   if (Status closed = CloseCurrent(); !closed.ok())
     return closed;
-  currentPath_ = path;
   return current_.Open(path, mode, TextWriter::Lock::Exclusive);
 }
 
 Status OutputFiles::OpenStandardOutput(const std::string& input, const std::string& refused) {
   if (Status closed = CloseCurrent(); !closed.ok())
     return closed;
-  currentPath_ = kStandardOutputName;
   return OpenStandardOutputApart(current_, input, refused);
 }
 
@@ -63,24 +49,16 @@ bool OutputFiles::List(const std::string& name, const std::vector<std::string>& 
   return true;
 }
 
-Status OutputFiles::OpenInFolder(const std::string& name, TextWriter::Mode mode) {
+Status OutputFiles::OpenInFolder(const std::string& name, const std::string& path,
+                                 TextWriter::Mode mode) {
   if (Status closed = CloseCurrent(); !closed.ok())
     return closed;
-  currentPath_ = folder_.PathOf(name);
-  if (Status opened = current_.OpenIn(folder_.file(), name, currentPath_, mode); !opened.ok())
+  if (Status opened = current_.OpenIn(folder_.file(), name, path, mode); !opened.ok())
     return opened;
   currentName_ = name;
   if (ManifestFile* listed = manifest_.Find(name))
     listed->made = true;
   return Status::Ok();
-}
-
-void OutputFiles::TradeWith(OpenDateFile& kept, std::int32_t key) {
-  current_.Swap(kept.writer);
-  currentName_.swap(kept.name);
-  kept.dateKey = key;
-  dates_.Touch(kept);
-  currentPath_ = current_.path();
 }
 
 Status OutputFiles::KeepCurrentOpen(std::int32_t key) {

@@ -1,11 +1,11 @@
 // OutputFiles: the files one output is written into, and their account. The output file written
-// now is the run state's outputFileNo (its path outputPath), which OutputFiles opens, trades and
-// closes; beside it the date files kept open (DateFiles), and in a multi-file run the output
-// folder with its manifest. Every file it closes is accounted: the record lines that reached it
-// and its identity, and for a file of the folder its lines and bytes in the manifest and its name
-// among those still to put on the disk. It knows no rule of the description's: which file a
-// record goes to, and what a new file starts with, are the output policies' (detail/
-// output_policies.h); how the folder is claimed is detail/folder_claim.h's.
+// now is the run state's outputFileNo, which OutputFiles opens, trades and closes (the output
+// policies keep outputPath, the path of that file); beside it the date files kept open (DateFiles),
+// and in a multi-file run the output folder with its manifest. Every file it closes is accounted:
+// the record lines that reached it and its identity, and for a file of the folder its lines and
+// bytes in the manifest and its name among those still to put on the disk. It knows no rule of the
+// description's: which file a record goes to, and what a new file starts with, are the output
+// policies' (detail/ output_policies.h); how the folder is claimed is detail/folder_claim.h's.
 #pragma once
 
 #include <cstddef>
@@ -47,9 +47,22 @@ class DateFiles {
   void SetMostOpen(std::size_t most) { most_ = most; }
   std::size_t MostOpen() const;
 
-  // The date file kept open for `key`, or for `name`; nullptr when none is.
-  OpenDateFile* OfKey(std::int32_t key);
-  OpenDateFile* Named(const std::string& name);
+  // The date file kept open for `key`, or for `name`; nullptr when none is. (Looked for at
+  // every change of date: inline, as the walk's own loop.)
+  OpenDateFile* OfKey(std::int32_t key) {
+    for (OpenDateFile& file : kept_) {
+      if (file.dateKey == key)
+        return &file;
+    }
+    return nullptr;
+  }
+  OpenDateFile* Named(const std::string& name) {
+    for (OpenDateFile& file : kept_) {
+      if (file.name == name)
+        return &file;
+    }
+    return nullptr;
+  }
   // The kept files, and a place for one more (a file of its own when fewer than MostOpen() - 1
   // are kept, else the least recently used, still open); nullptr when only the one written now
   // may be open.
@@ -57,7 +70,7 @@ class DateFiles {
   OpenDateFile* Room();
   // Marks `file` as used now.
   void Touch(OpenDateFile& file) { file.lastUsed = ++changes_; }
-  // Forgets the kept files, each writer closing its file unaccounted (the end of the program).
+  // Forgets the kept files; each writer closes its file, unaccounted.
   void Drop() { kept_.clear(); }
 
   // Whether the output has opened the date file `name` before; notes that it has.
@@ -75,8 +88,7 @@ class DateFiles {
 
 class OutputFiles {
  public:
-  OutputFiles(TextWriter& current, std::string& currentPath)
-      : current_(current), currentPath_(currentPath) {}
+  explicit OutputFiles(TextWriter& current) : current_(current) {}
   OutputFiles(const OutputFiles&) = delete;
   OutputFiles& operator=(const OutputFiles&) = delete;
 
@@ -91,8 +103,9 @@ class OutputFiles {
   // (OpenStandardOutputApart).
   Status OpenStandardOutput(const std::string& input, const std::string& refused);
   // Opens `name` of the output folder in `mode` as the file written now, the one open before
-  // closed and accounted first; `name` must be listed in the manifest (List) before.
-  Status OpenInFolder(const std::string& name, TextWriter::Mode mode);
+  // closed and accounted first; `path` is its PathInFolder, which the messages name. `name` must
+  // be listed in the manifest (List) before.
+  Status OpenInFolder(const std::string& name, const std::string& path, TextWriter::Mode mode);
   // Lists `name`, and the names the output makes next (`ahead`), in the manifest before the
   // file is made: whether the manifest gained a name and is to be written again.
   bool List(const std::string& name, const std::vector<std::string>& ahead = {});
@@ -105,7 +118,12 @@ class OutputFiles {
 
   // The date file `kept` becomes the file written now, and the one written now (the date file
   // of `key`) is kept open in its place.
-  void TradeWith(OpenDateFile& kept, std::int32_t key);
+  void TradeWith(OpenDateFile& kept, std::int32_t key) {
+    current_.Swap(kept.writer);
+    currentName_.swap(kept.name);
+    kept.dateKey = key;
+    dates_.Touch(kept);
+  }
   // Keeps the file written now, the date file of `key`, open among the date files, so that
   // another can be opened: with as many open as the output keeps, the least recently used is
   // closed and accounted to make room (its failure comes back), and with one at a time the
@@ -154,7 +172,6 @@ class OutputFiles {
   void NoteClose(Status& first, const Status& closed);
 
   TextWriter& current_;
-  std::string& currentPath_;
   std::string currentName_;  // the name in the folder of the file written now; empty for others
   DateFiles dates_;
   OutputFolder folder_;

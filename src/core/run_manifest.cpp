@@ -320,7 +320,9 @@ bool RunManifest::AnyMade() const {
 }
 
 bool RunManifest::Add(const std::string& name) {
-  if (!index_.emplace(name, files_.size()).second)
+  // A name listed already makes no entry of the index (the date files of a run are listed again
+  // at every open).
+  if (!index_.try_emplace(name, files_.size()).second)
     return false;
   ManifestFile file;
   file.name = name;

@@ -130,7 +130,7 @@ struct RunState {
   bool appendMode = false;
   // The files of the output and their account: outputFileNo among them, the date files kept
   // open beside it, the output folder and its manifest.
-  OutputFiles outputFiles{outputFileNo, outputPath};
+  OutputFiles outputFiles{outputFileNo};
 };
 
 // The load step of the main window: caption, input and report paths, the date line, the

@@ -1,11 +1,7 @@
 #include "detail/output_policies.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <string_view>
-#include <system_error>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,15 +37,14 @@ Status OpenFolderFile(RunState& state, const std::string& name, TextWriter::Mode
   varnex::OutputFiles& files = state.outputFiles;
   if (Status closed = files.CloseCurrent(); !closed.ok())
     return closed;
-  if (const std::string path = files.PathInFolder(name); IsInputFile(state, path)) {
-    state.outputPath = path;
+  state.outputPath = files.PathInFolder(name);
+  if (IsInputFile(state, state.outputPath))
     return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
-  }
   if (files.List(name, ahead)) {
     if (Status kept = KeepManifest(state, false); !kept.ok())
       return kept;
   }
-  if (Status opened = files.OpenInFolder(name, mode); !opened.ok())
+  if (Status opened = files.OpenInFolder(name, state.outputPath, mode); !opened.ok())
     return opened;
   return WriteHead(state, mode);
 }
@@ -129,18 +124,18 @@ Status OpenSingleFile(RunState& state) {
   // A later input of a merge adds its lines after those of the inputs before it.
   const TextWriter::Mode mode =
       state.merge.continues ? TextWriter::Mode::Append : TextWriter::Mode::Output;
+  if (Status closed = files.CloseCurrent(); !closed.ok())
+    return closed;
   if (state.toStandardOutput) {
+    state.outputPath = varnex::kStandardOutputName;
     if (Status opened = files.OpenStandardOutput(state.inputPath, state.inputPath); !opened.ok())
       return opened;
     return WriteHead(state, mode);
   }
-  if (Status closed = files.CloseCurrent(); !closed.ok())
-    return closed;
-  if (IsInputFile(state, state.window.txtSingFile)) {
-    state.outputPath = state.window.txtSingFile;
+  state.outputPath = state.window.txtSingFile;
+  if (IsInputFile(state, state.outputPath))
     return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
-  }
-  if (Status opened = files.OpenSingle(state.window.txtSingFile, mode); !opened.ok())
+  if (Status opened = files.OpenSingle(state.outputPath, mode); !opened.ok())
     return opened;
   // Locked now: a folder run that claimed the file's folder since it was looked at keeps it.
   if (Status apart = varnex::CheckOutsideOutputFolders(state.outputPath); !apart.ok())
@@ -190,6 +185,7 @@ Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& da
   varnex::OutputFiles& files = state.outputFiles;
   if (varnex::OpenDateFile* kept = files.dates().OfKey(key)) {
     files.TradeWith(*kept, before);
+    state.outputPath = state.outputFileNo.path();
     return Status::Ok();
   }
   const std::string name = DateFileName(dates.Of(day), state.toolForm);
@@ -198,6 +194,7 @@ Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& da
     return Status::Ok();
   if (varnex::OpenDateFile* kept = files.dates().Named(name)) {
     files.TradeWith(*kept, before);
+    state.outputPath = state.outputFileNo.path();
     return Status::Ok();
   }
   if (Status kept = files.KeepCurrentOpen(before); !kept.ok())

@@ -15,11 +15,8 @@
 // failure is of the kind OutputIsInput.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <system_error>
 
 #include "core/run_state.h"
 #include "core/status.h"
