@@ -22,7 +22,9 @@ int ExitStatusOf(Outcome outcome) {
   return kExitFailed;
 }
 
-std::string ExitStatusHelp() {
+namespace {
+
+std::string MakeExitStatusHelp() {
   // A status and its meaning, the lines of the meaning after the first under its start.
   const auto row = [](int status, const std::string& meaning) {
     const std::string number = DecimalText(status);
@@ -48,6 +50,13 @@ std::string ExitStatusHelp() {
              "       stopped quietly, its files closed") +
          "A batch exits with the worst status of its inputs: " + text(kExitFailed) + " over " +
          text(kExitWarned) + " over " + text(kExitCompleted) + ".";
+}
+
+}  // namespace
+
+const std::string& ExitStatusHelp() {
+  static const std::string kHelp = MakeExitStatusHelp();  // in three help texts
+  return kHelp;
 }
 
 }  // namespace varnex::cli

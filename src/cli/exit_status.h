@@ -28,6 +28,6 @@ constexpr int SignalExitStatus(int signal) {
 int ExitStatusOf(Outcome outcome);
 
 // The paragraph of the help texts that states the statuses.
-std::string ExitStatusHelp();
+const std::string& ExitStatusHelp();
 
 }  // namespace varnex::cli

@@ -249,7 +249,7 @@ int RunMerge(const ExtractArguments& arguments, CliPort& port) {
 }  // namespace
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
-  command.footer(ExtractFooter());
+  command.footer(ExtractFooter);
   command
       .add_option("INPUT", arguments.inputs,
                   "the detail-billing input files (file000?.dat), converted one after another")

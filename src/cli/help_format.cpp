@@ -80,4 +80,11 @@ std::string HelpFormatter::make_subcommand(const CLI::App* command) const {
   return HelpEntry(command->get_display_name(true), command->get_description());
 }
 
+std::string HelpFormatter::make_footer(const CLI::App* app) const {
+  std::string footer = app->get_footer();
+  if (!footer.empty() && footer.back() == '\n')
+    footer.pop_back();
+  return footer.empty() ? footer : footer + "\n";
+}
+
 }  // namespace varnex::cli

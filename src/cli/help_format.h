@@ -26,6 +26,10 @@ class HelpFormatter : public CLI::Formatter {
 
   std::string make_option(const CLI::Option* option, bool positional) const override;
   std::string make_subcommand(const CLI::App* command) const override;
+  // The footer, made when the help is shown: the commands give theirs as functions (App::footer),
+  // so that a run builds no help text it does not print, and CLI11's line break after the text of
+  // such a function (for a footer text after it, which none has) is left out.
+  std::string make_footer(const CLI::App* app) const override;
 };
 
 }  // namespace varnex::cli

@@ -26,7 +26,7 @@ Example:
 }  // namespace
 
 void AddInfoOptions(CLI::App& command, InfoArguments& arguments) {
-  command.footer(InfoFooter());
+  command.footer(InfoFooter);
   command.add_option("INPUT", arguments.input, "the detail-billing input file")->required();
 }
 

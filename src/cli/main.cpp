@@ -136,7 +136,7 @@ int Run(int argc, char** argv, StandardStreams& streams) {
          "--bash-completion", [] { throw CompletionRequest(); },
          "Print the bash completion script and exit")
       ->group("");
-  app.footer(ProgramFooter());
+  app.footer(ProgramFooter);
   app.require_subcommand(1);
 
   InfoArguments info;

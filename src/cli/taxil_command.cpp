@@ -104,7 +104,7 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
 }  // namespace
 
 void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
-  command.footer(TaxilFooter());
+  command.footer(TaxilFooter);
   command
       .add_option("INPUT REPORT", arguments.paths,
                   "the TAXIL input file and the report file (- for standard output); with "
