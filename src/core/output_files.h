@@ -3,9 +3,9 @@
 // policies keep outputPath, the path of that file); beside it the date files kept open (DateFiles),
 // and in a multi-file run the output folder with its manifest. Every file it closes is accounted:
 // the record lines that reached it and its identity, and for a file of the folder its lines and
-// bytes in the manifest and its name among those still to put on the disk. It knows no rule of the
-// description's: which file a record goes to, and what a new file starts with, are the output
-// policies' (detail/ output_policies.h); how the folder is claimed is detail/folder_claim.h's.
+// bytes in the manifest and its name among those still to put on the disk. Which file a record
+// goes to, what the files are named and what a new file starts with are the output policies'
+// (detail/output_policies.h); how the folder is claimed is detail/folder_claim.h's.
 #pragma once
 
 #include <cstddef>
