@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows zip (made by tests/windows/run-suite): it holds varnex.exe, varnex-cli.exe and mksample.exe,
-# the README, the licence, the notices and the samples, and its varnex-cli.exe, run under Wine,
+# a short README.txt for Windows users, the licence and the notices (all three with CR LF line
+# ends), the full README and the samples, and its varnex-cli.exe, run under Wine,
 # converts the bundled samples into exactly the bytes the Linux build writes, prints the same
 # lines and exits with the same statuses; only the place of the output folder (the root of the
 # input's drive on Windows) and the form of the paths differ. Each case runs in a folder of its
@@ -23,11 +24,29 @@ trap 'end_wine_session; rm -rf "$work"' EXIT
 
 (cd "$work" && cmake -E tar xf "$zip")
 unpacked=$work/varnex-cli-$version-win64
-for file in varnex.exe varnex-cli.exe mksample.exe README.md LICENSE THIRD-PARTY-NOTICES.txt \
-  samples/file0001.dat samples/file0002.dat samples/taxil0001.dat; do
+for file in varnex.exe varnex-cli.exe mksample.exe README.txt README.md LICENSE.txt \
+  THIRD-PARTY-NOTICES.txt samples/file0001.dat samples/file0002.dat samples/taxil0001.dat; do
   [ -f "$unpacked/$file" ] || fail "the zip lacks $file"
 done
 grep -q 'MinGW-w64' "$unpacked/THIRD-PARTY-NOTICES.txt" || fail "no notice of the MinGW-w64 runtime"
+cmp -s README.md "$unpacked/README.md" || fail "the zip's README.md is not the project's"
+# The texts for Windows users: every line ends in CR LF (as many CR LF pairs as LF and as CR, the
+# last line too), and the licence and the notices are the project's, line for line.
+for file in README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt; do
+  text=$unpacked/$file
+  pairs=$(grep -c $'\r$' "$text")
+  [ "$pairs" -eq "$(tr -cd '\n' <"$text" | wc -c)" ] && [ "$pairs" -eq "$(tr -cd '\r' <"$text" | wc -c)" ] &&
+    [ "$(tail -c 2 "$text" | od -An -tx1 | tr -d ' ')" = 0d0a ] ||
+    fail "$file has a line that does not end in CR LF"
+done
+tr -d '\r' <"$unpacked/LICENSE.txt" | cmp -s - LICENSE || fail "LICENSE.txt is not the licence"
+tr -d '\r' <"$unpacked/THIRD-PARTY-NOTICES.txt" | cmp -s - THIRD-PARTY-NOTICES.txt ||
+  fail "the zip's notices are not the project's"
+for words in "Varnex $version for Windows" 'varnex.exe' 'varnex-cli.exe extract' \
+  'D:\3-5-05_FDTIL' 'root of the input'"'"'s drive' '--output-dir DIR'; do
+  tr -d '\r' <"$unpacked/README.txt" | tr '\n' ' ' | tr -s ' ' | grep -qF -- "$words" ||
+    fail "README.txt does not say \"$words\""
+done
 for sample in samples/*.dat; do
   cmp -s "$sample" "$unpacked/$sample" || fail "the zip's $sample is not the project's"
 done
