@@ -3,7 +3,7 @@
 # needs only the system's own DLLs. Programs of the build (the tests, the test discovery) run
 # under Wine through tests/windows/wine-run.
 #
-#   cmake --preset windows    (scripts/install-windows-deps installs the compilers and Wine)
+#   cmake --preset windows    (scripts/install-deps --windows installs the compilers and Wine)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

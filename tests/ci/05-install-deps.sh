@@ -2,7 +2,8 @@
 # scripts/install-deps with a package missing, against stand-ins for dpkg-query and apt-get that
 # note how they are called: both apt-get calls (update and install) wait for another package
 # manager that holds the lock, up to ten minutes, instead of failing at once; with nothing
-# missing, apt-get is not called at all.
+# missing, apt-get is not called at all. And every script of scripts/ that a file of the project
+# names (in a comment, a message, the README) is there.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 work=$(mktemp -d)
@@ -39,4 +40,9 @@ sed -i 's/^\[ .*$/true/' "$work/bin/dpkg-query"
 : >"$work/apt.log"
 APT_LOG=$work/apt.log PATH="$work/bin:$PATH" scripts/install-deps
 [ ! -s "$work/apt.log" ] || fail "apt-get called with nothing missing: $(cat "$work/apt.log")"
+
+git grep -I -ohE '(^|[^A-Za-z0-9_./-])scripts/[A-Za-z0-9_.-]*[A-Za-z0-9_]' | sed -E 's/^[^s]*//' |
+  sort -u | while read -r named; do
+  [ -f "$named" ] || fail "$named is named, but there is no such script"
+done
 echo "install-deps OK"
