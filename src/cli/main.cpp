@@ -104,16 +104,36 @@ bool StandardErrorIsTerminal() {
 }
 
 // The standard streams in binary, so that lines end in LF as on Linux and the records of
-// --single - keep their CR LF; the console shows UTF-8 and the progress line's escapes.
-void PrepareStandardStreams() {
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-  ::SetConsoleOutputCP(CP_UTF8);
-  const HANDLE console = ::GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (::GetConsoleMode(console, &mode))
-    ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-}
+// --single - keep their CR LF; the console shows UTF-8 and the progress line's escapes. The
+// console is shared with the shell that started the program: when the program ends, its code
+// page and its mode are given back as they were, so that the shell's own texts (in the code
+// page of its language) show as before.
+class ConsoleForTheRun {
+ public:
+  ConsoleForTheRun() : codePage_(::GetConsoleOutputCP()), error_(::GetStdHandle(STD_ERROR_HANDLE)) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (codePage_ != 0)  // 0: no console
+      ::SetConsoleOutputCP(CP_UTF8);
+    modeKnown_ = ::GetConsoleMode(error_, &mode_) != 0;
+    if (modeKnown_)
+      ::SetConsoleMode(error_, mode_ | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  }
+  ~ConsoleForTheRun() {
+    if (modeKnown_)
+      ::SetConsoleMode(error_, mode_);
+    if (codePage_ != 0)
+      ::SetConsoleOutputCP(codePage_);
+  }
+  ConsoleForTheRun(const ConsoleForTheRun&) = delete;
+  ConsoleForTheRun& operator=(const ConsoleForTheRun&) = delete;
+
+ private:
+  UINT codePage_;
+  HANDLE error_;
+  DWORD mode_ = 0;
+  bool modeKnown_ = false;
+};
 #else
 bool StandardErrorIsTerminal() {
   return isatty(STDERR_FILENO) != 0;
@@ -243,7 +263,7 @@ int RunAndClose(int argc, char** argv, StandardStreams& streams) {
 // The arguments as the system gives them, in UTF-16, become the program's text (UTF-8), so that
 // paths in any script reach the core whole.
 int wmain(int argc, wchar_t** wideArguments) {
-  PrepareStandardStreams();
+  const ConsoleForTheRun console;
   StandardStreams streams;
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i)

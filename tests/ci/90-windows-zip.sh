@@ -50,6 +50,20 @@ done
 for sample in samples/*.dat; do
   cmp -s "$sample" "$unpacked/$sample" || fail "the zip's $sample is not the project's"
 done
+# The application manifest of each program (its resource, as the loader reads it): paths longer
+# than MAX_PATH for all three, the desktop's common controls for the window alone.
+manifest_of() {
+  LC_ALL=C sed -n '/<assembly /,/<\/assembly>/p' "$unpacked/$1"
+}
+for program in varnex.exe varnex-cli.exe mksample.exe; do
+  manifest_of "$program" | grep -aq '<longPathAware [^>]*>true</longPathAware>' ||
+    fail "$program does not declare longPathAware"
+done
+manifest_of varnex.exe | grep -aq 'Microsoft.Windows.Common-Controls' ||
+  fail "varnex.exe asks for no common controls"
+for program in varnex-cli.exe mksample.exe; do
+  ! manifest_of "$program" | grep -aq 'Common-Controls' || fail "$program asks for common controls"
+done
 windows_cli=$unpacked/varnex-cli.exe
 # A path of this machine as Wine's Z: drive shows it.
 winepath_of() {
