@@ -13,6 +13,7 @@
 #include "port/file.h"
 #include "support/detail_expectations.h"
 #include "support/run_program.h"
+#include "support/system_reason.h"
 #include "support/temp_dir.h"
 #include "switch_files/switch_file_builder.h"
 
@@ -296,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
             1},
         StopCase{"FullDisk",
                  {"<in>", "--single", "/dev/full"},
-                 kRows + "ERROR: /dev/full could not be written: No space left on device\n" +
+                 kRows + "ERROR: /dev/full could not be written: " +
+                     testing::SystemReason(testing::SystemFailure::DiskFull) + "\n" +
                      "Report Available in  /dev/full\n" + kStatusLine,
                  1},
         StopCase{"SingleWithRecords", {"<in>", "--single", "<dir>/r.txt", "--records", "3"}, "", 2},

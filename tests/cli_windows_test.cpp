@@ -1,12 +1,20 @@
 // varnex-cli.exe where Windows has rules of its own: the console it shares with the shell that
-// started it. The Windows build runs these under Wine; the Linux build leaves the file out.
+// started it, the system's own words for a failure. The Windows build runs these under Wine; the
+// Linux build leaves the file out.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "port/file.h"
+#include "support/switch_file_builder.h"
+#include "support/system_reason.h"
+#include "support/temp_dir.h"
+#include "support/varnex_cli.h"
 
 namespace varnex {
 namespace {
@@ -72,6 +80,44 @@ TEST(CliWindows, TheConsoleIsGivenBackAsItWas) {
     EXPECT_EQ(after, mode);
   }
   ::CloseHandle(console);
+}
+
+// A failure's reason is the system's own text of its code, not the C library's for the number
+// the code is handed back as: a single file that a spreadsheet holds open without sharing it, a
+// name with a character the file system refuses, a folder of the path that is missing.
+TEST(CliWindows, ReasonsAreTheSystemsOwn) {
+  using testing::SystemFailure;
+  testing::TempDir dir;
+  const std::string input = dir.File("file0001.dat");
+  testing::WriteFileBytes(input, testing::FiveCallsFile());
+  const std::string held = dir.File("calls.txt");
+  testing::WriteFileBytes(held, "kept\r\n");
+  // As a spreadsheet holds the file it shows: others may read it, not write it.
+  const HANDLE spreadsheet =
+      ::CreateFileW(port::PathOf(held).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+  const struct {
+    std::string output;
+    SystemFailure failure;
+    int number;  // the number the C library would have named it by
+  } cases[] = {
+      {held, SystemFailure::InUse, EACCES},
+      {dir.File("a|b.txt"), SystemFailure::BadName, ENOENT},
+      {dir.File("missing\\calls.txt"), SystemFailure::PathMissing, ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const testing::ProgramResult result = testing::Cli({"extract", "--single", c.output, input});
+    EXPECT_EQ(result.exitCode, 1) << result.out;
+    const std::string reason = testing::SystemReason(c.failure);
+    EXPECT_NE(reason, std::strerror(c.number));
+    EXPECT_NE(result.out.find("ERROR: " + c.output + " could not be written: " + reason + "\n"),
+              std::string::npos)
+        << result.out;
+  }
+  ::CloseHandle(spreadsheet);
+  EXPECT_EQ(testing::ReadFileBytes(held), "kept\r\n");
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
 #include "support/sparse_file.h"
+#include "support/system_reason.h"
 #include "support/temp_dir.h"
 #include "switch_files/switch_file_builder.h"
 
@@ -47,6 +48,8 @@ using varnex::testing::NoEndOfDataWarning;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::SimpleCall;
 using varnex::testing::Specs;
+using varnex::testing::SystemFailure;
+using varnex::testing::SystemReason;
 using varnex::testing::TempDir;
 using varnex::testing::TestBench;
 using varnex::testing::WriteFileBytes;
@@ -383,9 +386,9 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
   failingDate.clear();
 
   const std::string named = run.outDir + varnex::port::kPathSeparator + DateFileName(failing);
-  EXPECT_EQ(messages,
-            (std::vector<Message>{{named + " could not be written: " + std::strerror(ENOSPC),
-                                   "ERROR", MessageIcon::Critical}}));
+  EXPECT_EQ(messages, (std::vector<Message>{{named + " could not be written: " +
+                                                 SystemReason(SystemFailure::DiskFull),
+                                             "ERROR", MessageIcon::Critical}}));
   EXPECT_FALSE(state.outputFileNo.is_open());
   EXPECT_TRUE(state.outputFiles.dates().kept().empty());
   EXPECT_FALSE(state.outputFiles.manifest().completed);
@@ -647,7 +650,7 @@ struct FailureCase {
   // The single file name, relative to the test folder when it does not begin with "/".
   std::string singleFile;
   std::string failedFile;
-  const char* reason;
+  varnex::testing::SystemFailure reason;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -674,33 +677,34 @@ TEST_P(WalkFailureTest, EndsTheWalkWithOneMessage) {
                              : c.mode == Mode::Single
                                  ? run.dir.File(c.failedFile)
                                  : varnex::testing::OutputFolderIn(run.dir, c.failedFile);
-  EXPECT_EQ(messages, (std::vector<Message>{{failed + " could not be written: " + c.reason, "ERROR",
-                                             MessageIcon::Critical}}));
+  EXPECT_EQ(messages,
+            (std::vector<Message>{{failed + " could not be written: " + SystemReason(c.reason),
+                                   "ERROR", MessageIcon::Critical}}));
   EXPECT_EQ(bench.port.pointers.back(), MousePointer::Default);
   EXPECT_FALSE(state.inputFileNo.is_open());
   EXPECT_FALSE(state.outputFileNo.is_open());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WalkFailureTest,
-    ::testing::Values(FailureCase{"SingleFileInMissingFolder", Mode::Single, "missing/out.txt",
-                                  "missing/out.txt", "No such file or directory"},
-                      // The lines wait in the writer's buffer: the failure shows when the file is
-                      // closed, before the summary.
-                      FailureCase{"FullDiskAtClose", Mode::Single, "/dev/full", "/dev/full",
-                                  "No space left on device"},
-                      // The folder is named, before anything is read.
-                      FailureCase{"DirectoryNotMade", Mode::ByDate, "", "3-5-05_FDTIL",
-                                  "No such file or directory"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WalkFailureTest,
+                         ::testing::Values(FailureCase{"SingleFileInMissingFolder", Mode::Single,
+                                                       "missing/out.txt", "missing/out.txt",
+                                                       SystemFailure::PathMissing},
+                                           // The lines wait in the writer's buffer: the failure
+                                           // shows when the file is closed, before the summary.
+                                           FailureCase{"FullDiskAtClose", Mode::Single, "/dev/full",
+                                                       "/dev/full", SystemFailure::DiskFull},
+                                           // The folder is named, before anything is read.
+                                           FailureCase{"DirectoryNotMade", Mode::ByDate, "",
+                                                       "3-5-05_FDTIL", SystemFailure::FileMissing}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractionRunTest, FullDiskStopsTheWalkBeforeFurtherRecords) {
   run.WriteInput(std::vector<CallRecordSpec>(100 * 48), true, false);
   run.Choose(Mode::Single, false);
   state.window.txtSingFile = "/dev/full";
   run.ExtractAndProceed();
-  EXPECT_EQ(messages, (std::vector<Message>{{"/dev/full could not be written: No space left on "
-                                             "device",
+  EXPECT_EQ(messages, (std::vector<Message>{{"/dev/full could not be written: " +
+                                                 SystemReason(SystemFailure::DiskFull),
                                              "ERROR", MessageIcon::Critical}}));
   EXPECT_GT(state.counts.recordsRead, 0);
   EXPECT_LT(state.counts.recordsRead, 100 * 48);
@@ -746,9 +750,9 @@ TEST_F(ExtractionRunTest, ReadErrorsOfTheInputEndTheRun) {
     varnex::port::systemCalls.pread = &FailingPread;
     fixture.ExtractAndProceed();
     readsFail = false;
-    EXPECT_EQ(port.messages,
-              (std::vector<Message>{{run.input + " could not be read: " + std::strerror(EIO),
-                                     "ERROR", MessageIcon::Critical}}))
+    EXPECT_EQ(port.messages, (std::vector<Message>{{run.input + " could not be read: " +
+                                                        SystemReason(SystemFailure::DeviceError),
+                                                    "ERROR", MessageIcon::Critical}}))
         << armedAt;
     EXPECT_FALSE(arming.inputFileNo.is_open());
     if (armedAt == 2) {

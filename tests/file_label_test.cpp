@@ -14,6 +14,7 @@
 #include "port/system_calls.h"
 #include "support/failing_pread.h"
 #include "support/recording_port.h"
+#include "support/system_reason.h"
 #include "support/temp_dir.h"
 #include "switch_files/switch_file_builder.h"
 
@@ -354,8 +355,9 @@ TEST_F(ExtractDataLabelTest, ReadErrorOnTheLabelStopsWithTheSystemsReason) {
   Request(path);
   varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread;
   EXPECT_EQ(port.messages,
-            std::vector<Message>({{path + " could not be read: " + std::strerror(EIO), "ERROR",
-                                   MessageIcon::Critical}}));
+            std::vector<Message>({{path + " could not be read: " +
+                                       testing::SystemReason(testing::SystemFailure::DeviceError),
+                                   "ERROR", MessageIcon::Critical}}));
   EXPECT_TRUE(port.dialogsShown.empty());
   EXPECT_FALSE(state.window.basicInfoOpen);
 }

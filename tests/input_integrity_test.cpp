@@ -21,6 +21,7 @@
 #include "support/mksample.h"
 #include "support/run_program.h"
 #include "support/sparse_file.h"
+#include "support/system_reason.h"
 #include "support/temp_dir.h"
 #include "support/varnex_cli.h"
 #include "switch_files/switch_file_builder.h"
@@ -299,7 +300,8 @@ TEST(InputIntegrity, OutputFolderThatIsAFileIsNamed) {
 
   const ProgramResult result = Cli({"extract", input});
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_NE(result.out.find("ERROR: " + folder + " could not be written: Not a directory\n"),
+  EXPECT_NE(result.out.find("ERROR: " + folder + " could not be written: " +
+                            testing::SystemReason(testing::SystemFailure::NotAFolder) + "\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.out.find("Report Files Available in"), std::string::npos) << result.out;

@@ -20,12 +20,15 @@
 #include "port/system_calls.h"
 #include "support/failing_pread.h"
 #include "support/sparse_file.h"
+#include "support/system_reason.h"
 #include "support/temp_dir.h"
 
 namespace varnex {
 namespace {
 
 using testing::FailingPread;
+using testing::SystemFailure;
+using testing::SystemReason;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -187,19 +190,19 @@ TEST_F(InputReaderTest, FailsToOpenMissingFolderFolderOrFileUsedAsFolder) {
   const std::string file = Write("file0001.dat", "C6C4");
   const struct {
     std::string path;
-    const char* reason;
+    SystemFailure reason;
   } cases[] = {
-      {dir.File("no-such-folder/file0001.dat"), std::strerror(ENOENT)},
-      {dir.path().string(), std::strerror(EISDIR)},
-      {dir.File("."), std::strerror(EISDIR)},
-      {file + "/file0001.dat", std::strerror(ENOTDIR)},
-      {"", std::strerror(ENOENT)},
+      {dir.File("no-such-folder/file0001.dat"), SystemFailure::PathMissing},
+      {dir.path().string(), SystemFailure::IsAFolder},
+      {dir.File("."), SystemFailure::IsAFolder},
+      {file + "/file0001.dat", SystemFailure::FileAsFolder},
+      {"", SystemFailure::PathMissing},
   };
   for (const auto& c : cases) {
     const Status opened = reader.Open(c.path);
     EXPECT_FALSE(opened.ok()) << c.path;
     EXPECT_EQ(opened.path(), c.path);
-    EXPECT_EQ(opened.reason(), c.reason) << c.path;
+    EXPECT_EQ(opened.reason(), SystemReason(c.reason)) << c.path;
     EXPECT_FALSE(reader.is_open()) << c.path;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.File("no-such-folder")));
@@ -239,14 +242,14 @@ TEST_F(InputReaderTest, ReportsAReadErrorInsteadOfTheEndOfTheFile) {
     EXPECT_EQ(reader.Byte(1), 0);
     ASSERT_FALSE(reader.error().ok());
     EXPECT_EQ(reader.error().path(), path);
-    EXPECT_EQ(reader.error().reason(), std::strerror(EIO));
+    EXPECT_EQ(reader.error().reason(), SystemReason(SystemFailure::DeviceError));
   }
   // The error sticks until the file is opened again, even when the system would read now.
   std::uint8_t out[4] = {1, 2, 3, 4};
   EXPECT_FALSE(reader.Read(1, out, sizeof out));
   EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 4), std::string(4, '\0'));
   EXPECT_EQ(reader.Byte(2), 0);
-  EXPECT_EQ(reader.error().reason(), std::strerror(EIO));
+  EXPECT_EQ(reader.error().reason(), SystemReason(SystemFailure::DeviceError));
 
   ASSERT_TRUE(reader.Open(path).ok());
   EXPECT_TRUE(reader.error().ok());

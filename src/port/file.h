@@ -6,7 +6,10 @@
 //
 // Every call that can fail hands back the system's error number (0 for success), which the
 // caller turns into a Status naming its own path; ErrorText gives its reason. On Windows the
-// system's errors are handed back as the same numbers (ENOENT, EACCES, ENOSPC, ...).
+// system's errors are handed back as the same numbers (ENOENT, EACCES, ENOSPC, ...), and the
+// reason is the system's own text (FormatMessageW, in the user's language) of the failure the
+// number came from: "The process cannot access the file because it is being used by another
+// process", not the C library's "Permission denied".
 //
 // Paths are the program's text: the bytes as they are on POSIX, UTF-8 on Windows, where every
 // call takes and gives names through the system's UTF-16 interfaces, so names in any script
@@ -212,7 +215,9 @@ std::int64_t RaiseOpenFileLimit();
 // The user's home folder, as an absolute path.
 std::string HomeFolder();
 #endif
-// The system's text for an error number.
+// The system's text for an error number. On Windows that of the last failure of the calling
+// thread that the number came from (so call it before the next call of the system that may
+// fail), else of the system's code that stands for the number.
 std::string ErrorText(int error);
 
 }  // namespace varnex::port

@@ -55,60 +55,86 @@ std::string Utf8(std::wstring_view wide) {
   return text;
 }
 
+// The system's codes and the error numbers they are handed back as. The first code of each
+// number is the one whose text stands for the number where no code of the system came with it.
+struct NumberOfCode {
+  DWORD code;
+  int number;
+};
+constexpr NumberOfCode kNumbersOfCodes[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT},
+    {ERROR_PATH_NOT_FOUND, ENOENT},
+    {ERROR_INVALID_DRIVE, ENOENT},
+    {ERROR_BAD_NETPATH, ENOENT},
+    {ERROR_BAD_NET_NAME, ENOENT},
+    {ERROR_INVALID_NAME, ENOENT},
+    {ERROR_BAD_PATHNAME, ENOENT},
+    {ERROR_ACCESS_DENIED, EACCES},
+    {ERROR_SHARING_VIOLATION, EACCES},
+    {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_PRIVILEGE_NOT_HELD, EACCES},
+    {ERROR_FILE_EXISTS, EEXIST},
+    {ERROR_ALREADY_EXISTS, EEXIST},
+    {ERROR_DISK_FULL, ENOSPC},
+    {ERROR_HANDLE_DISK_FULL, ENOSPC},
+    {ERROR_DIRECTORY, ENOTDIR},
+    {ERROR_DIR_NOT_EMPTY, ENOTEMPTY},
+    {ERROR_BROKEN_PIPE, EPIPE},
+    {ERROR_NO_DATA, EPIPE},
+    {ERROR_NOT_ENOUGH_MEMORY, ENOMEM},
+    {ERROR_OUTOFMEMORY, ENOMEM},
+    {ERROR_INVALID_HANDLE, EBADF},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
+    {ERROR_NOT_SAME_DEVICE, EXDEV},
+    {ERROR_WRITE_PROTECT, EROFS},
+    {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+    {kErrorStoppedOnSymlink, ELOOP},
+    {ERROR_OPERATION_ABORTED, EINTR},
+    {ERROR_INVALID_PARAMETER, EINVAL},
+    {ERROR_NOT_SUPPORTED, ENOTSUP},
+    {ERROR_INVALID_FUNCTION, ENOTSUP},
+    {ERROR_IO_DEVICE, EIO},
+};
+
+// The code of the last failure that this thread was handed back as an error number: a number
+// says what kind of failure it is, for the core to tell apart, the code which (a name the file
+// system refuses and a name that is missing are both ENOENT), for ErrorText to name.
+struct LastFailure {
+  int number = 0;
+  DWORD code = ERROR_SUCCESS;
+};
+thread_local LastFailure lastFailure;
+
 int ErrnoOf(DWORD error) {
-  switch (error) {
-    case ERROR_SUCCESS:
-      return 0;
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_BAD_NETPATH:
-    case ERROR_BAD_NET_NAME:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_PRIVILEGE_NOT_HELD:
-      return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_DIRECTORY:
-      return ENOTDIR;
-    case ERROR_DIR_NOT_EMPTY:
-      return ENOTEMPTY;
-    case ERROR_BROKEN_PIPE:
-    case ERROR_NO_DATA:
-      return EPIPE;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-      return ENOMEM;
-    case ERROR_INVALID_HANDLE:
-      return EBADF;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_NOT_SAME_DEVICE:
-      return EXDEV;
-    case ERROR_WRITE_PROTECT:
-      return EROFS;
-    case ERROR_CANT_RESOLVE_FILENAME:
-    case kErrorStoppedOnSymlink:
-      return ELOOP;
-    case ERROR_OPERATION_ABORTED:
-      return EINTR;
-    case ERROR_INVALID_PARAMETER:
-      return EINVAL;
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION:
-      return ENOTSUP;
-    default:
-      return EIO;
+  if (error == ERROR_SUCCESS)
+    return 0;
+  int number = EIO;
+  for (const NumberOfCode& pair : kNumbersOfCodes) {
+    if (pair.code == error) {
+      number = pair.number;
+      break;
+    }
   }
+  lastFailure = {number, error};
+  return number;
+}
+
+// The system's text of `code` in the user's language, without its line end and full stop, so
+// that it ends a line as the reason after a colon; empty where the system has none.
+std::string SystemText(DWORD code) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr)
+    return {};
+  std::wstring_view shown(text, length);
+  while (!shown.empty() && (shown.back() == L'\r' || shown.back() == L'\n' ||
+                            shown.back() == L' ' || shown.back() == L'.'))
+    shown.remove_suffix(1);
+  std::string reason = Utf8(shown);
+  ::LocalFree(text);
+  return reason;
 }
 
 int LastErrno() {
@@ -567,7 +593,21 @@ std::int64_t RaiseOpenFileLimit() {
 }
 
 std::string ErrorText(int error) {
-  // The C runtime knows the classic numbers; the later POSIX ones get the texts they have there.
+  // The system's own text: of the failure the number came from, else of the code that stands
+  // for the number.
+  DWORD code = lastFailure.number == error ? lastFailure.code : ERROR_SUCCESS;
+  for (const NumberOfCode& pair : kNumbersOfCodes) {
+    if (code != ERROR_SUCCESS)
+      break;
+    if (pair.number == error)
+      code = pair.code;
+  }
+  if (code != ERROR_SUCCESS) {
+    if (std::string text = SystemText(code); !text.empty())
+      return text;
+  }
+  // A number no code of the system stands for (EISDIR, EFBIG, ...): the C runtime's text, or the
+  // text the later POSIX numbers have there.
   switch (error) {
     case ELOOP:
       return "Too many levels of symbolic links";

@@ -1,14 +1,17 @@
 # Sourced by the scripts that run Windows programs: a Wine prefix of the run's own in a fresh
 # temporary folder, its server and Wine's services started with their standard streams on
 # /dev/null (so that none of them holds a pipe of the CI log open), no debugger, no messages of
-# Wine's own; when the script exits, the server is stopped and the prefix removed. Windows are
-# made with Wine's null display driver (no X server needed, nothing shown), unless
+# Wine's own, the English locale; when the script exits, the server is stopped and the prefix
+# removed. Windows are made with Wine's null display driver (no X server needed, nothing shown), unless
 # VARNEX_WINE_DISPLAY=x11 asks for the X display of DISPLAY (scripts/screenshots); Wine's own
 # fonts are in its Fonts folder. Sets WINE (the program loader) and WINEPREFIX;
 # tests/windows/wine-run runs the build's programs in it.
 # A script that sources this and has an exit trap of its own calls end_wine_session from it.
 wine_session_root=$(mktemp -d "${TMPDIR:-/tmp}/varnex-wine.XXXXXX")
 export WINEPREFIX=$wine_session_root/prefix
+# English, whatever the machine's locale: the tests check the system's own texts (the reasons of
+# failures, FormatMessageW's) in English.
+export LC_ALL=C.UTF-8
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
 WINE=
