@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,42 @@ TEST(CliWindows, TheConsoleIsGivenBackAsItWas) {
     EXPECT_EQ(after, mode);
   }
   ::CloseHandle(console);
+}
+
+// Paths the program builds are shown with `\` between all their names, also where the part the
+// user typed has `/`: the output folder of an input or of --output-dir, the report of a TAXIL input
+// in --report-dir. Paths as typed stay as typed.
+TEST(CliWindows, PathsTheProgramBuildsHaveBackslashes) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "in");
+  std::filesystem::create_directories(dir.path() / "reports");
+  const std::string root = port::TextOf(dir.path());  // "D:\varnex-test-..."
+  const std::string input = root + "/in/file0001.dat";
+  testing::WriteFileBytes(input, testing::FiveCallsFile());
+  const std::string taxil = root + "/in/taxil0001.dat";
+  testing::WriteFileBytes(taxil, testing::BuildTaxilFile({}, {testing::TaxilRecordSpec{}}));
+  // A switch file where the report would go: its refusal names the report.
+  testing::WriteFileBytes(root + "\\reports\\taxil0001.txt", testing::ReadFileBytes(taxil));
+  const std::string drive = root.substr(0, 2);
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"extract", input}, "Report Files Available in  " + drive + "\\3-5-05_FDTIL  Directory"},
+      {{"extract", "--output-dir", root + "/out/tapes", input},
+       "Report Files Available in  " + root + "\\out\\tapes\\3-5-05_FDTIL  Directory"},
+      {{"taxil", "--report-dir", root + "/reports", taxil},
+       "ERROR: " + root + "\\reports\\taxil0001.txt is a switch file; choose another output file"},
+      {{"taxil", taxil, root + "/reports/taxil0001.txt"},
+       "ERROR: " + root + "/reports/taxil0001.txt is a switch file; choose another output file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    const testing::ProgramResult result = testing::Cli(c.arguments);
+    EXPECT_NE(("\n" + result.out).find("\n" + c.line + "\n"), std::string::npos) << result.out;
+  }
+  std::filesystem::remove_all(port::PathOf(drive + "\\3-5-05_FDTIL"));
 }
 
 // A failure's reason is the system's own text of its code, not the C library's for the number

@@ -116,7 +116,9 @@ std::string ReportPathFor(const std::string& reportDir, const std::string& input
                           const std::string& ending) {
   std::filesystem::path name = port::PathOf(input).filename();
   name.replace_extension(ending);
-  return port::TextOf(port::PathOf(reportDir) / name);
+  // A path the program builds: with the system's separator between all its names (on Windows
+  // `\`, also where DIR was typed with `/`).
+  return port::TextOf((port::PathOf(reportDir) / name).make_preferred());
 }
 
 std::string DetailSummaryLine(const RunState& state) {

@@ -75,7 +75,8 @@ std::optional<port::FileIdentity> FileIdentityOf(const std::string& path);
 bool NamesFile(const std::string& path, const std::optional<port::FileIdentity>& identity);
 
 // The report of a TAXIL input in a report folder: the input's file name with its extension
-// replaced by `ending` (OutputFileEnding of the run's form), in `reportDir` as typed.
+// replaced by `ending` (OutputFileEnding of the run's form), in `reportDir` as typed but for its
+// separators, which are the system's (`\` on Windows).
 std::string ReportPathFor(const std::string& reportDir, const std::string& input,
                           const std::string& ending);
 
