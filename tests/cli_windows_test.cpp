@@ -119,6 +119,30 @@ TEST(CliWindows, PathsTheProgramBuildsHaveBackslashes) {
   std::filesystem::remove_all(port::PathOf(drive + "\\3-5-05_FDTIL"));
 }
 
+// The help of extract states where the output folder goes on Windows: at the root of the input's
+// drive, beside an input without a drive letter.
+TEST(CliWindows, HelpOfExtractStatesTheDriveRootRule) {
+  const testing::ProgramResult result = testing::Cli({"help", "extract"});
+  EXPECT_EQ(result.exitCode, 0);
+  std::string flowed;  // one line, so that the help's line breaks do not matter
+  for (const char c : result.out) {
+    if (c != ' ' && c != '\n')
+      flowed += c;
+    else if (!flowed.empty() && flowed.back() != ' ')
+      flowed += ' ';
+  }
+  for (const std::string& words :
+       {std::string("into the folder D-M-YY_FDTIL of the header date at the root of the input's "
+                    "drive)"),
+        std::string("made with its parents (default: at the root of the input's drive)"),
+        std::string("D:\\switch\\file0001.dat, taken on 3 May 2005, gives D:\\3-5-05_FDTIL. An "
+                    "input given without a drive letter (a relative path such as file0001.dat, "
+                    "or a network path) gets the folder beside it.")}) {
+    EXPECT_NE(flowed.find(words), std::string::npos) << words << "\n" << result.out;
+  }
+  EXPECT_EQ(flowed.find("beside the input)"), std::string::npos) << result.out;
+}
+
 // A failure's reason is the system's own text of its code, not the C library's for the number
 // the code is handed back as: a single file that a spreadsheet holds open without sharing it, a
 // name with a character the file system refuses, a folder of the path that is missing.

@@ -24,6 +24,21 @@ namespace {
 
 const std::string kDefaultFields = FieldsTickedAtStart();
 
+// Where a Multi File run makes its folder when no --output-dir names one, as the help says it.
+#ifdef _WIN32
+constexpr const char* kOutputFolderPlace = "at the root of the input's drive";
+// The rule on Windows, for the help of extract.
+constexpr const char* kOutputFolderRule = R"(
+The folder D-M-YY_FDTIL of a Multi File run is made at the root of the
+input's drive: D:\switch\file0001.dat, taken on 3 May 2005, gives
+D:\3-5-05_FDTIL. An input given without a drive letter (a relative path
+such as file0001.dat, or a network path) gets the folder beside it.
+)";
+#else
+constexpr const char* kOutputFolderPlace = "beside the input";
+constexpr const char* kOutputFolderRule = "";
+#endif
+
 // The most inputs --jobs converts at once.
 constexpr int kMostJobs = 1024;
 
@@ -44,7 +59,8 @@ follow a line "==> INPUT <==", one that fails does not stop the others,
 an input whose output folder an earlier one took (same folder, same
 header date) is refused, and a last line gives the totals. An INPUT
 that does not exist, or is a device, a FIFO or a socket, is refused.
-
+)" + std::string(kOutputFolderRule) +
+         R"(
 Fields, by name (in any case) or index, for --fields:
 )" + BoxTable(FieldBoxes(), 3, 2) +
          "\n" + ExitStatusHelp() + R"(
@@ -257,9 +273,10 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
   CLI::Option* single =
       command
           .add_option("--single", arguments.single,
-                      "Single File: every record line into FILE, - for standard output; one "
-                      "INPUT, or several with --merge (default: Multi File, into the folder "
-                      "D-M-YY_FDTIL of the header date beside the input)")
+                      std::string("Single File: every record line into FILE, - for standard "
+                                  "output; one INPUT, or several with --merge (default: Multi "
+                                  "File, into the folder D-M-YY_FDTIL of the header date ") +
+                          kOutputFolderPlace + ")")
           ->type_name("FILE");
   command
       .add_option("--records", arguments.records,
@@ -308,8 +325,9 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
       "--single FILE for all (default: each INPUT on its own)");
   command
       .add_option("--output-dir", arguments.outputDir,
-                  "Multi File: the folder D-M-YY_FDTIL in DIR, made with its parents "
-                  "(default: beside the input)")
+                  std::string("Multi File: the folder D-M-YY_FDTIL in DIR, made with its "
+                              "parents (default: ") +
+                      kOutputFolderPlace + ")")
       ->type_name("DIR")
       ->excludes(single);
   command
