@@ -24,6 +24,7 @@
 #include "support/detail_expectations.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
+#include "support/system_reason.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
 #include "switch_files/switch_file_builder.h"
@@ -375,17 +376,13 @@ TEST(CliBatchTest, OneTaxilInputWithAReportFolder) {
   EXPECT_EQ(result.out, "DONE: 1    Records Have Been Written\n" + kTaxilStatus);
   EXPECT_TRUE(fs::is_regular_file(dir.File("r/s/taxil0001.txt")));
   // A folder that cannot be made: the report cannot be created there (a path through a file is
-  // not found on Windows).
-#ifdef _WIN32
-  const std::string throughAFile = "No such file or directory";
-#else
-  const std::string throughAFile = "Not a directory";
-#endif
+  // not found on Windows). The report's path is built with the system's separator throughout.
   WriteFileBytes(dir.File("t"), "a file");
   const ProgramResult blocked = Cli({"taxil", input, "--report-dir", dir.File("t/u")});
   EXPECT_EQ(blocked.exitCode, 1);
-  EXPECT_EQ(blocked.out, "ERROR: " + dir.File("t/u") + kSeparator +
-                             "taxil0001.txt could not be written: " + throughAFile + "\n" +
+  EXPECT_EQ(blocked.out, "ERROR: " + dir.File("t") + kSeparator + "u" + kSeparator +
+                             "taxil0001.txt could not be written: " +
+                             testing::SystemReason(testing::SystemFailure::FileAsFolder) + "\n" +
                              kTaxilStatus);
   const ProgramResult again = Cli({"taxil", input, "--report-dir", dir.File("r/s")});
   EXPECT_EQ(again.exitCode, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/system_reason.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
 #include "switch_files/switch_file_builder.h"
@@ -23,6 +24,8 @@ using varnex::switch_files::TaxilRecordSpec;
 using varnex::testing::ProgramResult;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::RunProgram;
+using varnex::testing::SystemFailure;
+using varnex::testing::SystemReason;
 using varnex::testing::TempDir;
 using varnex::testing::WriteFileBytes;
 
@@ -245,14 +248,17 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"MissingInput", "", true, "", "", "ERROR: {in} does not exist\n"},
         StopCase{"InputInMissingFolder", "", true, "gone/file0001.dat", "",
                  "ERROR: {in} does not exist\n"},
-        StopCase{"ReportInMissingFolder", kTaxilFile, false, "", "gone/report.txt",
-                 "ERROR: {report} could not be written: No such file or directory\n"
-                 "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
-                 "Disk  :A1\n"},
+        StopCase{
+            "ReportInMissingFolder", kTaxilFile, false, "", "gone/report.txt",
+            "ERROR: {report} could not be written: " + SystemReason(SystemFailure::PathMissing) +
+                "\n"
+                "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
+                "Disk  :A1\n"},
         StopCase{"ReportNotWritable", kTaxilFile, false, "", "/dev/full",
-                 "ERROR: {report} could not be written: No space left on device\n"
-                 "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
-                 "Disk  :A1\n"},
+                 "ERROR: {report} could not be written: " + SystemReason(SystemFailure::DiskFull) +
+                     "\n"
+                     "Data Type  : Taxil       Taken On  :5-3-2005        Time  :9:7          From "
+                     "Disk  :A1\n"},
         StopCase{"BadLabelTime", BuildTaxilFile(BadTime(), {TaxilRecordSpec{}}), false, "", "",
                  "ERROR: {in} is not Accessible\n"},
         StopCase{"ReportIsTheInput", kTaxilFile, false, "", "=",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/recording_port.h"
+#include "support/system_reason.h"
 #include "support/taxil_expectations.h"
 #include "support/temp_dir.h"
 #include "switch_files/switch_file_builder.h"
@@ -25,6 +26,8 @@ using varnex::switch_files::TaxilRecordSpec;
 using varnex::testing::Message;
 using varnex::testing::NoEndMarkerWarning;
 using varnex::testing::ReadFileBytes;
+using varnex::testing::SystemFailure;
+using varnex::testing::SystemReason;
 using varnex::testing::TempDir;
 using varnex::testing::TestBench;
 using varnex::testing::WriteFileBytes;
@@ -249,7 +252,7 @@ TEST(TaxilReportTest, ReportInAMissingFolderNamesTheReport) {
   run.report = run.dir.File("gone/report.txt");
   run.Run();
   EXPECT_EQ(run.messages(),
-            std::vector<Message>{NotWritten(run.report, "No such file or directory")});
+            std::vector<Message>{NotWritten(run.report, SystemReason(SystemFailure::PathMissing))});
   EXPECT_TRUE(run.InputReleased());
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
   EXPECT_EQ(run.state.window.lblRpt1, kStatusLine);
@@ -262,7 +265,7 @@ TEST(TaxilReportTest, ReportThatCannotBeWrittenNamesTheReportAndShowsNoDone) {
   run.report = "/dev/full";
   run.Run(Taxil({TaxilRecordSpec{}}));
   EXPECT_EQ(run.messages(),
-            std::vector<Message>{NotWritten("/dev/full", "No space left on device")});
+            std::vector<Message>{NotWritten("/dev/full", SystemReason(SystemFailure::DiskFull))});
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
   EXPECT_TRUE(run.InputReleased());
   EXPECT_FALSE(run.state.outputFileNo.is_open());
@@ -273,7 +276,7 @@ TEST(TaxilReportTest, LongReportThatCannotBeWrittenStopsWithoutDone) {
   run.report = "/dev/full";
   run.Run(Taxil(std::vector<TaxilRecordSpec>(4000)));
   EXPECT_EQ(run.messages(),
-            std::vector<Message>{NotWritten("/dev/full", "No space left on device")});
+            std::vector<Message>{NotWritten("/dev/full", SystemReason(SystemFailure::DiskFull))});
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
 }
 
