@@ -2,10 +2,13 @@
 // defined result: a file cut before its type code is not identified; a cut inside the label
 // leaves a report of no record; any later cut writes every record that lies whole before the
 // cut exactly as the whole file does, and nothing after it. The sweep runs in-process for
-// speed; a few cut points run through varnex-cli in the other output modes.
+// speed (under Wine at the places where the outcome changes and a spread of offsets between:
+// CutsToTry); a few cut points run through varnex-cli in the other output modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +115,45 @@ std::int64_t WholeRecords(std::int64_t length, std::int64_t first, std::int64_t 
   return whole;
 }
 
+// Where the layout of a switch file changes: the type code and the end of the label at `labelAt`,
+// and in each of `blocks` blocks `stride` bytes apart its start, the end of its header and the
+// end of each of its `perBlock` records of `size` bytes.
+std::vector<std::int64_t> LayoutBoundaries(std::int64_t labelAt, std::int64_t stride,
+                                           std::int64_t size, std::int64_t perBlock,
+                                           std::int64_t blocks) {
+  std::vector<std::int64_t> boundaries = {labelAt, labelAt + 2, labelAt + 32};
+  for (std::int64_t block = 0; block < blocks; ++block) {
+    const std::int64_t start = labelAt + stride * block;
+    boundaries.push_back(start);
+    for (std::int64_t record = 0; record <= perBlock; ++record)
+      boundaries.push_back(start + 32 + size * record);
+  }
+  return boundaries;
+}
+
+// The lengths a sweep cuts a file of `size` bytes to, longest first: every length, where a run
+// costs little. Under Wine, where each run asks the system through its server some hundred times
+// (a few milliseconds), the lengths where an outcome changes, each with its neighbours (a
+// boundary, one byte short of it and one past it: every case of the sweep at both of its edges),
+// and every 23rd length between: 23 is prime to the sizes of records and blocks, so that the
+// cuts fall at every offset inside a record somewhere in the file.
+std::vector<std::int64_t> CutsToTry(std::int64_t size, std::vector<std::int64_t> boundaries) {
+  std::vector<std::int64_t> cuts;
+  boundaries.push_back(0);
+  boundaries.push_back(size);
+  for (std::int64_t length = size; length >= 0; --length) {
+#ifdef _WIN32
+    const bool nearBoundary =
+        std::any_of(boundaries.begin(), boundaries.end(),
+                    [length](std::int64_t boundary) { return std::abs(length - boundary) <= 1; });
+    if (!nearBoundary && length % 23 != 0)
+      continue;
+#endif
+    cuts.push_back(length);
+  }
+  return cuts;
+}
+
 struct DetailOutcome {
   std::vector<Message> messages;
   bool written = false;
@@ -176,7 +218,9 @@ TEST_P(DetailTruncation, EveryCutWritesTheWholeRecordsBeforeItAndNothingAfter) {
   ASSERT_EQ(complete.messages.back(), Summary(kCalls));
 
   // Longest first, so one file is cut shorter and shorter.
-  for (std::int64_t length = static_cast<std::int64_t>(whole.size()); length >= 0; --length) {
+  const std::int64_t size = static_cast<std::int64_t>(whole.size());
+  for (const std::int64_t length :
+       CutsToTry(size, LayoutBoundaries(labelAt, stride, 42, 48, size / stride + 1))) {
     SCOPED_TRACE("cut after " + std::to_string(length) + " bytes");
     fs::resize_file(input, static_cast<std::uintmax_t>(length));
     const DetailOutcome cut = ExtractSingle(input, output);
@@ -227,7 +271,8 @@ TEST(TaxilTruncation, EveryCutWritesTheWholeRecordsBeforeItAndNothingAfter) {
                 "5/3/2005      09:30:15      1234           1             10            0     "
                 "        100000       2005-03-17    \r\n");
 
-  for (std::int64_t length = static_cast<std::int64_t>(whole.size()); length >= 0; --length) {
+  const std::int64_t size = static_cast<std::int64_t>(whole.size());
+  for (const std::int64_t length : CutsToTry(size, LayoutBoundaries(928, 2052, 32, 63, 2))) {
     SCOPED_TRACE("cut after " + std::to_string(length) + " bytes");
     fs::resize_file(input, static_cast<std::uintmax_t>(length));
     const TaxilOutcome cut = GenerateReport(input, report);
