@@ -17,6 +17,8 @@
 namespace varnex::testing {
 namespace {
 
+constexpr int kStartAttempts = 5;
+
 std::wstring Wide(const std::string& text) {
   return port::PathOf(text).native();
 }
@@ -67,8 +69,16 @@ HANDLE Spawn(const std::string& program, const std::vector<std::string>& argumen
   startup.hStdOutput = Inheritable(Wide(outPath), GENERIC_WRITE, CREATE_ALWAYS);
   startup.hStdError = Inheritable(Wide(errPath), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION process{};
-  const BOOL started = ::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr,
-                                        TRUE, 0, nullptr, nullptr, &startup, &process);
+  // Under load Wine now and then fails to make a process (ERROR_INTERNAL_ERROR) that it makes at
+  // the next try: it is tried a few times, a little later each time.
+  BOOL started = FALSE;
+  for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+    started = ::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                               nullptr, nullptr, &startup, &process);
+    if (started || ::GetLastError() != ERROR_INTERNAL_ERROR)
+      break;
+    ::Sleep(static_cast<DWORD>(100 * attempt));
+  }
   ::CloseHandle(startup.hStdInput);
   ::CloseHandle(startup.hStdOutput);
   ::CloseHandle(startup.hStdError);
