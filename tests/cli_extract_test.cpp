@@ -190,6 +190,48 @@ TEST_F(CliExtractTest, OutputFolderInAnOutputDir) {
       << blocked.out;
 }
 
+// Paths of more than 260 characters are paths like any other: the input in a folder that deep, the
+// output folder beside it (on Windows at the root of its drive, also where the path is written
+// in Windows' long form, "\\?\D:\..."), an --output-dir and a single file as deep.
+TEST_F(CliExtractTest, LongPathsAreNoDifferent) {
+  std::string folder = port::TextOf(dir.path());
+  for (int level = 0; level < 5; ++level)
+    folder += port::kPathSeparator + std::string(60, 'a');
+  ASSERT_GT(folder.size(), 300u);
+  fs::create_directories(port::PathOf(folder));
+  const std::string deep = folder + port::kPathSeparator + "file0001.dat";
+  WriteFileBytes(deep, testing::FiveCallsFile());
+#ifdef _WIN32
+  const std::string besideIt = outDir;  // at the root of the drive
+#else
+  const std::string besideIt = folder + "/3-5-05_FDTIL";
+#endif
+  std::vector<std::pair<std::string, std::string>> inputs = {{deep, besideIt}};
+#ifdef _WIN32
+  inputs.emplace_back("\\\\?\\" + deep, outDir);
+#endif
+  for (const auto& [typed, folderOfIt] : inputs) {
+    SCOPED_TRACE(typed);
+    const ProgramResult result = Extract({typed});
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out, kRows + SummaryLine(5) + "Report Files Available in  " + folderOfIt +
+                              "  Directory\n" + kStatusLine);
+    EXPECT_EQ(ReadFileBytes(folderOfIt + "/Det_05-5-2.txt"), Expected(false, {2, 4}));
+    fs::remove_all(port::PathOf(folderOfIt));
+  }
+
+  const std::string parent = folder + port::kPathSeparator + std::string(60, 'b');
+  const ProgramResult inDir = Extract({deep, "--output-dir", parent, "--delimited"});
+  EXPECT_EQ(inDir.exitCode, 0) << inDir.out;
+  const std::string made = parent + port::kPathSeparator + "3-5-05_FDTIL";
+  EXPECT_EQ(ReadFileBytes(made + "/Det_05-5-1.txt"), Expected(true, {0, 1, 3}));
+
+  const std::string single = parent + port::kPathSeparator + std::string(60, 'c') + ".txt";
+  const ProgramResult one = Extract({deep, "--single", single});
+  EXPECT_EQ(one.exitCode, 0) << one.out;
+  EXPECT_EQ(ReadFileBytes(single), Expected(false, {0, 1, 2, 3, 4}));
+}
+
 // Names in any script, as the command line gives them, reach the files and come back whole in
 // what the program prints: the input in a folder of Cyrillic, Chinese and Greek letters, the
 // single file named in Cyrillic, and the date files of the input's output folder.

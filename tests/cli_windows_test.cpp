@@ -84,8 +84,9 @@ TEST(CliWindows, TheConsoleIsGivenBackAsItWas) {
 }
 
 // Paths the program builds are shown with `\` between all their names, also where the part the
-// user typed has `/`: the output folder of an input or of --output-dir, the report of a TAXIL input
-// in --report-dir. Paths as typed stay as typed.
+// user typed has `/`: the output folder of an input or of --output-dir (also one in the current
+// folder of a drive, D:out2, made there), the report of a TAXIL input in --report-dir. Paths as
+// typed stay as typed.
 TEST(CliWindows, PathsTheProgramBuildsHaveBackslashes) {
   testing::TempDir dir;
   std::filesystem::create_directories(dir.path() / "in");
@@ -106,6 +107,8 @@ TEST(CliWindows, PathsTheProgramBuildsHaveBackslashes) {
       {{"extract", input}, "Report Files Available in  " + drive + "\\3-5-05_FDTIL  Directory"},
       {{"extract", "--output-dir", root + "/out/tapes", input},
        "Report Files Available in  " + root + "\\out\\tapes\\3-5-05_FDTIL  Directory"},
+      {{"extract", "--output-dir", drive + "out2", input},
+       "Report Files Available in  " + drive + "\\out2\\3-5-05_FDTIL  Directory"},
       {{"taxil", "--report-dir", root + "/reports", taxil},
        "ERROR: " + root + "\\reports\\taxil0001.txt is a switch file; choose another output file"},
       {{"taxil", taxil, root + "/reports/taxil0001.txt"},
@@ -116,7 +119,36 @@ TEST(CliWindows, PathsTheProgramBuildsHaveBackslashes) {
     const testing::ProgramResult result = testing::Cli(c.arguments);
     EXPECT_NE(("\n" + result.out).find("\n" + c.line + "\n"), std::string::npos) << result.out;
   }
+  EXPECT_TRUE(std::filesystem::is_directory(port::PathOf(drive + "\\out2\\3-5-05_FDTIL")));
   std::filesystem::remove_all(port::PathOf(drive + "\\3-5-05_FDTIL"));
+  std::filesystem::remove_all(port::PathOf(drive + "\\out2"));
+}
+
+// Network paths are kept as they are: --output-dir \\server\share\dir names the folder
+// \\server\share\dir\3-5-05_FDTIL (written with `/` too), never one of the current drive such as
+// W:\server\share\dir. Wine reaches no share, so the run fails there, naming that folder; an
+// input on a share is named as typed.
+TEST(CliWindows, NetworkPathsStayNetworkPaths) {
+  testing::TempDir dir;
+  const std::string input = dir.File("file0001.dat");
+  testing::WriteFileBytes(input, testing::FiveCallsFile());
+  for (const char* outputDir : {"\\\\server\\share\\dir", "//server/share/dir"}) {
+    SCOPED_TRACE(outputDir);
+    const testing::ProgramResult result =
+        testing::Cli({"extract", "--output-dir", outputDir, input});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(
+        result.out.find("\nERROR: \\\\server\\share\\dir\\3-5-05_FDTIL could not be written: "),
+        std::string::npos)
+        << result.out;
+  }
+  for (const std::filesystem::path& root :
+       {std::filesystem::current_path().root_path(), port::PathOf(testing::TestDriveRoot())}) {
+    EXPECT_FALSE(std::filesystem::exists(root / "server")) << port::TextOf(root);
+  }
+  const testing::ProgramResult onAShare = testing::Cli({"extract", "//server/share/file0001.dat"});
+  EXPECT_EQ(onAShare.exitCode, 1);
+  EXPECT_EQ(onAShare.out, "ERROR: //server/share/file0001.dat does not exist\n");
 }
 
 // The help of extract states where the output folder goes on Windows: at the root of the input's
@@ -145,7 +177,8 @@ TEST(CliWindows, HelpOfExtractStatesTheDriveRootRule) {
 
 // A failure's reason is the system's own text of its code, not the C library's for the number
 // the code is handed back as: a single file that a spreadsheet holds open without sharing it, a
-// name with a character the file system refuses, a folder of the path that is missing.
+// name with a character the file system refuses, a folder of the path that is missing; and an
+// output folder that cannot be made for such a name.
 TEST(CliWindows, ReasonsAreTheSystemsOwn) {
   using testing::SystemFailure;
   testing::TempDir dir;
@@ -159,21 +192,32 @@ TEST(CliWindows, ReasonsAreTheSystemsOwn) {
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
   const struct {
-    std::string output;
+    std::vector<std::string> arguments;
+    std::string failed;
     SystemFailure failure;
     int number;  // the number the C library would have named it by
   } cases[] = {
-      {held, SystemFailure::InUse, EACCES},
-      {dir.File("a|b.txt"), SystemFailure::BadName, ENOENT},
-      {dir.File("missing\\calls.txt"), SystemFailure::PathMissing, ENOENT},
+      {{"--single", held}, held, SystemFailure::InUse, EACCES},
+      {{"--single", dir.File("a|b.txt")}, dir.File("a|b.txt"), SystemFailure::BadName, ENOENT},
+      {{"--single", dir.File("missing\\calls.txt")},
+       dir.File("missing\\calls.txt"),
+       SystemFailure::PathMissing,
+       ENOENT},
+      {{"--output-dir", dir.File("a|b")},
+       dir.File("a|b\\3-5-05_FDTIL"),
+       SystemFailure::BadName,
+       ENOENT},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.output);
-    const testing::ProgramResult result = testing::Cli({"extract", "--single", c.output, input});
+    SCOPED_TRACE(c.failed);
+    std::vector<std::string> arguments = {"extract"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back(input);
+    const testing::ProgramResult result = testing::Cli(arguments);
     EXPECT_EQ(result.exitCode, 1) << result.out;
     const std::string reason = testing::SystemReason(c.failure);
     EXPECT_NE(reason, std::strerror(c.number));
-    EXPECT_NE(result.out.find("ERROR: " + c.output + " could not be written: " + reason + "\n"),
+    EXPECT_NE(result.out.find("ERROR: " + c.failed + " could not be written: " + reason + "\n"),
               std::string::npos)
         << result.out;
   }

@@ -251,8 +251,8 @@ Status ClaimOutputFolder(RunState& state, const OutputDirCreation& creation) {
   if (!opened.ok()) {
     // A folder that could not be made is named with the reason of that step.
     varnex::port::FileInfo info;
-    if (creation.error != 0 && varnex::port::DescribePath(state.outputDir, info) != 0)
-      return Status::FromErrno(state.outputDir, creation.error);
+    if (!creation.failure.ok() && varnex::port::DescribePath(state.outputDir, info) != 0)
+      return creation.failure;
     if (opened.kind() == Status::Kind::System &&
         varnex::port::DescribePath(state.outputDir, info) == 0 && !info.directory)
       return Status::FromErrno(state.outputDir, ENOTDIR);

@@ -18,15 +18,16 @@
 
 namespace Modmain {
 
-// How the step that made outputDir went (detail/output_policies.h, CreateOutputDir): the error
-// of a creation that failed, and whether this run made the folder.
+// How the step that made outputDir went (detail/output_policies.h, CreateOutputDir): the failure
+// of a creation that failed, naming outputDir with the system's reason (taken when it failed),
+// and whether this run made the folder.
 struct OutputDirCreation {
-  int error = 0;
+  varnex::Status failure = varnex::Status::Ok();
   bool made = false;
 };
 
 // Opens and locks outputDir and takes it for the run, as above; `creation` is how the step that
-// made the folder went: its error is the reason when it is no folder now, and a folder it did
+// made the folder went: its failure is reported when it is no folder now, and a folder it did
 // not make is checked for others who may change it. Fails naming the folder (or the file at
 // fault): InUse, FolderOfAnotherInput (the reason names that input), FolderOfAMerge (the reason
 // names the merge's inputs), FolderOfUnknownRun, FolderOthersMayChange, OutputIsInput, or a

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,19 +51,19 @@ Status OpenFolderFile(RunState& state, const std::string& name, TextWriter::Mode
 }
 
 #ifdef _WIN32
-// "C:" and the like at the start of the input box: the drive the output folder's root is on.
-bool StartsWithDriveLetter(const std::string& path) {
-  const char letter = path.empty() ? '\0' : path[0];
-  return path.size() >= 2 && path[1] == ':' &&
-         ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+// The drive the output folder's root is on: "C:" and the like at the start of the input box,
+// also after the prefix of Windows' long paths ("\\?\C:\..."), as typed; empty for a path that
+// names no drive (a relative or a network path).
+std::string DriveOf(const std::string& path) {
+  constexpr std::string_view kLongPathPrefix = "\\\\?\\";
+  const std::string_view text = std::string_view(path).substr(
+      path.rfind(kLongPathPrefix, 0) == 0 ? kLongPathPrefix.size() : 0);
+  const char letter = text.empty() ? '\0' : text[0];
+  const bool drive = text.size() >= 2 && text[1] == ':' &&
+                     ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+  return drive ? std::string(text.substr(0, 2)) : std::string();
 }
 
-// "\\server\share\...": a network path, which the standard library of this compiler takes for a
-// path of the current drive.
-bool IsNetworkPath(const std::string& path) {
-  return path.size() > 2 && (path[0] == '\\' || path[0] == '/') &&
-         (path[1] == '\\' || path[1] == '/');
-}
 #endif
 
 }  // namespace
@@ -74,14 +75,11 @@ std::string OutputDirectoryName(const RunState& state) {
                            varnex::DecimalText(state.takenMonth) + "-" +
                            year.substr(year.size() < 2 ? 0 : year.size() - 2) + "_FDTIL";
 #ifdef _WIN32
-  constexpr const char* kSeparator = varnex::port::kPathSeparator;
   // On Windows the folder is at the root of the input's drive. A path without a drive letter
   // (a relative or a network path) names no drive: there the folder is the input's folder.
-  const std::string& input = state.window.txtIPF;
-  if (state.outputParent.empty() && StartsWithDriveLetter(input))
-    return input.substr(0, 1) + ":" + kSeparator + name;
-  if (state.outputParent.empty() && IsNetworkPath(input))
-    return input.substr(0, input.find_last_of("\\/")) + kSeparator + name;
+  const std::string drive = DriveOf(state.window.txtIPF);
+  if (state.outputParent.empty() && !drive.empty())
+    return drive + varnex::port::kPathSeparator + name;
 #endif
   const fs::path folder = state.outputParent.empty()
                               ? varnex::port::PathOf(state.window.txtIPF).parent_path()
@@ -97,10 +95,13 @@ OutputDirCreation CreateOutputDir(RunState& state) {
   OutputDirCreation creation;
   if (!state.window.rad[varnex::kRadMultiFile])
     return creation;
+  int error = 0;
   if (!state.outputParent.empty())
-    creation.error = varnex::port::MakeFolders(state.outputParent);
-  if (creation.error == 0)
-    creation.error = varnex::port::MakeFolder(state.outputDir, creation.made);
+    error = varnex::port::MakeFolders(varnex::NormalPath(state.outputParent));
+  if (error == 0)
+    error = varnex::port::MakeFolder(state.outputDir, creation.made);
+  if (error != 0)
+    creation.failure = varnex::Status::FromErrno(state.outputDir, error);
   return creation;
 }
 

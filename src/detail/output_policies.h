@@ -28,14 +28,16 @@ class CallDates;
 
 // The output directory's name: the folder of the file named in txtIPF (the current folder when
 // it names none), then D-M-YY_FDTIL of the header date; absolute and lexically normalised, no
-// symbolic link resolved. On Windows, where txtIPF starts with a drive letter, the folder is
-// at the root of that drive instead ("C:\D-M-YY_FDTIL").
+// symbolic link resolved. On Windows, where txtIPF starts with a drive letter (after "\\?\" too,
+// the prefix of long paths), the folder is at the root of that drive instead
+// ("C:\D-M-YY_FDTIL"); network paths (\\server\share\...) are kept as they are.
 std::string OutputDirectoryName(const varnex::RunState& state);
 // Step 1 of the directory rule: outputDir.
 void BuildOutputDir(varnex::RunState& state);
-// Step 2: creates outputDir when "Multi File " is selected now. A folder that is there already
-// is no failure; the error of a creation that failed is handed back, for the claim of the
-// folder (detail/folder_claim.h) to name when the folder is not there.
+// Step 2: creates outputDir when "Multi File " is selected now, and the folders above it that
+// are missing when an output parent is given. A folder that is there already is no failure; the
+// failure of a creation is handed back, for the claim of the folder (detail/folder_claim.h) to
+// report when the folder is not there.
 OutputDirCreation CreateOutputDir(varnex::RunState& state);
 // Steps 3 and 4: the caption of lbldir, by the option buttons as they stand now.
 void SetOutputLocationLine(varnex::RunState& state);

@@ -188,14 +188,21 @@ int Truncate(const File& file);
 // Puts the entries of the folder that holds `path` on the disk: after a file was made there.
 int SyncFolderOf(const std::string& path);
 
-// Makes the folder `path`; `made` tells whether this call made it. A folder there already is no
-// failure (made false).
+// `path` made absolute from the current folder as the system reads it, no symbolic link
+// resolved. On POSIX its names stay as they are ("x/link/../f.dat": the system follows the link
+// before the ".."). On Windows it is lexically normal too, as Windows reads a path before any
+// file system sees it (GetFullPathNameW: "." and ".." taken away, `\` for `/`, one between
+// names), and network paths (\\server\share\...), paths of a drive's current folder (D:data)
+// and paths of any length are made absolute as Windows makes them.
+std::string AbsolutePath(const std::string& path);
+// AbsolutePath, lexically normal (no "." or "..", one separator between names): the form of the
+// paths the program builds and shows.
+std::string NormalAbsolutePath(const std::string& path);
+// Makes the folder `path` (its parent must be there); `made` tells whether it was made or was a
+// folder already, which is no failure.
 int MakeFolder(const std::string& path, bool& made);
 // Makes the folder `path` and every folder above it that is missing.
 int MakeFolders(const std::string& path);
-// `path` made absolute against the current folder, nothing resolved; fails only when the
-// current folder cannot be had.
-int AbsolutePath(const std::string& path, std::string& absolute);
 // Whether `path` names a folder (symbolic links followed); false when it names nothing.
 bool IsFolder(const std::string& path);
 

@@ -278,6 +278,28 @@ int SyncFolderOf(const std::string& path) {
   return error;
 }
 
+std::string AbsolutePath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.string();
+}
+
+std::string NormalAbsolutePath(const std::string& path) {
+  return std::filesystem::path(AbsolutePath(path)).lexically_normal().string();
+}
+
+int MakeFolder(const std::string& path, bool& made) {
+  std::error_code error;
+  made = std::filesystem::create_directory(path, error);
+  return error.value();
+}
+
+int MakeFolders(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return error.value();
+}
+
 int ResolveExisting(const std::string& path, std::string& resolved) {
   char* const text = ::realpath(path.c_str(), nullptr);
   if (text == nullptr)

@@ -551,6 +551,54 @@ int SyncFolderOf(const std::string&) {
   return 0;  // the file system keeps a folder's entries in its journal
 }
 
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring name = Wide(path);
+  std::wstring full(std::max<std::size_t>(name.size() + 1, MAX_PATH), L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0)
+      return path;  // an empty path, or one the system cannot take: as it is
+    if (length < full.size()) {
+      full.resize(length);
+      return Utf8(full);
+    }
+    full.resize(length);  // the room it needs, its end included
+  }
+}
+
+std::string NormalAbsolutePath(const std::string& path) {
+  return AbsolutePath(path);
+}
+
+int MakeFolder(const std::string& path, bool& made) {
+  const std::wstring name = Wide(path);
+  made = ::CreateDirectoryW(name.c_str(), nullptr) != 0;
+  if (made)
+    return 0;
+  const DWORD error = ::GetLastError();
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  if (error == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return 0;
+  return ErrnoOf(error);
+}
+
+int MakeFolders(const std::string& path) {
+  bool made = false;
+  const int error = MakeFolder(path, made);
+  if (error != ENOENT)
+    return error;
+  // A folder above it is missing: those are made first, from the first one that is there down.
+  const std::string full = AbsolutePath(path);
+  const std::size_t parent = full.find_last_of('\\');
+  if (parent == std::string::npos || parent < 3)
+    return error;
+  if (const int above = MakeFolders(full.substr(0, parent)); above != 0)
+    return above;
+  return MakeFolder(full, made);
+}
+
 int ResolveExisting(const std::string& path, std::string& resolved) {
   const Opened opened =
       Finish(::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
