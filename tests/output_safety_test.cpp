@@ -2,16 +2,24 @@
 // varnex-cli: switch files are never written over, reruns replace their own files and nothing
 // else, one output is written by one conversion at a time, no link inside an output folder is
 // followed, an interrupted run says so, the counts are what the files hold, and one message is
-// one line.
+// one line. The Windows build runs the tests that need no tool of POSIX systems (signals,
+// symbolic links, named pipes, strace, prlimit, owners and rights of folders), and two of its
+// own: a rerun that names its input in other letter case, and one while a spreadsheet holds an
+// earlier file open.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -23,9 +31,11 @@
 #include <vector>
 
 #include "core/run_manifest.h"
+#include "port/file.h"
 #include "support/detail_expectations.h"
 #include "support/mksample.h"
 #include "support/run_program.h"
+#include "support/system_reason.h"
 #include "support/temp_dir.h"
 #include "support/varnex_cli.h"
 #include "switch_files/switch_file_builder.h"
@@ -71,6 +81,32 @@ int RecordLinesIn(const std::string& folder) {
 bool Printed(const ProgramResult& result, const std::string& line) {
   return ("\n" + result.out).find("\n" + line + "\n") != std::string::npos;
 }
+
+// The output folder of an input in `dir` (on Windows at the root of its drive), removed with
+// everything in it when the test is done with it: on Windows no test folder holds it.
+struct OutputFolderOf {
+  explicit OutputFolderOf(const TempDir& dir)
+      : path(testing::OutputFolderIn(dir, "3-5-05_FDTIL")) {}
+  ~OutputFolderOf() {
+    std::error_code ignored;
+    fs::remove_all(port::PathOf(path), ignored);
+  }
+  OutputFolderOf(const OutputFolderOf&) = delete;
+  OutputFolderOf& operator=(const OutputFolderOf&) = delete;
+  // A file of the folder as the program names it.
+  std::string File(const std::string& name) const { return path + port::kPathSeparator + name; }
+  std::string path;
+};
+
+// The lock of a file as another conversion holds it, for as long as this lives.
+struct HeldByAnotherConversion {
+  explicit HeldByAnotherConversion(const std::string& path)
+      : opened(port::OpenForWriting(path, port::WriteOpen::Keep)) {
+    EXPECT_EQ(opened.error, 0) << path;
+    EXPECT_TRUE(port::TryLock(opened.file)) << path;
+  }
+  port::Opened opened;
+};
 
 // A switch file given as the single output file or as the report, or a report argument swapped
 // with its input, is never written over, and an existing report stays as it was when the input
@@ -125,15 +161,9 @@ TEST(OutputSafety, RerunsReplaceTheFilesOfTheEarlierRun) {
   TempDir dir;
   const std::string input = Sample(dir, "f.dat", {"detail", "--records", "20000", "--days", "3"});
   WriteFileBytes(dir.File("notes.txt"), "");
-  const std::string folder = [&] {
-    Cli({"extract", input});
-    for (const auto& entry : fs::directory_iterator(dir.path())) {
-      if (entry.is_directory())
-        return entry.path().string();
-    }
-    return std::string();
-  }();
-  ASSERT_FALSE(folder.empty());
+  const OutputFolderOf output(dir);
+  const std::string& folder = output.path;
+  ASSERT_EQ(Cli({"extract", input}).exitCode, 0);
   WriteFileBytes(folder + "/notes.txt", "the operator's own notes\r\n");
   const std::vector<std::vector<std::string>> reruns = {
       {"--records", "5000"}, {"--records", "7"}, {"--records", "1000"}, {}, {"--delimited"}};
@@ -166,7 +196,8 @@ TEST(OutputSafety, ManifestNamesTheInputTheOptionsAndEveryFile) {
   WriteFileBytes(input, testing::FiveCallsFile());
   ASSERT_EQ(Cli({"extract", input, "--records", "2", "--delimited", "--calling", "2345"}).exitCode,
             0);
-  const std::string folder = dir.File("3-5-05_FDTIL");
+  const OutputFolderOf output(dir);
+  const std::string& folder = output.path;
   const auto manifest = nlohmann::json::parse(ReadFileBytes(folder + "/" + kManifestName));
   EXPECT_EQ(manifest["program"], "Varnex");
   EXPECT_EQ(manifest["version"], "3.7.5");
@@ -204,9 +235,10 @@ TEST(OutputSafety, ManifestCountsWhatEachFileHoldsAfterManySwitches) {
     TempDir dir;
     const std::string input =
         Sample(dir, "file0001.dat", {"detail", "--records", "30000", "--days", days, "--cycle"});
+    const OutputFolderOf output(dir);
+    const std::string& folder = output.path;
     const ProgramResult result = Cli({"extract", input});
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    const std::string folder = dir.File("3-5-05_FDTIL");
     const auto manifest = nlohmann::json::parse(ReadFileBytes(folder + "/" + kManifestName));
     EXPECT_EQ(manifest["files"].size(), static_cast<std::size_t>(std::stoi(days)));
     for (const auto& file : manifest["files"]) {
@@ -228,7 +260,8 @@ TEST(OutputSafety, FolderOfAnotherInputOrOfAnUnknownRunIsRefused) {
   const std::string second = dir.File("file0002.dat");
   WriteFileBytes(first, testing::FiveCallsFile());
   WriteFileBytes(second, BuildDetailFile(DetailFileSpec{}, {CallRecordSpec{}}));
-  const std::string folder = dir.File("3-5-05_FDTIL");
+  const OutputFolderOf output(dir);
+  const std::string& folder = output.path;
   ASSERT_EQ(Cli({"extract", first}).exitCode, 0);
   const std::string kept = ReadFileBytes(folder + "/Det_05-5-1.txt");
 
@@ -254,9 +287,11 @@ TEST(OutputSafety, FolderOfAnotherInputOrOfAnUnknownRunIsRefused) {
   EXPECT_EQ(ReadFileBytes(folder + "/Det_05-5-1.txt"), kept);
 }
 
+#ifndef _WIN32
+// Symbolic links: POSIX only (Wine makes none).
 // In one batch, two inputs whose folders are one folder through a symbolic link: the second
-// is refused with the batch's message; an input the batch itself wrote is refused naming it.
-TEST(OutputSafety, BatchComparesFoldersAndInputsByIdentity) {
+// is refused with the batch's message.
+TEST(OutputSafety, BatchComparesFoldersByIdentity) {
   TempDir dir;
   fs::create_directories(dir.File("real"));
   fs::create_directory_symlink(dir.File("real"), dir.File("alias"));
@@ -271,17 +306,22 @@ TEST(OutputSafety, BatchComparesFoldersAndInputsByIdentity) {
                                   " is not converted"))
       << linked.out;
   EXPECT_EQ(RecordLinesIn(dir.File("real/3-5-05_FDTIL")), 5);
+}
+#endif  // _WIN32
 
+// An input that an earlier input of the batch wrote is refused naming it.
+TEST(OutputSafety, BatchRefusesAnInputItWrote) {
   TempDir other;
   const std::string input = other.File("file0001.dat");
   WriteFileBytes(input, testing::FiveCallsFile());
-  const std::string written = other.File("3-5-05_FDTIL/file1.txt");
+  const OutputFolderOf output(other);
+  const std::string written = output.File("file1.txt");
   const ProgramResult own = Cli({"extract", "--records", "3", input, written});
   EXPECT_EQ(own.exitCode, 1);
   EXPECT_TRUE(
       Printed(own, "ERROR: " + written + " is an output of an earlier input; it is not converted"))
       << own.out;
-  EXPECT_EQ(RecordLinesIn(other.File("3-5-05_FDTIL")), 5);
+  EXPECT_EQ(RecordLinesIn(output.path), 5);
 }
 
 // An output another conversion holds is refused at once, before anything is emptied.
@@ -291,8 +331,9 @@ TEST(OutputSafety, OutputInUseByAnotherConversionIsRefused) {
   WriteFileBytes(input, testing::FiveCallsFile());
   const std::string taxil = dir.File("taxil0001.dat");
   WriteFileBytes(taxil, BuildTaxilFile({}, {TaxilRecordSpec{}}));
-  const std::string folder = dir.File("3-5-05_FDTIL");
-  fs::create_directories(folder);
+  const OutputFolderOf output(dir);
+  const std::string& folder = output.path;
+  fs::create_directories(port::PathOf(folder));
   const std::string single = dir.File("out.txt");
   const std::string report = dir.File("report.txt");
   WriteFileBytes(single, "another run's lines\r\n");
@@ -304,16 +345,16 @@ TEST(OutputSafety, OutputInUseByAnotherConversionIsRefused) {
     std::string named;
   };
   const Held cases[] = {
-      {folder + "/.varnex-lock", {"extract", input}, folder},
+      {output.File(".varnex-lock"), {"extract", input}, folder},
       {single, {"extract", input, "--single", single}, single},
       {report, {"taxil", taxil, report}, report},
   };
   for (const Held& c : cases) {
-    const int fd = ::open(c.path.c_str(), O_RDWR | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    const ProgramResult result = Cli(c.arguments);
-    ::close(fd);
+    ProgramResult result;
+    {
+      const HeldByAnotherConversion held(c.path);
+      result = Cli(c.arguments);
+    }
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(Printed(result, "ERROR: " + c.named + " is in use by another conversion"))
         << result.out;
@@ -323,6 +364,8 @@ TEST(OutputSafety, OutputInUseByAnotherConversionIsRefused) {
   EXPECT_EQ(FilesIn(folder), std::set<std::string>{".varnex-lock"});
 }
 
+#ifndef _WIN32
+// Symbolic links, signals, named pipes, prlimit and strace: POSIX only.
 // A symbolic link in an output folder, named like one of its files, is never written through:
 // named when no run wrote it, replaced by the file itself when the manifest of this input's
 // earlier run lists it; an output folder that is a link is refused.
@@ -707,6 +750,7 @@ TEST(OutputSafety, FilesOfAnOutputFolderAreNoSingleFileOrReport) {
   EXPECT_FALSE(fs::exists(folder + "/notes.txt"));
   refusals();  // done: the manifest claims the folder
 }
+#endif  // _WIN32
 
 // No name the run removes or replaces is ever one of its inputs: an input named like the lock
 // file or the manifest's temporary file of its own output folder is refused before anything is
@@ -738,9 +782,10 @@ TEST(OutputSafety, ARefusedRerunLeavesTheEarlierOutputAsItWas) {
   TempDir dir;
   const std::string input = dir.File("file0001.dat");
   WriteFileBytes(input, testing::FiveCallsFile());
-  const std::string folder = dir.File("3-5-05_FDTIL");
+  const OutputFolderOf output(dir);
+  const std::string& folder = output.path;
   ASSERT_EQ(Cli({"extract", input}).exitCode, 0);
-  const std::string manifestPath = folder + "/" + kManifestName;
+  const std::string manifestPath = output.File(kManifestName);
   const std::string manifest = ReadFileBytes(manifestPath);
   const std::set<std::string> names = FilesIn(folder);
   std::map<std::string, std::string> before;
@@ -753,8 +798,8 @@ TEST(OutputSafety, ARefusedRerunLeavesTheEarlierOutputAsItWas) {
     std::string line;
     std::function<void()> undo;
   };
-  int held = -1;
-  const std::string linked = folder + "/Det_05-5-9.txt";
+  std::unique_ptr<HeldByAnotherConversion> held;
+  const std::string linked = output.File("Det_05-5-9.txt");
   const Case cases[] = {
       {"a hard link of the input listed",
        [&] {
@@ -770,15 +815,13 @@ TEST(OutputSafety, ARefusedRerunLeavesTheEarlierOutputAsItWas) {
        }},
       {"a folder where the manifest's temporary file goes",
        [&] { fs::create_directory(manifestPath + ".new"); },
-       "ERROR: " + manifestPath + ".new could not be written: Is a directory",
+       "ERROR: " + manifestPath +
+           ".new could not be written: " + testing::SystemReason(testing::SystemFailure::IsAFolder),
        [&] { fs::remove(manifestPath + ".new"); }},
       {"an earlier file another conversion holds",
-       [&] {
-         held = ::open((folder + "/Det_05-5-2.txt").c_str(), O_RDONLY);
-         ASSERT_EQ(::flock(held, LOCK_EX), 0);
-       },
-       "ERROR: " + folder + "/Det_05-5-2.txt is in use by another conversion",
-       [&] { ::close(held); }},
+       [&] { held = std::make_unique<HeldByAnotherConversion>(output.File("Det_05-5-2.txt")); },
+       "ERROR: " + output.File("Det_05-5-2.txt") + " is in use by another conversion",
+       [&] { held.reset(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -797,6 +840,8 @@ TEST(OutputSafety, ARefusedRerunLeavesTheEarlierOutputAsItWas) {
   EXPECT_FALSE(fs::exists(folder + "/.varnex-earlier"));
 }
 
+#ifndef _WIN32
+// prlimit: POSIX only.
 // A rerun that cannot start (its first manifest cannot be written: a file size limit) moves the
 // earlier files back: the folder is as it was. One that fails once it has files of its own
 // (the first date file past the limit) keeps those, and a manifest "not completed" that lists
@@ -840,6 +885,7 @@ TEST(OutputSafety, AFailedRerunLeavesAManifestOfTheFilesThatAreThere) {
   }
   EXPECT_EQ(FilesIn(folder), listed);
 }
+#endif  // _WIN32
 
 // The rough edges of output safety, a case each: the scene, the command (under a wrapper such
 // as prlimit where it needs one), its exit status and the lines it prints.
@@ -847,8 +893,9 @@ TEST(OutputSafety, RoughEdges) {
   struct Scene {
     TempDir dir;
     std::string input = dir.File("file0001.dat");
-    std::string folder = dir.File("3-5-05_FDTIL");
-    std::string manifest = folder + "/" + kManifestName;
+    OutputFolderOf output{dir};
+    std::string folder = output.path;
+    std::string manifest = output.File(kManifestName);
   };
   struct Case {
     std::string name;
@@ -857,10 +904,12 @@ TEST(OutputSafety, RoughEdges) {
     int exitCode;
     std::function<std::vector<std::string>(const Scene&)> lines;
   };
+#ifndef _WIN32
   const auto folderMade = [](Scene& s, fs::perms perms) {
     fs::create_directories(s.folder);
     fs::permissions(s.folder, perms);
   };
+#endif
   // An earlier run's folder whose manifest lists the operator's notes too.
   const auto notesListed = [](Scene& s) {
     EXPECT_EQ(Cli({"extract", s.input}).exitCode, 0);
@@ -875,6 +924,8 @@ TEST(OutputSafety, RoughEdges) {
   const std::string othersMay =
       " may be changed by other users; make it yourself or choose another";
   std::vector<Case> cases = {
+#ifndef _WIN32
+      // Owners and rights of folders: POSIX (Windows keeps its rule of folders).
       {"a folder every user may write",
        [&](Scene& s) -> std::vector<std::string> {
          folderMade(s, fs::perms::all | fs::perms::sticky_bit);
@@ -894,10 +945,11 @@ TEST(OutputSafety, RoughEdges) {
        [](const Scene& s) -> std::vector<std::string> {
          return {"Report Files Available in  " + s.folder + "  Directory"};
        }},
+#endif
       {"a manifest that lists no input",
        [&](Scene& s) -> std::vector<std::string> {
-         fs::create_directories(s.folder);
-         WriteFileBytes(s.folder + "/Det_05-5-1.txt", "another run's\r\n");
+         fs::create_directories(port::PathOf(s.folder));
+         WriteFileBytes(s.output.File("Det_05-5-1.txt"), "another run's\r\n");
          WriteFileBytes(s.manifest, R"({"program": "Varnex", "inputs": [],)"
                                     R"( "files": [{"name": "Det_05-5-1.txt"}]})");
          return {"extract", s.input};
@@ -909,6 +961,8 @@ TEST(OutputSafety, RoughEdges) {
          return {"extract", s.input};
        },
        1, unknownRun},
+#ifndef _WIN32
+      // A named pipe: POSIX.
       {"a manifest that is a named pipe",
        [&](Scene& s) -> std::vector<std::string> {
          fs::create_directories(s.folder);
@@ -919,6 +973,7 @@ TEST(OutputSafety, RoughEdges) {
        [](const Scene& s) -> std::vector<std::string> {
          return {"ERROR: " + s.manifest + " could not be read: it is not a regular file"};
        }},
+#endif
       {"a byte copy merged after its original",
        [](Scene& s) -> std::vector<std::string> {
          fs::copy_file(s.input, s.dir.File("copy.dat"));
@@ -929,6 +984,8 @@ TEST(OutputSafety, RoughEdges) {
          return {"WARNING: " + s.dir.File("copy.dat") + " has the same data as " + s.input +
                  ": a copy?"};
        }},
+#ifndef _WIN32
+      // Two folders of one header date: on Windows both are the one at the root of the drive.
       {"a byte copy in a batch, each into its folder",
        [](Scene& s) -> std::vector<std::string> {
          fs::create_directories(s.dir.File("b"));
@@ -941,6 +998,7 @@ TEST(OutputSafety, RoughEdges) {
                      ": a copy?",
                  "Totals: 2 inputs converted, 0 failed, 10 record lines written"};
        }},
+#endif
       {"two files of one tape, one label",
        [](Scene& s) -> std::vector<std::string> {
          WriteFileBytes(s.dir.File("file0002.dat"), testing::CallsFile({kFiveCalls[0]}));
@@ -950,6 +1008,8 @@ TEST(OutputSafety, RoughEdges) {
        [](const Scene& s) -> std::vector<std::string> {
          return {"Report Files Available in  " + s.folder + "  Directory"};
        }},
+#ifndef _WIN32
+      // prlimit: POSIX.
       {"several date files past a size limit at the last flush",
        [](Scene& s) -> std::vector<std::string> {
          testing::RunProgram(VARNEX_MKSAMPLE_PATH,
@@ -961,7 +1021,9 @@ TEST(OutputSafety, RoughEdges) {
          return {"ERROR: " + s.folder + "/Det_05-5-2.txt could not be written: File too large",
                  "ERROR: " + s.folder + "/Det_05-5-3.txt could not be written: File too large"};
        }},
+#endif
   };
+#ifndef _WIN32
   if (::geteuid() == 0) {
     cases.push_back({"a folder of another user",
                      [&](Scene& s) -> std::vector<std::string> {
@@ -976,6 +1038,7 @@ TEST(OutputSafety, RoughEdges) {
                        return {"ERROR: " + s.folder + othersMay};
                      }});
   }
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
@@ -1001,6 +1064,8 @@ TEST(OutputSafety, RoughEdges) {
   EXPECT_NE(emptyFolder.err.find("--output-dir"), std::string::npos) << emptyFolder.err;
 }
 
+#ifndef _WIN32
+// A named pipe that holds the run, prlimit: POSIX only.
 // An input rewritten in place while a run reads it, at the same size, or only given a new
 // modification time, is a failure of the run: the output would mix two files. A change of its
 // rights alone (its change time) is none.
@@ -1076,6 +1141,76 @@ TEST(OutputSafety, ManyInputsAtOnceStayWithinTheFilesTheProcessMayOpen) {
     EXPECT_NE(result.out.find("Totals: 64 inputs converted, 0 failed"), std::string::npos);
   }
 }
+#endif  // _WIN32
+
+#ifdef _WIN32
+// Windows names one file by paths that differ in letter case only: a rerun that types its input's
+// path in other letters (the drive's too) is a rerun of the same input and replaces the files
+// of the earlier run.
+TEST(OutputSafety, ARerunInOtherLetterCaseIsOfTheSameInput) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "Data");
+  const std::string input = port::TextOf(dir.path() / "Data" / "P1.dat");
+  WriteFileBytes(input, testing::FiveCallsFile());
+  const OutputFolderOf output(dir);
+  ASSERT_EQ(Cli({"extract", input}).exitCode, 0);
+  std::string lower = input;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  ASSERT_NE(lower, input);
+
+  const ProgramResult rerun = Cli({"extract", "--records", "2", lower});
+  EXPECT_EQ(rerun.exitCode, 0) << rerun.out;
+  std::string shown = output.path;
+  shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(shown[0])));
+  EXPECT_TRUE(Printed(rerun, "Report Files Available in  " + shown + "  Directory")) << rerun.out;
+  EXPECT_EQ(FilesIn(output.path),
+            (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt", kManifestName}));
+  EXPECT_EQ(RecordLinesIn(output.path), 5);
+}
+
+// A rerun while a spreadsheet holds one of the earlier files open, as spreadsheets do (others may
+// read the file, not write, rename or remove it): that file cannot be moved aside, so the rerun
+// stops before anything of the folder changed, naming the file with the system's reason, and
+// every earlier file and the completed manifest stay as they were. Once the spreadsheet lets
+// the file go, the rerun replaces the earlier files.
+TEST(OutputSafety, ARerunWhileASpreadsheetHoldsAnEarlierFile) {
+  TempDir dir;
+  const std::string input = dir.File("file0001.dat");
+  WriteFileBytes(input, testing::FiveCallsFile());
+  const OutputFolderOf output(dir);
+  ASSERT_EQ(Cli({"extract", input}).exitCode, 0);
+  std::map<std::string, std::string> before;
+  for (const std::string& name : FilesIn(output.path))
+    before[name] = ReadFileBytes(output.File(name));
+  ASSERT_EQ(before.size(), 3u);  // two date files and the manifest
+
+  const std::string shown = output.File("Det_05-5-2.txt");
+  const HANDLE spreadsheet =
+      ::CreateFileW(port::PathOf(shown).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(spreadsheet, INVALID_HANDLE_VALUE);
+  const ProgramResult held = Cli({"extract", "--records", "2", input});
+  ::CloseHandle(spreadsheet);
+  EXPECT_EQ(held.exitCode, 1) << held.out;
+  // The system's reason: the file is in use (Windows), or access to it is denied (Wine, which
+  // refuses the rename rather than the opening for it).
+  const std::string line = "ERROR: " + shown + " could not be moved aside: ";
+  EXPECT_TRUE(Printed(held, line + testing::SystemReason(testing::SystemFailure::InUse)) ||
+              Printed(held, line + testing::SystemReason(testing::SystemFailure::AccessDenied)))
+      << held.out;
+  std::map<std::string, std::string> after;
+  for (const std::string& name : FilesIn(output.path))
+    after[name] = ReadFileBytes(output.File(name));
+  EXPECT_EQ(after, before);
+
+  const ProgramResult letGo = Cli({"extract", "--records", "2", input});
+  EXPECT_EQ(letGo.exitCode, 0) << letGo.out;
+  EXPECT_EQ(FilesIn(output.path),
+            (std::set<std::string>{"file1.txt", "file2.txt", "file3.txt", kManifestName}));
+  EXPECT_EQ(RecordLinesIn(output.path), 5);
+}
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace varnex

@@ -4,8 +4,6 @@
 set(VARNEX_POSIX_ONLY_TESTS
   # The bash completion, sourced and asked by bash.
   ${PROJECT_SOURCE_DIR}/tests/cli_completion_test.cpp
-  # Locks taken by another process (flock), signals, symbolic links, pipes held full.
-  ${PROJECT_SOURCE_DIR}/tests/output_safety_test.cpp
   # A standard output closed, full, or a pipe whose reader goes.
   ${PROJECT_SOURCE_DIR}/tests/cli_standard_output_test.cpp
   # Symbolic links and names that are not UTF-8.
