@@ -146,7 +146,8 @@ void CheckTaxilArguments(TaxilArguments& arguments) {
 int RunTaxil(const TaxilArguments& arguments, CliPort& port) {
   const std::size_t inputs = arguments.reportDir ? arguments.paths.size() : 1;
   if (arguments.reportDir) {
-    // Made with its parents; a folder that cannot be made fails each report that goes there.
+    // Made with its parents (on a network share too); a folder that cannot be made fails each
+    // report that goes there.
     (void)port::MakeFolders(*arguments.reportDir);
   }
   port.NameInputs(inputs > 1);
