@@ -63,7 +63,6 @@ std::string DriveOf(const std::string& path) {
                      ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
   return drive ? std::string(text.substr(0, 2)) : std::string();
 }
-
 #endif
 
 }  // namespace
@@ -97,7 +96,7 @@ OutputDirCreation CreateOutputDir(RunState& state) {
     return creation;
   int error = 0;
   if (!state.outputParent.empty())
-    error = varnex::port::MakeFolders(varnex::NormalPath(state.outputParent));
+    error = varnex::port::MakeFolders(state.outputParent);
   if (error == 0)
     error = varnex::port::MakeFolder(state.outputDir, creation.made);
   if (error != 0)
