@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "port/file.h"
-#include "support/switch_file_builder.h"
 #include "support/system_reason.h"
 #include "support/temp_dir.h"
 #include "support/varnex_cli.h"
+#include "switch_files/switch_file_builder.h"
 
 namespace varnex {
 namespace {
@@ -95,7 +95,8 @@ TEST(CliWindows, PathsTheProgramBuildsHaveBackslashes) {
   const std::string input = root + "/in/file0001.dat";
   testing::WriteFileBytes(input, testing::FiveCallsFile());
   const std::string taxil = root + "/in/taxil0001.dat";
-  testing::WriteFileBytes(taxil, testing::BuildTaxilFile({}, {testing::TaxilRecordSpec{}}));
+  testing::WriteFileBytes(taxil,
+                          switch_files::BuildTaxilFile({}, {switch_files::TaxilRecordSpec{}}));
   // A switch file where the report would go: its refusal names the report.
   testing::WriteFileBytes(root + "\\reports\\taxil0001.txt", testing::ReadFileBytes(taxil));
   const std::string drive = root.substr(0, 2);
