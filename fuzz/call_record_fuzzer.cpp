@@ -1,10 +1,12 @@
-// Fuzz target: call record decoding and the record line, with every option combination. The
-// first bytes choose fixed-width or delimited lines, all or selected records, whether the
-// records lie in the last block, the header's year and day of the year, the calling and called
-// filters, the ticked fields and the delimiter; every 42 bytes after them are one call record
-// (the last one padded with zero bytes), decoded in turn into one run state, and the line of a
-// selected record put straight from its bytes, as the walk puts it, must be the characters
-// PrintItem gives its decoded fields one by one.
+// Fuzz target: the record path, DecodeCallRecord and WriteRecordLine, with every option
+// combination. The first bytes choose fixed-width or delimited lines, all or selected records,
+// whether the records lie in the last block, the header's year and day of the year, the calling
+// and called filters, the ticked fields and the delimiter; every 42 bytes after them are one
+// call record (the last one padded with zero bytes). Each is classified as the walk classifies
+// it, which must agree with the oracle's decoding of its hex digits
+// (tests/support/call_record_oracle.h), and the line of a selected call, put straight from its
+// bytes as the walk puts it, must be the characters PrintItem gives the oracle's fields one by
+// one.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -16,17 +18,13 @@
 #include "detail/output_layout.h"
 #include "detail/record_fields.h"
 #include "fuzz_target.h"
-#include "support/detail_expectations.h"
+#include "support/call_record_oracle.h"
 #include "support/recording_port.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using varnex::fuzz::FuzzCheck;
-
-bool HasFiller(std::string_view text) {
-  return text.find('F') != std::string_view::npos;
-}
 
 void SetOptions(varnex::RunState& state, varnex::fuzz::FuzzInput& input) {
   const std::uint8_t flags = input.TakeByte();
@@ -52,26 +50,27 @@ void SetOptions(varnex::RunState& state, varnex::fuzz::FuzzInput& input) {
   Modmain::BuildFieldList(state);
 }
 
-void CheckDecoded(const varnex::RunState& state, std::int64_t countBefore) {
-  const auto& f = state.fields;
-  FuzzCheck(state.options.selectedOnly || state.recordSelected, "every record is selected");
-  FuzzCheck(!state.options.selectedOnly || !state.recordSelected || !state.callingFilter.empty() ||
-                !state.calledFilter.empty(),
+void CheckClass(const Modmain::WalkContext& context, const Modmain::RecordClass& call,
+                const std::uint8_t* record, const varnex::testing::DecodedCall& decoded,
+                bool lastBlock) {
+  using Modmain::RecordKind;
+  const bool allFF = std::all_of(record, record + 42, [](std::uint8_t b) { return b == 0xFF; });
+  const bool allZero = std::all_of(record, record + 42, [](std::uint8_t b) { return b == 0; });
+  FuzzCheck((call.kind == RecordKind::Filler) == allFF, "filler is FF throughout");
+  FuzzCheck((call.kind == RecordKind::BadSector) == (allZero && !lastBlock),
+            "a bad sector is 00 throughout before the last block");
+  if (allFF || (allZero && !lastBlock))
+    return;
+  FuzzCheck((call.kind == RecordKind::EndOfData) == decoded.endOfData,
+            "the data ends where the oracle ends it");
+  if (call.kind != RecordKind::Call)
+    return;
+  FuzzCheck(call.selected == decoded.selected, "the walk selects as the oracle does");
+  FuzzCheck(!call.selected || !context.selectedOnly || !context.callingFilter.empty() ||
+                !context.calledFilter.empty(),
             "no filter selects nothing");
-  FuzzCheck(!HasFiller(f[6]) && !HasFiller(f[8]) && !HasFiller(f[15]),
-            "number fields lose their filler");
-  if (state.options.fixedWidth) {
-    FuzzCheck(f[6].size() == 10 && f[8].size() == 18 && f[15].size() == 10,
-              "fixed-width number fields keep their widths");
-  }
-  if (state.recordSelected)
-    FuzzCheck(!HasFiller(f[14]), "the outgoing trunk loses its filler");
-  FuzzCheck(!state.endOfData ||
-                (state.blockIndex == state.blockCount - 1 && f[8] == "000000000000000000"),
-            "only zero dialled digits in the last block end the data");
-  FuzzCheck(state.recordCount == countBefore + (state.recordSelected ? 1 : 0),
-            "every selected record is counted once");
-  FuzzCheck(f[4].size() <= varnex::FieldText::kCapacity, "the call date fits its field");
+  FuzzCheck(call.dateKey == (context.dateKeyed ? Modmain::DateKeyOf(record) : varnex::kNoDateKey),
+            "a date key where the mode needs it");
 }
 
 // The lines of both ways, in two files of one folder kept for the whole fuzzing run.
@@ -93,8 +92,13 @@ VARNEX_FUZZ_TARGET(FuzzCallRecord) {
   FuzzCheck(state.outputFileNo.Open(fromFields, varnex::TextWriter::Mode::Output).ok() &&
                 bytesOut.Open(fromBytes, varnex::TextWriter::Mode::Output).ok(),
             "the line files open");
-  const Modmain::RecordLineForm form = Modmain::LineFormOf(state);
-  Modmain::CallDates dates(state.takenYear, state.takenDayOfYear);
+  state.options.multiFile = (state.blockCount & 1) != 0;  // Datewise for the date keys
+  const Modmain::WalkContext context = Modmain::WalkContextOf(state);
+  Modmain::RecordScratch scratch(context);
+  const bool lastBlock = state.blockIndex == state.blockCount - 1;
+  const varnex::testing::DecodeOptions options =
+      varnex::testing::DecodeOptionsOf(state, state.blockIndex);
+  varnex::testing::DecodedCall decoded;
 
   std::string_view rest = input.Rest();
   std::uint8_t record[Modmain::kRecordSize + Modmain::kRecordReadPast];
@@ -103,18 +107,13 @@ VARNEX_FUZZ_TARGET(FuzzCallRecord) {
     std::memset(record, 0, sizeof record);
     std::memcpy(record, rest.data(), length);
     rest.remove_prefix(length);
-    state.endOfData = false;
-    const std::int64_t countBefore = state.recordCount;
-    Modmain::DecodeCallRecord(state, record);
-    FuzzCheck(state.recordSelected == Modmain::IsSelected(state, record),
-              "the walk selects as the decoder does");
-    if (state.recordSelected) {
-      varnex::testing::PrintDecodedFields(state);
-      std::swap(state.outputFileNo, bytesOut);
-      Modmain::WriteCallRecordLine(state, form, record, dates);
-      std::swap(state.outputFileNo, bytesOut);
+    const Modmain::RecordClass call = Modmain::DecodeCallRecord(context, record, lastBlock);
+    varnex::testing::DecodeRecordHex(decoded, varnex::testing::RecordHex(record), options);
+    CheckClass(context, call, record, decoded, lastBlock);
+    if (call.kind == Modmain::RecordKind::Call && call.selected) {
+      varnex::testing::PrintDecodedFields(state, decoded);
+      Modmain::PutRecordLine(bytesOut, context, scratch, record);
     }
-    CheckDecoded(state, countBefore);
   } while (!rest.empty());
   FuzzCheck(state.outputFileNo.Close().ok() && bytesOut.Close().ok(),
             "the line files take every line");

@@ -1,15 +1,19 @@
-// Call record decoding: the 18 fields of a built record, the filler cleaning of both line
-// forms, the trunk swap of function types 30 and 10, the record date, the number filters on
-// the raw digits, and the end-of-data record of the last block.
+// Call record decoding: what each record is to the walk (a call, selected or not, with its date
+// key; filler; a bad sector; the end of the data), and the text of every field as the line
+// writer puts it: the filler cleaning of both line forms, the trunk swap of function types 30
+// and 10, the record date, the number filters on the raw digits.
 #include "detail/call_record.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <set>
 #include <string>
 
+#include "detail/output_layout.h"
 #include "detail/record_fields.h"
 #include "support/recording_port.h"
+#include "support/temp_dir.h"
 #include "switch_files/switch_file_builder.h"
 
 namespace {
@@ -17,7 +21,7 @@ namespace {
 using varnex::switch_files::CallRecordSpec;
 using varnex::testing::TestBench;
 
-using Fields = std::array<varnex::FieldText, varnex::kFieldCount + 1>;
+using Fields = std::array<std::string, varnex::kFieldCount + 1>;
 
 // A record whose every field holds a different value, so a slice taken from the wrong digits
 // shows.
@@ -44,6 +48,8 @@ CallRecordSpec DistinctRecord() {
   return r;
 }
 
+// The record path of a run of five blocks taken on day 300 of 2005: a record's class, and the
+// text of a field as the line of that field alone gives it.
 struct Decoder {
   TestBench bench;
   varnex::RunState& state = bench.state;
@@ -51,12 +57,32 @@ struct Decoder {
     state.takenYear = 2005;
     state.takenDayOfYear = 300;
     state.blockCount = 5;
-    state.blockIndex = 0;
+    state.delimiter = ",";
   }
-  void Decode(const CallRecordSpec& record) {
+  static std::string Bytes(const CallRecordSpec& record) {
     std::string bytes = record.Bytes();
     bytes.resize(bytes.size() + Modmain::kRecordReadPast);
-    Modmain::DecodeCallRecord(state, reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    return bytes;
+  }
+  Modmain::RecordClass Decode(const CallRecordSpec& record, std::int64_t blockIndex = 0) {
+    const std::string bytes = Bytes(record);
+    const Modmain::WalkContext context = Modmain::WalkContextOf(state);
+    return Modmain::DecodeCallRecord(context, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                     blockIndex == context.lastBlock);
+  }
+  std::string Field(const CallRecordSpec& record, int field) {
+    state.window.optData.fill(varnex::CheckState::Unchecked);
+    state.window.optData[field] = varnex::CheckState::Checked;
+    Modmain::BuildFieldList(state);
+    const Modmain::WalkContext context = Modmain::WalkContextOf(state);
+    Modmain::RecordScratch scratch(context);
+    std::string line(Modmain::RecordLineRoom(context), '\0');
+    const std::string bytes = Bytes(record);
+    const char* end = Modmain::WriteRecordLine(
+        context, scratch, reinterpret_cast<const std::uint8_t*>(bytes.data()), line.data());
+    line.resize(static_cast<std::size_t>(end - line.data()));
+    EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
+    return line.substr(0, line.size() - 2);
   }
 };
 
@@ -73,14 +99,14 @@ TEST(CallRecord, EveryFieldOfABuiltRecordInBothLineForms) {
   for (const bool isDelimited : {false, true}) {
     Decoder d;
     d.state.options.delimited = isDelimited;
-    d.Decode(DistinctRecord());
     const Fields& expected = isDelimited ? delimited : fixedWidth;
     for (int i = 1; i <= varnex::kFieldCount; ++i) {
-      EXPECT_EQ(d.state.fields[i], expected[i])
+      EXPECT_EQ(d.Field(DistinctRecord(), i), expected[i])
           << "field " << i << (isDelimited ? " delimited" : " fixed");
     }
-    EXPECT_TRUE(d.state.recordSelected);
-    EXPECT_FALSE(d.state.endOfData);
+    const Modmain::RecordClass call = d.Decode(DistinctRecord(), 4);
+    EXPECT_EQ(call.kind, Modmain::RecordKind::Call);
+    EXPECT_TRUE(call.selected);
   }
 }
 
@@ -106,8 +132,7 @@ TEST(CallRecord, NumberAndTextFieldsAsTheyStand) {
     Decoder d;
     CallRecordSpec record;
     record.*(c.place) = c.digits;
-    d.Decode(record);
-    EXPECT_EQ(d.state.fields[c.field], c.expected) << c.digits;
+    EXPECT_EQ(d.Field(record, c.field), c.expected) << c.digits;
   }
 }
 
@@ -126,11 +151,10 @@ TEST(CallRecord, FunctionTypes30And10SwapCallingNumberAndIncomingTrunk) {
       record.functionType = c.functionType;
       record.callingNumber = "2345678FFF";
       record.incomingTrunk = "1234FFFFFF";
-      d.Decode(record);
       const std::string calling = isDelimited ? "2345678" : "2345678   ";
       const std::string trunk = isDelimited ? "1234" : "1234      ";
-      EXPECT_EQ(d.state.fields[6], c.swapped ? trunk : calling) << c.functionType;
-      EXPECT_EQ(d.state.fields[15], c.swapped ? calling : trunk) << c.functionType;
+      EXPECT_EQ(d.Field(record, 6), c.swapped ? trunk : calling) << c.functionType;
+      EXPECT_EQ(d.Field(record, 15), c.swapped ? calling : trunk) << c.functionType;
     }
   }
 }
@@ -156,32 +180,39 @@ TEST(CallRecord, RecordDateStepsBackAYearForLaterDays) {
       {2005, 200, "01A0", "2005-1-1"},  // the decimal digits before a damaged nibble
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Modmain::RecordDate(c.digits, c.takenYear, c.takenDayOfYear), c.expected)
+    const auto dayBytes = static_cast<std::uint16_t>(std::stoul(c.digits, nullptr, 16));
+    EXPECT_EQ(Modmain::RecordDate(dayBytes, c.takenYear, c.takenDayOfYear), c.expected)
         << c.digits << " taken " << c.takenYear << "/" << c.takenDayOfYear;
     Decoder d;
     d.state.takenYear = c.takenYear;
     d.state.takenDayOfYear = static_cast<std::int16_t>(c.takenDayOfYear);
     CallRecordSpec record;
     record.dayOfYear = c.digits;
-    d.Decode(record);
-    EXPECT_EQ(d.state.fields[4], c.expected) << c.digits;
+    EXPECT_EQ(d.Field(record, 4), c.expected) << c.digits;
   }
 }
 
-// The walk keeps the date of the day bytes it last met: a date comes back right after other
-// dates, and one of another length takes nothing of the date before it.
-TEST(CallRecord, CallDatesFollowTheDayBytes) {
-  Modmain::CallDates dates(2004, 282);
-  const struct {
-    std::uint8_t day[2];
-    const char* date;
-  } steps[] = {
-      {{0x02, 0x82}, "2004-10-8"},  {{0x02, 0x82}, "2004-10-8"}, {{0x02, 0x99}, "2003-10-26"},
-      {{0x00, 0x28}, "2004-1-28"},  {{0x02, 0x82}, "2004-10-8"}, {{0xA1, 0x23}, "2004-1-0"},
-      {{0x03, 0x66}, "2003-13-32"}, {{0x00, 0x01}, "2004-1-1"},
-  };
-  for (const auto& step : steps)
-    EXPECT_EQ(dates.Of(step.day), step.date) << int{step.day[0]} << " " << int{step.day[1]};
+// The walk's dates: each distinct pair of day bytes made once, whatever comes between its
+// calls, and every text as the record date gives it, in both texts.
+TEST(CallRecord, CallDatesAreMadeOncePerDistinctDate) {
+  const std::uint8_t steps[][2] = {{0x02, 0x82}, {0x02, 0x82}, {0x02, 0x99}, {0x00, 0x28},
+                                   {0x02, 0x82}, {0xA1, 0x23}, {0x03, 0x66}, {0x00, 0x01},
+                                   {0x02, 0x99}, {0xA1, 0x23}, {0x02, 0x82}};
+  const char* const printed[] = {"2004-10-8",  "2004-10-8", "2003-10-26", "2004-1-28",
+                                 "2004-10-8",  "2004-1-0",  "2003-13-32", "2004-1-1",
+                                 "2003-10-26", "2004-1-0",  "2004-10-8"};
+  const char* const iso[] = {"2004-10-08", "2004-10-08", "2003-10-26", "2004-01-28",
+                             "2004-10-08", "2004-1-0",   "2003-13-32", "2004-01-01",
+                             "2003-10-26", "2004-1-0",   "2004-10-08"};
+  for (const bool isIso : {false, true}) {
+    varnex::DateMemo dates(Modmain::CallDateRule(2004, 282, isIso));
+    std::set<int> distinct;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      EXPECT_EQ(dates.Of(steps[i]), isIso ? iso[i] : printed[i]) << i;
+      distinct.insert(steps[i][0] << 8 | steps[i][1]);
+      EXPECT_EQ(dates.size(), distinct.size()) << i;
+    }
+  }
 }
 
 // The record: calling number 2345678FFF (digits 17-26), incoming trunk 1234FFFFFF (27-36),
@@ -223,8 +254,9 @@ TEST(CallRecord, SelectionOnTheRawDigits) {
     d.state.options.selectedOnly = c.selectedOnly;
     d.state.callingFilter = c.calling;
     d.state.calledFilter = c.called;
-    d.Decode(CallRecordSpec());
-    EXPECT_EQ(d.state.recordSelected, c.selected) << c.name;
+    const Modmain::RecordClass call = d.Decode(CallRecordSpec());
+    EXPECT_EQ(call.kind, Modmain::RecordKind::Call) << c.name;
+    EXPECT_EQ(call.selected, c.selected) << c.name;
   }
 }
 
@@ -236,35 +268,8 @@ TEST(CallRecord, SelectionLooksAtTheDigitsBeforeTheSwap) {
   record.functionType = "30";
   record.callingNumber = "2345678FFF";
   record.incomingTrunk = "1234FFFFFF";
-  d.Decode(record);
-  EXPECT_TRUE(d.state.recordSelected);
-  EXPECT_EQ(d.state.fields[6], "1234      ");
-}
-
-// Fields 1-6, 8 and 15 come from every record; the others only from selected ones, so an
-// unselected record leaves those of the last selected record.
-TEST(CallRecord, UnselectedRecordKeepsTheLastSelectedRecordsOtherFields) {
-  Decoder d;
-  d.state.options.selectedOnly = true;
-  d.state.callingFilter = "2345";
-  d.Decode(DistinctRecord());
-  ASSERT_TRUE(d.state.recordSelected);
-  const Fields first = d.state.fields;
-
-  CallRecordSpec other;  // calling number 2345678FFF: unselected once the filter is 7777
-  d.state.callingFilter = "7777";
-  d.Decode(other);
-  ASSERT_FALSE(d.state.recordSelected);
-  Fields expected = first;
-  expected[1] = "11";
-  expected[2] = "2";
-  expected[3] = "10";
-  expected[4] = "2005-5-3";
-  expected[5] = "09:30:05";
-  expected[6] = "2345678   ";
-  expected[8] = "0442345678        ";
-  expected[15] = "1234      ";
-  EXPECT_EQ(d.state.fields, expected);
+  EXPECT_TRUE(d.Decode(record).selected);
+  EXPECT_EQ(d.Field(record, 6), "1234      ");
 }
 
 TEST(CallRecord, EndOfDataOnlyInTheLastBlockSelectedOrNot) {
@@ -294,25 +299,56 @@ TEST(CallRecord, EndOfDataOnlyInTheLastBlockSelectedOrNot) {
   };
   for (const Case& c : cases) {
     Decoder d;
-    d.state.blockIndex = c.blockIndex;
     d.state.blockCount = c.blockCount;
     d.state.options.delimited = c.delimited;
     d.state.options.selectedOnly = c.selectedOnly;
     d.state.callingFilter = c.callingFilter;
     CallRecordSpec record;
     record.dialledDigits = c.dialled;
-    d.Decode(record);
-    EXPECT_EQ(d.state.endOfData, c.endOfData) << c.name;
+    EXPECT_EQ(d.Decode(record, c.blockIndex).kind == Modmain::RecordKind::EndOfData, c.endOfData)
+        << c.name;
   }
 }
 
-TEST(CallRecord, EndOfDataStaysSetThroughLaterRecords) {
-  Decoder d;
-  d.state.blockIndex = 4;
-  d.Decode(CallRecordSpec::EndOfData());
-  ASSERT_TRUE(d.state.endOfData);
-  d.Decode(CallRecordSpec());
-  EXPECT_TRUE(d.state.endOfData);
+// Records of 42 equal bytes are no calls: FF is filler anywhere; 00 is a bad sector before the
+// last block and, its dialled digits being zeros, the end of the data in it. One byte that
+// differs makes a call. Only the Datewise mode gets a call's date key.
+TEST(CallRecord, BlankRecordsAndDateKeys) {
+  struct Case {
+    const char* name;
+    char fill;
+    int changed;  // the byte that differs, or -1
+    std::int64_t blockIndex;
+    Modmain::RecordKind kind;
+  };
+  using Modmain::RecordKind;
+  const Case cases[] = {
+      {"filler", '\xFF', -1, 0, RecordKind::Filler},
+      {"filler in the last block", '\xFF', -1, 4, RecordKind::Filler},
+      {"zeros", '\0', -1, 0, RecordKind::BadSector},
+      {"zeros in the last block", '\0', -1, 4, RecordKind::EndOfData},
+      {"filler but the last byte", '\xFF', 41, 0, RecordKind::Call},
+      {"zeros but the first byte", '\0', 0, 0, RecordKind::Call},
+      {"zeros but the 9th byte", '\0', 8, 0, RecordKind::Call},
+  };
+  for (const Case& c : cases) {
+    Decoder d;
+    std::string bytes(42 + Modmain::kRecordReadPast, c.fill);
+    if (c.changed >= 0)
+      bytes[static_cast<std::size_t>(c.changed)] = '\x12';
+    const auto* record = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const Modmain::RecordClass call =
+        Modmain::DecodeCallRecord(Modmain::WalkContextOf(d.state), record, c.blockIndex == 4);
+    EXPECT_EQ(call.kind, c.kind) << c.name;
+  }
+  for (const bool datewise : {false, true}) {
+    Decoder d;
+    d.state.options.multiFile = true;
+    d.state.options.byCount = !datewise;
+    CallRecordSpec record;
+    record.dayOfYear = "0282";
+    EXPECT_EQ(d.Decode(record).dateKey, datewise ? 0x0282 : varnex::kNoDateKey);
+  }
 }
 
 }  // namespace

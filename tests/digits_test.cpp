@@ -14,8 +14,15 @@
 
 #include "core/field_codecs.h"
 
+#include "support/call_record_oracle.h"
+
 namespace varnex {
 namespace {
+
+// The hex-text codecs of the oracle (tests/support/call_record_oracle.h).
+using testing::CutAtFiller;
+using testing::FillerToSpace;
+using testing::HexOfByte;
 
 // Room for one item and what it may store past its end, then a guard that must stay untouched.
 struct Room {

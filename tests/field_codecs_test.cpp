@@ -8,8 +8,15 @@
 #include <optional>
 #include <string>
 
+#include "support/call_record_oracle.h"
+
 namespace varnex {
 namespace {
+
+// The hex-text codecs of the oracle (tests/support/call_record_oracle.h).
+using testing::CutAtFiller;
+using testing::FillerToSpace;
+using testing::HexOfByte;
 
 TEST(HexOfByte, GivesTwoUppercaseDigitsHighNibbleFirst) {
   const struct {

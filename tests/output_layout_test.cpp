@@ -16,6 +16,7 @@
 #include "core/tool_forms.h"
 #include "detail/call_record.h"
 #include "detail/record_fields.h"
+#include "support/call_record_oracle.h"
 #include "support/detail_expectations.h"
 #include "support/recording_port.h"
 #include "support/temp_dir.h"
@@ -189,15 +190,26 @@ const std::uint8_t* BytesOf(const std::string& bytes) {
   return reinterpret_cast<const std::uint8_t*>(bytes.data());
 }
 
-void Decode(varnex::RunState& state, const CallRecordSpec& record) {
-  Modmain::DecodeCallRecord(state, BytesOf(RecordBytes(record)));
+// The line of `record` into the run's output file, as the walk writes it, with the context and
+// scratch of a run that starts now.
+void WriteLine(varnex::RunState& state, const CallRecordSpec& record) {
+  const Modmain::WalkContext context = Modmain::WalkContextOf(state);
+  Modmain::RecordScratch scratch(context);
+  Modmain::PutRecordLine(state.outputFileNo, context, scratch, BytesOf(RecordBytes(record)));
+}
+
+// The record as the oracle decodes it, for a run that is not selecting.
+varnex::testing::DecodedCall Decoded(const varnex::RunState& state, const CallRecordSpec& record) {
+  varnex::testing::DecodedCall call;
+  varnex::testing::DecodeRecordHex(call, record.Hex(), varnex::testing::DecodeOptionsOf(state, 0));
+  return call;
 }
 
 const std::string kWorkedFixedLine =
     "2005-10-9     14:05:07      2345678       0442345678                  120           3"
     "             0012          1234      ";
 
-TEST(RecordLine, WorkedRecordDecodedAndWrittenInBothForms) {
+TEST(RecordLine, WorkedRecordWrittenInBothFormsAsTheOraclePrintsIt) {
   ASSERT_EQ(kWorkedFixedLine.size(), 122u);
   for (const bool delimited : {false, true}) {
     Output out;
@@ -207,16 +219,13 @@ TEST(RecordLine, WorkedRecordDecodedAndWrittenInBothForms) {
     out.state.takenDayOfYear = 282;
     out.state.blockCount = 1;
     Modmain::BuildFieldList(out.state);  // the start-up boxes
-    Decode(out.state, WorkedRecord());
-    Modmain::WriteRecordLine(out.state);
-    // The walk's way, straight from the bytes, gives the same line.
-    const std::string bytes = RecordBytes(WorkedRecord());
-    Modmain::CallDates dates(out.state.takenYear, out.state.takenDayOfYear);
-    Modmain::WriteCallRecordLine(out.state, Modmain::LineFormOf(out.state), BytesOf(bytes), dates);
-    EXPECT_EQ(out.state.recordCount, 2);
+    WriteLine(out.state, WorkedRecord());
+    varnex::testing::PrintDecodedFields(out.state, Decoded(out.state, WorkedRecord()));
+    EXPECT_EQ(out.state.outputFileNo.lines(), 0);  // counted once they reach the file
     const std::string line = delimited ? "2005-10-9,14:05:07,2345678,0442345678,120,3,0012,1234\r\n"
                                        : kWorkedFixedLine + "\r\n";
     EXPECT_EQ(out.Written(), line + line);
+    EXPECT_EQ(out.state.outputFileNo.lines(), 1);  // the oracle's line is no record line
   }
 }
 
@@ -226,81 +235,63 @@ TEST(RecordLine, FieldListsAndFieldTexts) {
     bool delimited;
     const char* delimiter;
     std::vector<int> boxes;
-    std::function<void(varnex::RunState&)> setFields;
-    std::string expected;
+    std::function<void(CallRecordSpec&)> setFields;
+    std::function<std::string()> expected;
   };
-  const auto none = [](varnex::RunState&) {};
+  const auto none = [](CallRecordSpec&) {};
+  const auto text = [](std::string line) { return [line] { return line; }; };
+  // A day of the year 200000 (BCD 2E05) dates 2004-13-199665: a text of one whole zone.
+  const auto longDate = [] { return std::string(Modmain::RecordDate(0x2E05, 2005, 282).view()); };
   const Case cases[] = {
-      {"fixed, empty field list", false, ",", {}, none, "\r\n"},
-      {"delimited, empty field list", true, ",", {}, none, "\r\n"},
-      {"delimited, one field has no delimiter", true, ",", {5}, none, "14:05:07\r\n"},
+      {"fixed, empty field list", false, ",", {}, none, text("\r\n")},
+      {"delimited, empty field list", true, ",", {}, none, text("\r\n")},
+      {"delimited, one field has no delimiter", true, ",", {5}, none, text("14:05:07\r\n")},
       {"delimited, empty last field ends in the delimiter",
        true,
        ",",
-       {5, 7},
-       [](varnex::RunState& s) { s.fields[7].clear(); },
-       "14:05:07,\r\n"},
+       {5, 14},
+       [](CallRecordSpec& r) { r.outgoingTrunk = "FFFF"; },
+       text("14:05:07,\r\n")},
       {"delimited, empty middle field",
        true,
        ",",
-       {12, 7, 4},
-       [](varnex::RunState& s) { s.fields[7].clear(); },
-       "2005-10-9,,120\r\n"},
+       {15, 14, 4},
+       [](CallRecordSpec& r) { r.outgoingTrunk = "FFFF"; },
+       text("2005-10-9,,1234\r\n")},
       {"delimited, typed delimiter as it stands",
        true,
        " | ",
        {4, 5, 12},
        none,
-       "2005-10-9 | 14:05:07 | 120\r\n"},
+       text("2005-10-9 | 14:05:07 | 120\r\n")},
+      {"delimited, no delimiter", true, "", {4, 5, 12}, none, text("2005-10-914:05:07120\r\n")},
       {"fixed, dialled digits last",
        false,
        ",",
        {5, 8},
        none,
-       "14:05:07" + Spaces(6) + "0442345678" + Spaces(8) + "\r\n"},
+       text("14:05:07" + Spaces(6) + "0442345678" + Spaces(8) + "\r\n")},
       {"fixed, a value that fills its zone gets a whole zone more",
        false,
        ",",
-       {1, 2},
-       [](varnex::RunState& s) { s.fields[1] = "ABCDEFGHIJKLMN"; },
-       "ABCDEFGHIJKLMN" + Spaces(14) + "2\r\n"},
-      {"fixed, a negative number keeps no sign space",
-       false,
-       ",",
-       {12, 13},
-       [](varnex::RunState& s) { s.fields[12] = "-1"; },
-       "-1" + Spaces(12) + "3\r\n"},
+       {4, 5},
+       [](CallRecordSpec& r) { r.dayOfYear = "2E05"; },
+       [longDate] { return longDate() + Spaces(14) + "14:05:07\r\n"; }},
   };
+  ASSERT_EQ(longDate().size(), 14u);
   for (const Case& c : cases) {
     Output out;
     out.state.options.delimited = c.delimited;
     out.state.delimiter = c.delimiter;
     out.state.takenYear = 2005;
     out.state.takenDayOfYear = 282;
-    Decode(out.state, WorkedRecord());
-    c.setFields(out.state);
-    out.Check({});
-    out.state.window.optData.fill(CheckState::Unchecked);
-    for (const int box : c.boxes)
-      out.state.window.optData[box] = CheckState::Checked;
-    Modmain::BuildFieldList(out.state);
-    Modmain::WriteRecordLine(out.state);
-    EXPECT_EQ(out.state.recordCount, 1) << c.name;
-    EXPECT_EQ(out.Written(), c.expected) << c.name;
+    out.Check(c.boxes);
+    CallRecordSpec record = WorkedRecord();
+    c.setFields(record);
+    WriteLine(out.state, record);
+    EXPECT_EQ(out.Written(), c.expected()) << c.name;
+    EXPECT_EQ(out.state.outputFileNo.lines(), 1) << c.name;
   }
-}
-
-TEST(RecordLine, UnselectedRecordWritesAndCountsNothing) {
-  Output out;
-  out.state.options.selectedOnly = true;
-  out.state.callingFilter = "7777";
-  Modmain::BuildFieldList(out.state);
-  Decode(out.state, WorkedRecord());
-  ASSERT_FALSE(out.state.recordSelected);
-  out.state.recordCount = 41;
-  Modmain::WriteRecordLine(out.state);
-  EXPECT_EQ(out.state.recordCount, 41);
-  EXPECT_EQ(out.Written(), "");
 }
 
 TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
@@ -309,8 +300,8 @@ TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
   out.state.takenDayOfYear = 282;
   out.Check({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
   Modmain::WriteColumnNames(out.state);
-  Decode(out.state, WorkedRecord());
-  Modmain::WriteRecordLine(out.state);
+  WriteLine(out.state, WorkedRecord());
+  const varnex::testing::DecodedCall call = Decoded(out.state, WorkedRecord());
   const std::string text = out.Written();
   const std::size_t namesEnd = text.find("\r\n");
   const std::string names = text.substr(0, namesEnd);
@@ -321,11 +312,11 @@ TEST(RecordLine, ColumnsOfRecordLinesLineUpWithTheColumnNames) {
   for (int i = 1; i <= varnex::kFieldCount; ++i) {
     const std::string name = Modmain::kColumnNames[i];
     EXPECT_EQ(names.substr(column, name.size()), name) << name;
-    const std::string_view value = out.state.fields[i];
+    const std::string& value = call.fields[static_cast<std::size_t>(i)];
     EXPECT_EQ(record.substr(column, value.size()), value) << name;
     column += value.size() < 14 && name.size() < 14 ? 14 : 28;
   }
-  EXPECT_EQ(record.size(), column - 14 + out.state.fields[18].size());
+  EXPECT_EQ(record.size(), column - 14 + call.fields[18].size());
 }
 
 // Records of sound digits, filler and damaged nibbles, some with swapped function types and
@@ -368,10 +359,10 @@ std::vector<std::vector<int>> FieldSets() {
   return fieldSets;
 }
 
-// The walk puts each line's fields straight from the record bytes; the same record decoded into
-// its fields and printed item by item gives the same line, whatever the bytes (sound digits,
-// filler, damaged nibbles, swapped function types), the fields, the line form and the delimiter
-// (one too long to compose in one go included).
+// The walk puts each line's fields straight from the record bytes; the same record decoded by the
+// oracle into its fields and printed item by item gives the same line, whatever the bytes (sound
+// digits, filler, damaged nibbles, swapped function types), the fields, the line form and the
+// delimiter (one too long to compose in one go included).
 TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
   TempDir dir;
   TestBench bench;
@@ -398,14 +389,15 @@ TEST(RecordLine, LinesFromTheRecordBytesAreTheDecodedFieldsPrinted) {
         for (const int field : fields)
           state.window.optData[field] = CheckState::Checked;
         Modmain::BuildFieldList(state);
-        const Modmain::RecordLineForm form = Modmain::LineFormOf(state);
-        Modmain::CallDates dates(state.takenYear, state.takenDayOfYear);
+        const Modmain::WalkContext context = Modmain::WalkContextOf(state);
+        Modmain::RecordScratch scratch(context);
+        varnex::testing::DecodedCall call;
         for (const std::string& bytes : records) {
-          Modmain::DecodeCallRecord(state, BytesOf(bytes));
-          varnex::testing::PrintDecodedFields(state);
-          std::swap(state.outputFileNo, fromBytes);
-          Modmain::WriteCallRecordLine(state, form, BytesOf(bytes), dates);
-          std::swap(state.outputFileNo, fromBytes);
+          const std::uint8_t* const record = BytesOf(bytes);
+          varnex::testing::DecodeRecordHex(call, varnex::testing::RecordHex(record),
+                                           varnex::testing::DecodeOptionsOf(state, 0));
+          varnex::testing::PrintDecodedFields(state, call);
+          Modmain::PutRecordLine(fromBytes, context, scratch, record);
         }
       }
     }
@@ -436,10 +428,10 @@ TEST(RecordLine, CsvAndJsonLinesHoldTheDelimitedFields) {
     state.toolForm = tool;
     const std::string path = dir.File("lines.txt");
     EXPECT_TRUE(state.outputFileNo.Open(path, varnex::TextWriter::Mode::Output).ok());
-    const Modmain::RecordLineForm form = Modmain::LineFormOf(state);
-    Modmain::CallDates dates(state.takenYear, state.takenDayOfYear);
+    const Modmain::WalkContext context = Modmain::WalkContextOf(state);
+    Modmain::RecordScratch scratch(context);
     for (const std::string& bytes : records)
-      Modmain::WriteCallRecordLine(state, form, BytesOf(bytes), dates);
+      Modmain::PutRecordLine(state.outputFileNo, context, scratch, BytesOf(bytes));
     EXPECT_TRUE(state.outputFileNo.Close().ok());
     return ReadFileBytes(path);
   };

@@ -1,6 +1,8 @@
 // The output directory rule on POSIX, the location line, and the names of the date files.
 #include "detail/output_policies.h"
 
+#include "detail/call_record.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -92,24 +94,23 @@ class SwitchDateFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     state.options.delimited = true;
+    state.takenYear = 2010;
+    state.takenDayOfYear = 5;
     state.outputDir = dir.path().string();
     ASSERT_TRUE(state.outputFiles.folder().Open(state.outputDir).ok());
   }
-  // The switch before a record whose day bytes are the four hex digits `key`.
+  // The switch before a call whose day bytes are the four hex digits `key`.
   void Switch(const std::string& key) {
-    std::string bytes =
+    const std::string bytes =
         varnex::switch_files::BytesOfHex(std::string(6, '1') + key + std::string(74, '1'));
-    bytes.resize(bytes.size() + Modmain::kRecordReadPast);
-    EXPECT_TRUE(
-        Modmain::SwitchDateFile(state, reinterpret_cast<const std::uint8_t*>(bytes.data()), dates)
-            .ok())
-        << key;
+    const std::int32_t dateKey =
+        Modmain::DateKeyOf(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    EXPECT_TRUE(Modmain::SwitchDateFile(state, dateKey).ok()) << key;
   }
 
   TempDir dir;
   TestBench bench;
   varnex::RunState& state = bench.state;
-  Modmain::CallDates dates{2010, 5};
 };
 
 // Date keys of successive records, and whether each switch reopens a file for append.

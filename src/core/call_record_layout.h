@@ -5,9 +5,8 @@
 // all read it from here. docs/formats.md, "Call record", describes the same fields.
 //
 // A new field, or a field that moves, is one row here and its test: a row of the record
-// { 16, 38, 1, 38, FieldKind::Number, false, false, "RESERV", "Reserved Bit Information" }
-// makes field 16 the decimal number of byte 38, written for selected records only, its box not
-// ticked at start.
+// { 16, 38, 1, 38, FieldKind::Number, false, "RESERV", "Reserved Bit Information" }
+// makes field 16 the decimal number of byte 38, its box not ticked at start.
 #pragma once
 
 #include <array>
@@ -48,7 +47,6 @@ struct CallField {
   int length;         // in bytes
   int swappedOffset;  // where its bytes lie when the function type swaps (offset otherwise)
   FieldKind kind;
-  bool everyRecord;  // made also for a record the number filters leave out
   bool tickedAtStart;
   const char* column;   // the column name
   const char* caption;  // the caption of its Data Options box
@@ -61,25 +59,25 @@ inline constexpr int kCallRecordsPerBlock = 48;
 // In record order. Fields 6 and 15 trade places when the function type is 30 or 10: the calling
 // number then lies where the incoming trunk lies otherwise.
 inline constexpr std::array<CallField, 18> kCallRecordLayout = {{
-    // field, offset, length, swapped, kind, every record, ticked, column, caption
-    {1, 0, 1, 0, FieldKind::Code, true, false, "HEAD_FN", "Header Function Type"},
-    {2, 1, 1, 1, FieldKind::Number, true, false, "HEAD_ENTY", "Header Entity Type"},
-    {3, 2, 1, 2, FieldKind::Number, true, false, "CALLING_CAT", "Calling Party Category"},
-    {4, 3, 2, 3, FieldKind::Date, true, true, "DATE", "Date Of Call"},
-    {5, 5, 3, 5, FieldKind::Time, true, true, "TIME", "Time Of Call"},
-    {6, 8, 5, 13, FieldKind::DigitString, true, true, "CALLIN_ID", "Calling Number ID"},
-    {15, 13, 5, 8, FieldKind::DigitString, true, true, "ITGP_ID", "I/C TGP Identification"},
-    {8, 18, 9, 18, FieldKind::DigitString, true, true, "DIALLED_DIGITS", "Called Number"},
-    {9, 27, 1, 27, FieldKind::Number, false, false, "TRAF_TYP", "Type Of Traffic"},
-    {10, 28, 1, 28, FieldKind::Number, false, false, "SRV_TYP", "Type Of Service"},
-    {11, 29, 1, 29, FieldKind::Number, false, false, "BR_CAPAC", "Bearer Capacity"},
-    {12, 30, 2, 30, FieldKind::Number, false, true, "DURATION", "Chargable Duration"},
-    {13, 32, 3, 32, FieldKind::Number, false, true, "UNITS", "Number Of Charged Units"},
-    {14, 35, 2, 35, FieldKind::DigitString, false, true, "OTGP_ID", "O/G TGP Identification"},
-    {7, 37, 1, 37, FieldKind::Number, false, false, "NO_ACC_AF", "No of Access to Acc Fields"},
-    {16, 38, 1, 38, FieldKind::Number, false, false, "RESERV", "Reserved Bit Information"},
-    {17, 39, 2, 39, FieldKind::Pair, false, false, "OPTR_ID", "Operator Identification"},
-    {18, 41, 1, 41, FieldKind::Number, false, false, "OPTR_CLS", "Operator Service Class"},
+    // field, offset, length, swapped, kind, ticked, column, caption
+    {1, 0, 1, 0, FieldKind::Code, false, "HEAD_FN", "Header Function Type"},
+    {2, 1, 1, 1, FieldKind::Number, false, "HEAD_ENTY", "Header Entity Type"},
+    {3, 2, 1, 2, FieldKind::Number, false, "CALLING_CAT", "Calling Party Category"},
+    {4, 3, 2, 3, FieldKind::Date, true, "DATE", "Date Of Call"},
+    {5, 5, 3, 5, FieldKind::Time, true, "TIME", "Time Of Call"},
+    {6, 8, 5, 13, FieldKind::DigitString, true, "CALLIN_ID", "Calling Number ID"},
+    {15, 13, 5, 8, FieldKind::DigitString, true, "ITGP_ID", "I/C TGP Identification"},
+    {8, 18, 9, 18, FieldKind::DigitString, true, "DIALLED_DIGITS", "Called Number"},
+    {9, 27, 1, 27, FieldKind::Number, false, "TRAF_TYP", "Type Of Traffic"},
+    {10, 28, 1, 28, FieldKind::Number, false, "SRV_TYP", "Type Of Service"},
+    {11, 29, 1, 29, FieldKind::Number, false, "BR_CAPAC", "Bearer Capacity"},
+    {12, 30, 2, 30, FieldKind::Number, true, "DURATION", "Chargable Duration"},
+    {13, 32, 3, 32, FieldKind::Number, true, "UNITS", "Number Of Charged Units"},
+    {14, 35, 2, 35, FieldKind::DigitString, true, "OTGP_ID", "O/G TGP Identification"},
+    {7, 37, 1, 37, FieldKind::Number, false, "NO_ACC_AF", "No of Access to Acc Fields"},
+    {16, 38, 1, 38, FieldKind::Number, false, "RESERV", "Reserved Bit Information"},
+    {17, 39, 2, 39, FieldKind::Pair, false, "OPTR_ID", "Operator Identification"},
+    {18, 41, 1, 41, FieldKind::Number, false, "OPTR_CLS", "Operator Service Class"},
 }};
 
 inline constexpr int kCallFieldCount = static_cast<int>(kCallRecordLayout.size());
@@ -104,14 +102,6 @@ inline constexpr int kCalledNumberField = 8;
 inline constexpr int kIncomingTrunkField = 15;
 // The function types that swap the calling number and the incoming trunk.
 inline constexpr std::uint8_t kSwappingFunctionTypes[] = {0x30, 0x10};
-
-// The fields of `everyRecord` as bits (bit k for field k).
-inline constexpr std::uint32_t kFieldsOfEveryRecord = [] {
-  std::uint32_t bits = 0;
-  for (const CallField& rule : kCallRecordLayout)
-    bits |= rule.everyRecord ? std::uint32_t{1} << rule.field : 0;
-  return bits;
-}();
 
 static_assert(
     [] {

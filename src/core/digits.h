@@ -84,6 +84,16 @@ VARNEX_ALWAYS_INLINE inline char* PutHexPair(char* at, std::uint8_t byte) {
   return at + 2;
 }
 
+// A time of the switch, three BCD bytes hh, mm, ss, as "hh:mm:ss" with its digits as they stand
+// (a damaged pair stays as it is). Stores nothing past them.
+VARNEX_ALWAYS_INLINE inline char* PutBcdTime(char* at, const std::uint8_t* bytes) {
+  at = PutHexPair(at, bytes[0]);
+  *at++ = ':';
+  at = PutHexPair(at, bytes[1]);
+  *at++ = ':';
+  return PutHexPair(at, bytes[2]);
+}
+
 // The decimal digits of a value below 10^8, all made at once in the lanes of one word (a
 // multiply and a shift standing for each division). Stores 8 bytes: up to 7 past the end.
 VARNEX_ALWAYS_INLINE inline char* PutShortDecimal(char* at, std::uint32_t value) {

@@ -39,10 +39,6 @@ constexpr DatesOfDays kDatesOfDays = MakeDatesOfDays();
 
 }  // namespace
 
-std::string HexOfByte(std::uint8_t byte) {
-  return {kHexDigits[byte >> 4], kHexDigits[byte & 15]};
-}
-
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count) {
   out.reserve(out.size() + 2 * count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -93,16 +89,6 @@ std::int64_t WholeNumber(double value) {
   if (!(value > -kLimit))
     return -static_cast<std::int64_t>(kLimit);
   return static_cast<std::int64_t>(value);
-}
-
-std::string_view CutAtFiller(std::string_view digits) {
-  return digits.substr(0, std::min(digits.find('F'), digits.size()));
-}
-
-std::string FillerToSpace(std::string_view digits) {
-  std::string text(digits);
-  std::replace(text.begin(), text.end(), 'F', ' ');
-  return text;
 }
 
 char EbcdicToText(std::uint8_t byte) {

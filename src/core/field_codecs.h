@@ -35,8 +35,6 @@ inline bool IsBlank(const std::uint8_t* bytes, std::size_t count) {
   return std::all_of(bytes, bytes + count, [first](std::uint8_t b) { return b == first; });
 }
 
-// Two uppercase hex digits, high nibble first: 10 gives "0A", 171 gives "AB".
-std::string HexOfByte(std::uint8_t byte);
 // Appends the two hex digits of each byte to `out`.
 void AppendHex(std::string& out, const std::uint8_t* bytes, std::size_t count);
 
@@ -48,11 +46,6 @@ std::optional<double> BcdToNumber(std::string_view bcd);
 // A BCD value as a whole number, saturated to the range of 64 bits (only damaged digits with
 // an exponent come near it).
 std::int64_t WholeNumber(double value);
-
-// The digits before the first filler F: "12F45FFFFF" gives "12".
-std::string_view CutAtFiller(std::string_view digits);
-// Every F replaced by a space; the length stays.
-std::string FillerToSpace(std::string_view digits);
 
 // The character of an EBCDIC byte: letters, digits, "-", "." and "&"; a space for any other.
 char EbcdicToText(std::uint8_t byte);

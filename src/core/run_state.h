@@ -111,11 +111,6 @@ struct RunState {
   std::chrono::steady_clock::time_point runStarted{};
   RunCounts counts;  // of the last run or report, either job
 
-  // Current record: the fields DecodeCallRecord gave it, and whether it is selected. The walk
-  // keeps its own scratch (detail/extraction_run.h).
-  std::array<FieldText, kFieldCount + 1> fields;  // fields 1..18; [0] unused
-  bool recordSelected = false;
-
   // Set by the command line; the window leaves them as they are.
   std::string outputParent;  // where the output folder is made (empty: beside the input)
   // The single file or the TAXIL report is the process's standard output.

@@ -139,6 +139,17 @@ class TextWriter {
     }
     TakeLineSlow(room, size, lineBreak);
   }
+  // The `size` bytes composed at `room` (made by RoomForLine), whole lines with their line
+  // breaks.
+  void TakeLines(const char* room, std::size_t size) {
+    if (buffer_ && room == buffer_.get() + used_ && file_.is_open() && error_.ok()) {
+      used_ += size;
+      column_ = 1;
+      return;
+    }
+    Append(room, size);
+    column_ = 1;
+  }
   static constexpr std::size_t kLineSlack = 64;
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
@@ -226,23 +237,23 @@ inline char* PutNumberItem(char* at, std::int64_t number) {
   return at;
 }
 
-// LineText: one line composed item by item straight where the writer takes it, for the record
-// lines written millions of times a run, then taken whole with its line break. Its items and their
-// endings give exactly the characters PrintItem would give them one by one from the writer's
-// column on. The caller names the most characters the line can take: the room for them is made
-// before the first item, so no item looks for room.
+// LineComposer: one line composed item by item at a room its caller made, for the record lines
+// written millions of times a run. Its items and their endings give exactly the characters
+// PrintItem would give them one by one from the column the line starts at. The room holds the
+// line at its longest, its line break and TextWriter::kLineSlack bytes more, so no item looks for
+// room.
 //
 // Every item is put by a function put(at) that writes its characters at `at` and returns their
 // end; it may store up to TextWriter::kLineSlack bytes past that end, which the next item covers.
-class LineText {
+class LineComposer {
  public:
-  LineText(TextWriter& out, std::size_t longest)
-      : out_(out), base_(out.RoomForLine(longest)), at_(base_) {
-    const int column = out.column();
-    zoneStart_ = column == 1 ? 0 : -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth);
-  }
-  LineText(const LineText&) = delete;
-  LineText& operator=(const LineText&) = delete;
+  // A line at `room` that starts at `column` (1: a line of its own).
+  explicit LineComposer(char* room, int column = 1)
+      : base_(room),
+        at_(room),
+        zoneStart_(column == 1 ? 0 : -static_cast<std::ptrdiff_t>((column - 1) % kZoneWidth)) {}
+  LineComposer(const LineComposer&) = delete;
+  LineComposer& operator=(const LineComposer&) = delete;
 
   // An item and the spaces up to the next zone start after it (1 to 14).
   template <class Put>
@@ -262,10 +273,20 @@ class LineText {
     at_ += text.size();
   }
   void Char(char c) { *at_++ = c; }
-  // The line break; the line goes to the writer.
-  void End(LineBreak lineBreak = LineBreak::CrLf) {
-    out_.TakeLine(base_, static_cast<std::size_t>(at_ - base_), lineBreak);
+  // The line break after the items; the end of the line.
+  char* Break(LineBreak lineBreak) {
+    if (lineBreak == LineBreak::Lf) {
+      *at_++ = '\n';
+    } else {
+      at_[0] = '\r';
+      at_[1] = '\n';
+      at_ += 2;
+    }
+    return at_;
   }
+
+  char* base() const { return base_; }
+  char* at() const { return at_; }
 
  private:
   // The spaces from n characters of a zone to the next zone start (1 to 14).
@@ -279,12 +300,27 @@ class LineText {
     return rests;
   }();
 
-  TextWriter& out_;
   char* base_;
   char* at_;
-  // Where the zone of the next character starts, from base_: at or before 0 for the writer's
-  // column when the line began, at the end of the last zoned item after it.
+  // Where the zone of the next character starts, from base_: at or before 0 for the column the
+  // line began at, at the end of the last zoned item after it.
   std::ptrdiff_t zoneStart_ = 0;
+};
+
+// LineText: a line composed straight where a writer takes it, from the writer's column, then
+// taken whole with its line break. The caller names the most characters the line can take.
+class LineText : public LineComposer {
+ public:
+  LineText(TextWriter& out, std::size_t longest)
+      : LineComposer(out.RoomForLine(longest), out.column()), out_(out) {}
+
+  // The line break; the line goes to the writer.
+  void End(LineBreak lineBreak = LineBreak::CrLf) {
+    out_.TakeLine(base(), static_cast<std::size_t>(at() - base()), lineBreak);
+  }
+
+ private:
+  TextWriter& out_;
 };
 
 }  // namespace varnex

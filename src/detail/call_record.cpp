@@ -1,12 +1,8 @@
 #include "detail/call_record.h"
 
 #include <algorithm>
-#include <optional>
-#include <string>
 
-#include "core/field_codecs.h"
-#include "core/tool_forms.h"
-#include "detail/record_fields.h"
+#include "core/digits.h"
 
 namespace Modmain {
 namespace {
@@ -29,23 +25,12 @@ bool DigitsMatch(const std::uint8_t* record, int offset, std::string_view filter
   return true;
 }
 
-// The sink that puts each field into its place in state.fields.
-auto IntoFields(varnex::RunState& state) {
-  return [&fields = state.fields](int field, auto put) {
-    varnex::FieldText& text = fields[static_cast<std::size_t>(field)];
-    char room[kFieldTextMax + kFieldWritePast];
-    text.assign(room, static_cast<std::size_t>(put(room) - room));
-  };
-}
-
 }  // namespace
 
-bool IsSelected(const varnex::RunState& state, const std::uint8_t* record) {
-  if (!state.options.selectedOnly)
-    return true;
+bool PassesFilters(const WalkContext& context, const std::uint8_t* record) {
   // Both filters on the raw digits, before the filler rule and whatever the function type swaps.
-  const std::string_view calling = state.callingFilter;
-  const std::string_view called = state.calledFilter;
+  const std::string_view calling = context.callingFilter;
+  const std::string_view called = context.calledFilter;
   const bool callingMatches =
       !calling.empty() &&
       (DigitsMatch(record, CallFieldRule(varnex::kCallingNumberField).offset, calling) ||
@@ -72,68 +57,18 @@ RecordBlankness BlanknessOfBlank(const std::uint8_t* record) {
   return first == 0xFF ? RecordBlankness::Filler : RecordBlankness::Zeros;
 }
 
-void DecodeCallRecord(varnex::RunState& state, const std::uint8_t* record) {
-  state.recordSelected = IsSelected(state, record);
-  const std::uint32_t wanted =
-      state.recordSelected ? ~std::uint32_t{0} : varnex::kFieldsOfEveryRecord;
-  CallDates dates(state.takenYear, state.takenDayOfYear);
-  if (state.options.delimited)
-    PutFields<varnex::Filler::Cut>(record, wanted, dates, IntoFields(state));
-  else
-    PutFields<varnex::Filler::ToSpace>(record, wanted, dates, IntoFields(state));
-  if (state.blockIndex == state.blockCount - 1 && HasEndOfDataDigits(record))
-    state.endOfData = true;
+varnex::DateRule CallDateRule(int takenYear, int takenDayOfYear, bool iso) {
+  varnex::DateRule rule;
+  rule.year = takenYear;
+  rule.stepsBack = true;
+  rule.takenDayOfYear = takenDayOfYear;
+  rule.order = varnex::DateRule::Order::YearFirst;
+  rule.iso = iso;
+  return rule;
 }
 
-std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear) {
-  varnex::FieldText text;
-  AssignCallDate(text, dayDigits, takenYear, takenDayOfYear);
-  return text.str();
-}
-
-namespace {
-
-struct CallDate {
-  std::int64_t year;
-  varnex::MonthAndDay monthAndDay;
-};
-
-CallDate CallDateOf(std::string_view dayDigits, int takenYear, int takenDayOfYear) {
-  // A day later in the year than the day the file was taken belongs to the year before.
-  const double value = varnex::BcdToNumber(dayDigits).value_or(0);
-  const std::int64_t day = varnex::WholeNumber(value);
-  const std::int64_t year = value > takenDayOfYear ? takenYear - 1 : takenYear;
-  return {year, varnex::DayOfYearToDate(day, year)};
-}
-
-void AssignDate(varnex::FieldText& out, const CallDate& date) {
-  char room[kFieldTextMax + kFieldWritePast];
-  char* end = varnex::PutSignedDecimal(room, date.year);
-  *end++ = '-';
-  end = varnex::PutSignedDecimal(end, date.monthAndDay.month);
-  *end++ = '-';
-  end = varnex::PutSignedDecimal(end, date.monthAndDay.day);
-  out.assign(room, static_cast<std::size_t>(end - room));
-}
-
-}  // namespace
-
-void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
-                    int takenDayOfYear) {
-  AssignDate(out, CallDateOf(dayDigits, takenYear, takenDayOfYear));
-}
-
-void CallDates::Make(std::uint16_t bytes) {
-  char digits[4];
-  varnex::PutHexPair(digits, static_cast<std::uint8_t>(bytes >> 8));
-  varnex::PutHexPair(digits + 2, static_cast<std::uint8_t>(bytes & 0xFF));
-  const CallDate date = CallDateOf(std::string_view(digits, 4), year_, dayOfYear_);
-  AssignDate(text_, date);
-  const std::optional<std::string> iso =
-      varnex::IsoDate(date.year, date.monthAndDay.month, date.monthAndDay.day);
-  iso_ = iso ? varnex::FieldText(*iso) : text_;
-  bytes_ = bytes;
-  made_ = true;
+varnex::FieldText RecordDate(std::uint16_t dayBytes, int takenYear, int takenDayOfYear) {
+  return varnex::DateTextOf(dayBytes, CallDateRule(takenYear, takenDayOfYear, false));
 }
 
 }  // namespace Modmain

@@ -1,31 +1,32 @@
-// Call record decoding and selection: the 18 text fields of a 42-byte call record, the calling-
-// and called-number filters, and the records that are no calls (the end-of-data record, filler).
-// The fields are made by the rows of the layout (core/call_record_layout.h) through the one set
-// of field putters (detail/record_fields.h); docs/formats.md, "Call record", describes them.
+// Call record decoding and selection: what a 42-byte call record is to the walk (a call,
+// selected or not, with its date key; filler; the bytes of a bad sector; the end of the data),
+// by the calling- and called-number filters and the rule of the end-of-data record. The texts of
+// a call's fields are made where its line is composed (WriteRecordLine, detail/output_layout.h)
+// by the rows of the layout (core/call_record_layout.h); docs/formats.md, "Call record",
+// describes them.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "core/always_inline.h"
 #include "core/call_record_layout.h"
-#include "core/run_state.h"
+#include "core/output_files.h"
+#include "detail/walk_context.h"
 
 namespace Modmain {
 
 inline constexpr int kRecordSize = varnex::kCallRecordSize;
 
-// Decodes the record's 42 bytes into state.fields, sets recordSelected, and sets endOfData for
-// the end-of-data record of the last block, selected or not: the data ends there whatever the
-// filters pick. A record the filters leave out gets only the fields of every record; its other
-// fields stay as the last selected record left them. `record` is followed by
-// kRecordReadPast readable bytes.
-void DecodeCallRecord(varnex::RunState& state, const std::uint8_t* record);
-
-// Whether the record passes the selection of the run: always, unless "Selected" was on; then by
-// the number filters on the raw digits (a calling filter at the calling number or the incoming
-// trunk, a called filter at the called number, both when both are given).
-bool IsSelected(const varnex::RunState& state, const std::uint8_t* record);
+// Whether the record passes the selection of `context`: always, unless "Selected" was on; then
+// by the number filters on the raw digits (a calling filter at the calling number or the
+// incoming trunk, a called filter at the called number, both when both are given).
+// PassesFilters is the test of "Selected" alone.
+bool PassesFilters(const WalkContext& context, const std::uint8_t* record);
+inline bool IsSelected(const WalkContext& context, const std::uint8_t* record) {
+  return !context.selectedOnly || PassesFilters(context, record);
+}
 // A record whose called number is eighteen zeros: in the last block, the end of the data.
 bool HasEndOfDataDigits(const std::uint8_t* record);
 // What a record of 42 equal bytes is: FF throughout, filler (the unused places of a block); 00
@@ -44,8 +45,51 @@ inline RecordBlankness BlanknessOf(const std::uint8_t* record) {
   return BlanknessOfBlank(record);
 }
 
-// The record date of a call, "Y-M-D" without padding, from the day-of-year digits and the
-// header's year and day of year (a later day than the header's belongs to the year before).
-std::string RecordDate(std::string_view dayDigits, int takenYear, int takenDayOfYear);
+// The date key of a call: its two day bytes, high byte first, as the date files are told apart.
+inline std::int32_t DateKeyOf(const std::uint8_t* record) {
+  const std::uint8_t* const day = record + varnex::CallFieldRule(varnex::kDateField).offset;
+  return day[0] << 8 | day[1];
+}
+
+// What a record is to the walk.
+enum class RecordKind : std::uint8_t {
+  Call,       // a call: its line is written when it is selected
+  Filler,     // FF throughout: an unused place of a block, no call
+  BadSector,  // 00 throughout outside the last block: damage, no call
+  EndOfData,  // zero dialled digits in the last block, selected or not: the data ends there
+};
+struct RecordClass {
+  RecordKind kind = RecordKind::Call;
+  bool selected = false;                      // a call that passes the selection
+  std::int32_t dateKey = varnex::kNoDateKey;  // a call's date key, where context.dateKeyed
+};
+
+// What the record at `record` is, by `context`; `inLastBlock` when it lies in the last block
+// (block index context.lastBlock). Reads the 42 bytes of the record and nothing past them;
+// writes nothing.
+VARNEX_ALWAYS_INLINE inline RecordClass DecodeCallRecord(const WalkContext& context,
+                                                         const std::uint8_t* record,
+                                                         bool inLastBlock) {
+  if (const RecordBlankness blank = BlanknessOf(record); blank != RecordBlankness::None)
+      [[unlikely]] {
+    if (blank == RecordBlankness::Filler)
+      return {RecordKind::Filler};
+    if (!inLastBlock)
+      return {RecordKind::BadSector};
+  }
+  if (inLastBlock && HasEndOfDataDigits(record)) [[unlikely]]
+    return {RecordKind::EndOfData};
+  RecordClass call;
+  call.selected = IsSelected(context, record);
+  if (context.dateKeyed)
+    call.dateKey = DateKeyOf(record);
+  return call;
+}
+
+// How the call dates of a run are dated: in the header's year, a later day than the header's
+// belonging to the year before; as printed ("Y-M-D") or as the tools' forms give them.
+varnex::DateRule CallDateRule(int takenYear, int takenDayOfYear, bool iso);
+// The record date of a call, "Y-M-D" without padding, from its two day bytes (high byte first).
+varnex::FieldText RecordDate(std::uint16_t dayBytes, int takenYear, int takenDayOfYear);
 
 }  // namespace Modmain

@@ -193,11 +193,12 @@ int NextUnmarked(std::uint64_t records, int r) {
 // record that lies whole in the file. What the block rule marks damaged is neither read nor
 // written, and counted in state.counts.damage; filler records are counted and skipped: they open no
 // file and are no line.
-Status Walk(RunState& state, WalkKind kind) {
+template <WalkKind kKind>
+Status Walk(RunState& state) {
   StartRun(state);
   if (Status started = StartManifest(state); !started.ok())
     return started;
-  if (kind == WalkKind::SingleFile) {
+  if constexpr (kKind == WalkKind::SingleFile) {
     Status opened = OpenSingleFile(state);
     if (!opened.ok())
       return opened;
@@ -214,9 +215,9 @@ Status Walk(RunState& state, WalkKind kind) {
       verdict = BlockVerdict{};
     if (verdict.kind == BlockKind::End)
       return FinishWalk(state);
+    const bool lastBlock = state.blockIndex == walk.context.lastBlock;
     for (int i = 0; i < verdict.stretchesBegun; ++i)
       state.counts.damage.Add(rule.Begun(i));
-    const bool lastBlock = state.blockIndex == blocks - 1;
     if (verdict.kind == BlockKind::Skipped && varnex::StopRequested())
       return Status::Failure(Status::Kind::Interrupted, state.inputPath);
     // The records between the damaged ones, a run at a time: a sound block is one run.
@@ -228,40 +229,43 @@ Status Walk(RunState& state, WalkKind kind) {
         const std::uint8_t* const record = ReadRecord(state, walk, state.blockIndex, r);
         if (record == nullptr)
           return FinishWalk(state);
-        if (const RecordBlankness blank = BlanknessOf(record); blank != RecordBlankness::None) {
-          if (blank == RecordBlankness::Zeros && !lastBlock) {
+        const RecordClass call = DecodeCallRecord(walk.context, record, lastBlock);
+        if (call.kind != RecordKind::Call) [[unlikely]] {
+          if (call.kind == RecordKind::BadSector) {
             state.counts.damage.AddZeroRecord(
                 state.blockIndex, r,
                 RecordOffset(state.headerOffset, state.blockExtra, state.blockIndex, r));
             continue;
           }
-          if (blank == RecordBlankness::Filler) {
-            ++state.counts.recordsRead;
+          ++state.counts.recordsRead;
+          if (call.kind == RecordKind::Filler) {
             ++state.counts.recordsBlank;
             continue;
           }
+          // The end of the data: a further numbered file is opened all the same.
+          if constexpr (kKind == WalkKind::ByCount) {
+            if (Status checked = CheckSplitByCount(state); !checked.ok())
+              return checked;
+          }
+          state.endOfData = true;
+          return FinishWalk(state);
         }
         ++state.counts.recordsRead;
-        if (kind == WalkKind::ByCount) {
+        if constexpr (kKind == WalkKind::ByCount) {
           Status checked = CheckSplitByCount(state);
           if (!checked.ok())
             return checked;
         }
-        // The end-of-data record of the last block ends the data, selected or not.
-        if (lastBlock && HasEndOfDataDigits(record)) {
-          state.endOfData = true;
-          return FinishWalk(state);
-        }
-        state.recordSelected = IsSelected(state, record);
-        if (!state.recordSelected)
+        if (!call.selected)
           ++state.counts.recordsNotSelected;
-        if (kind == WalkKind::ByDate) {
-          Status switched = SwitchDateFile(state, record, walk.dates);
+        if constexpr (kKind == WalkKind::ByDate) {
+          Status switched = SwitchDateFile(state, call.dateKey);
           if (!switched.ok())
             return switched;
         }
-        if (state.recordSelected) {
-          WriteCallRecordLine(state, walk.form, record, walk.dates);
+        if (call.selected) {
+          PutRecordLine(state.outputFileNo, walk.context, walk.scratch, record);
+          ++state.recordCount;
           if (!state.outputFileNo.error().ok())
             return state.outputFileNo.error();
         }
@@ -382,13 +386,13 @@ void StartRun(RunState& state) {
 }
 
 Status WalkSingleFile(RunState& state) {
-  return Walk(state, WalkKind::SingleFile);
+  return Walk<WalkKind::SingleFile>(state);
 }
 Status WalkByCount(RunState& state) {
-  return Walk(state, WalkKind::ByCount);
+  return Walk<WalkKind::ByCount>(state);
 }
 Status WalkByDate(RunState& state) {
-  return Walk(state, WalkKind::ByDate);
+  return Walk<WalkKind::ByDate>(state);
 }
 
 const std::uint8_t* ReadRecord(RunState& state, RecordWalk& walk, std::int64_t block, int r) {

@@ -19,6 +19,7 @@
 #include "detail/call_record.h"
 #include "detail/output_layout.h"
 #include "detail/record_fields.h"
+#include "detail/walk_context.h"
 
 namespace Modmain {
 
@@ -46,14 +47,13 @@ varnex::Status WalkSingleFile(varnex::RunState& state);
 varnex::Status WalkByCount(varnex::RunState& state);
 varnex::Status WalkByDate(varnex::RunState& state);
 
-// The scratch of one walk, owned by it: the form of its lines, the call dates it keeps from
-// record to record, and the copy of a record that does not lie whole in the input's piece read
-// ahead.
+// What one walk keeps: the context of its record path, read-only while it runs; the path's
+// scratch; and the copy of a record that does not lie whole in the input's piece read ahead.
 struct RecordWalk {
   explicit RecordWalk(const varnex::RunState& state)
-      : form(LineFormOf(state)), dates(state.takenYear, state.takenDayOfYear) {}
-  RecordLineForm form;
-  CallDates dates;
+      : context(WalkContextOf(state)), scratch(context) {}
+  const WalkContext context;
+  RecordScratch scratch;
   std::array<std::uint8_t, kRecordSize + kRecordReadPast> copy{};
 };
 

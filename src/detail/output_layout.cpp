@@ -7,6 +7,7 @@
 #include "core/field_codecs.h"
 #include "core/text_writer.h"
 #include "core/tool_forms.h"
+#include "core/tool_line.h"
 #include "detail/call_record.h"
 #include "detail/record_fields.h"
 
@@ -105,8 +106,7 @@ namespace {
 
 // How each field of a record line goes into the line: fixed width (kForm Fixed), each field
 // from a zone start with nothing after the last; delimited, the fields joined by the delimiter,
-// one character (the usual case, stored as it is) or a text; CSV, joined by commas; JSON Lines,
-// each field after its key, a number as it is and every other kind as a string.
+// one character (the usual case, stored as it is) or a text; CSV and JSON Lines, ToolLine's.
 enum class LineForm { Fixed, OneCharacter, Delimited, Csv, JsonLines };
 
 // The field texts and column names go into CSV and JSON lines as they are put.
@@ -122,41 +122,23 @@ constexpr std::array<bool, varnex::kFieldCount + 1> kJsonString = [] {
   return strings;
 }();
 
-// The text before a value of a JSON line in one fixed move: "{" or ",", the key, its colon and
-// a string's quote come to at most kKeyMove characters, within the room of a field text and the
-// slack of a line, since every column name is a plain word JsonString only puts in quotes.
-constexpr std::size_t kKeyMove = 32;
-static_assert(varnex::FieldText::kCapacity >= kKeyMove &&
-              varnex::TextWriter::kLineSlack >= kKeyMove);
-static_assert(
-    [] {
-      for (const varnex::CallField& rule : varnex::kCallRecordLayout) {
-        if (std::string_view(rule.column).size() + 5 > kKeyMove)
-          return false;
-      }
-      return true;
-    }(),
-    "every column name is short enough for one key move");
-// The longest text before a field's value, by field number: a move of 16 takes most of them.
+static_assert(varnex::KeysFitOneMove(varnex::kCallRecordLayout),
+              "every column name is short enough for one key move");
+
+// The longest text before the value of a field in a JSON line, by field number.
 constexpr std::array<std::size_t, varnex::kFieldCount + 1> kLongestKey = [] {
   std::array<std::size_t, varnex::kFieldCount + 1> longest{};
   for (const varnex::CallField& rule : varnex::kCallRecordLayout)
-    longest[static_cast<std::size_t>(rule.field)] = std::string_view(rule.column).size() + 5;
+    longest[static_cast<std::size_t>(rule.field)] = varnex::JsonKeyLength(rule.column);
   return longest;
 }();
-VARNEX_ALWAYS_INLINE inline char* PutKey(char* at, const varnex::FieldText& key, int field) {
-  if (kLongestKey[static_cast<std::size_t>(field)] <= 16)
-    std::memcpy(at, key.data(), 16);
-  else
-    std::memcpy(at, key.data(), kKeyMove);
-  return at + key.size();
-}
 
+// The window's forms: each field put as its form puts it.
 template <LineForm kForm>
-class RecordLineSink {
+class WindowLineSink {
  public:
-  RecordLineSink(varnex::LineText& line, const RecordLineForm& form)
-      : line_(line), form_(form), character_(CharacterOf(form)) {}
+  WindowLineSink(varnex::LineComposer& line, const RecordLineForm& form)
+      : line_(line), form_(form), character_(form.delimiter.empty() ? '\0' : form.delimiter[0]) {}
 
   template <class Put>
   VARNEX_ALWAYS_INLINE void operator()(int field, Put put) {
@@ -165,16 +147,9 @@ class RecordLineSink {
         line_.Plain(put);
       else
         line_.Zoned(put);
-    } else if constexpr (kForm == LineForm::JsonLines) {
-      // The key holds what comes before the value: the brace or comma, and a string's quote.
-      const varnex::FieldText& key = form_.jsonKeys[static_cast<std::size_t>(field)];
-      line_.Plain([&key, field](char* at) VARNEX_ALWAYS_INLINE { return PutKey(at, key, field); });
-      line_.Plain(put);
-      if (kJsonString[static_cast<std::size_t>(field)])
-        line_.Char('"');
     } else {
       if (!first_) {
-        if constexpr (kForm == LineForm::OneCharacter || kForm == LineForm::Csv)
+        if constexpr (kForm == LineForm::OneCharacter)
           line_.Char(character_);
         else
           line_.Text(form_.delimiter);
@@ -185,21 +160,29 @@ class RecordLineSink {
   }
 
  private:
-  static char CharacterOf(const RecordLineForm& form) {
-    if (kForm == LineForm::Csv)
-      return ',';
-    return form.delimiter.empty() ? '\0' : form.delimiter[0];
-  }
-
-  varnex::LineText& line_;
+  varnex::LineComposer& line_;
   const RecordLineForm& form_;
   const char character_;
   bool first_ = true;
 };
 
-template <LineForm kForm>
-constexpr varnex::Filler kFillerOf =
-    kForm == LineForm::Fixed ? varnex::Filler::ToSpace : varnex::Filler::Cut;
+// The tools' forms: each field an item of the ToolLine, its key the form's.
+template <varnex::ToolForm kTool>
+class ToolLineSink {
+ public:
+  ToolLineSink(varnex::ToolLine<kTool>& line, const RecordLineForm& form)
+      : line_(line), form_(form) {}
+
+  template <class Put>
+  VARNEX_ALWAYS_INLINE void operator()(int field, Put put) {
+    const auto index = static_cast<std::size_t>(field);
+    line_.Item(form_.jsonKeys[index], kLongestKey[index], kJsonString[index], put);
+  }
+
+ private:
+  varnex::ToolLine<kTool>& line_;
+  const RecordLineForm& form_;
+};
 
 // The window's form of the line.
 LineForm WindowFormOf(const RecordLineForm& form) {
@@ -220,53 +203,30 @@ LineForm FormOf(const RecordLineForm& form) {
   return WindowFormOf(form);
 }
 
-// The line of the fields in state.fields, as they stand.
+// The line of a record in a window's form, each field put straight from its bytes. Inlined where
+// the form is chosen: a call per record costs about a twentieth of a fixed-width line.
 template <LineForm kForm>
-void ComposeFromFields(varnex::RunState& state, const RecordLineForm& form) {
-  varnex::LineText line(state.outputFileNo, form.longest);
-  RecordLineSink<kForm> sink(line, form);
-  for (int k = 1; k <= state.fieldCount; ++k) {
-    const int field = state.fieldList[static_cast<std::size_t>(k)];
-    const varnex::FieldText& text = state.fields[static_cast<std::size_t>(field)];
-    sink(field, [&text](char* at) {
-      std::memcpy(at, text.data(), text.size());
-      return at + text.size();
-    });
-  }
-  line.End();
+VARNEX_ALWAYS_INLINE inline char* ComposeWindowLine(const RecordLineForm& form,
+                                                    varnex::DateMemo& dates,
+                                                    const std::uint8_t* record, char* dst) {
+  constexpr varnex::Filler kFiller =
+      kForm == LineForm::Fixed ? varnex::Filler::ToSpace : varnex::Filler::Cut;
+  varnex::LineComposer line(dst);
+  PutFields<kFiller>(record, form.fields, dates, WindowLineSink<kForm>(line, form));
+  return line.Break(varnex::LineBreak::CrLf);
 }
 
-// The line of a record's fields, each put straight from its bytes. Inlined where the form is
-// chosen: a call per record costs about a twentieth of a fixed-width line.
-template <LineForm kForm>
-VARNEX_ALWAYS_INLINE inline void ComposeFromBytes(varnex::RunState& state,
-                                                  const RecordLineForm& form,
-                                                  const std::uint8_t* record, CallDates& dates) {
-  varnex::LineText line(state.outputFileNo, form.longest);
-  if constexpr (kForm == LineForm::JsonLines) {
-    if (form.fields == 0)
-      line.Char('{');  // else the first key's
-    PutFields<varnex::Filler::Cut, DateText::Iso>(record, form.fields, dates,
-                                                  RecordLineSink<kForm>(line, form));
-    line.Char('}');
-    line.End(varnex::LineBreak::Lf);
-  } else {
-    // CSV gives the call date as JSON Lines does, a date that tools read as one.
-    constexpr DateText kDate = kForm == LineForm::Csv ? DateText::Iso : DateText::Printed;
-    PutFields<kFillerOf<kForm>, kDate>(record, form.fields, dates,
-                                       RecordLineSink<kForm>(line, form));
-    line.End();
-  }
-}
-
-// The line of a record in the tools' forms, kept out of the switch of WriteCallRecordLine so
-// that the window's forms compose there as tightly as before the tools' forms came.
-[[gnu::noinline]] void ComposeToolFormLine(varnex::RunState& state, const RecordLineForm& form,
-                                           const std::uint8_t* record, CallDates& dates) {
-  if (form.tool == varnex::ToolForm::Csv)
-    ComposeFromBytes<LineForm::Csv>(state, form, record, dates);
-  else
-    ComposeFromBytes<LineForm::JsonLines>(state, form, record, dates);
+// The line of a record in the tools' forms, kept out of the switch of WriteRecordLine so that
+// the window's forms compose there as tightly as before the tools' forms came. Digit strings end
+// before their first filler, as in the delimited form.
+template <varnex::ToolForm kTool>
+[[gnu::noinline]] char* ComposeToolLine(const WalkContext& context, RecordScratch& scratch,
+                                        const std::uint8_t* record, char* dst) {
+  varnex::LineComposer composer(dst);
+  varnex::ToolLine<kTool> line(composer);
+  PutFields<varnex::Filler::Cut>(record, context.form.fields, scratch.dates,
+                                 ToolLineSink<kTool>(line, context.form));
+  return line.End();
 }
 
 }  // namespace
@@ -296,49 +256,21 @@ RecordLineForm LineFormOf(const varnex::RunState& state) {
   return form;
 }
 
-// Fixed width: each field from a zone start, nothing after the last. Delimited: the fields
-// joined by the delimiter. An empty field list gives an empty line.
-void WriteRecordLine(varnex::RunState& state) {
-  if (!state.recordSelected)
-    return;
-  const RecordLineForm form = LineFormOf(state);
-  switch (WindowFormOf(form)) {
+char* WriteRecordLine(const WalkContext& context, RecordScratch& scratch,
+                      const std::uint8_t* record, char* dst) {
+  switch (FormOf(context.form)) {
     case LineForm::Fixed:
-      ComposeFromFields<LineForm::Fixed>(state, form);
-      break;
+      return ComposeWindowLine<LineForm::Fixed>(context.form, scratch.dates, record, dst);
     case LineForm::OneCharacter:
-      ComposeFromFields<LineForm::OneCharacter>(state, form);
-      break;
+      return ComposeWindowLine<LineForm::OneCharacter>(context.form, scratch.dates, record, dst);
     case LineForm::Delimited:
-      ComposeFromFields<LineForm::Delimited>(state, form);
-      break;
+      return ComposeWindowLine<LineForm::Delimited>(context.form, scratch.dates, record, dst);
     case LineForm::Csv:
+      return ComposeToolLine<varnex::ToolForm::Csv>(context, scratch, record, dst);
     case LineForm::JsonLines:
-      break;  // the tools' forms are put from the record bytes only
-  }
-  state.outputFileNo.CountLine();
-  ++state.recordCount;
-}
-
-void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
-                         const std::uint8_t* record, CallDates& dates) {
-  switch (FormOf(form)) {
-    case LineForm::Fixed:
-      ComposeFromBytes<LineForm::Fixed>(state, form, record, dates);
-      break;
-    case LineForm::OneCharacter:
-      ComposeFromBytes<LineForm::OneCharacter>(state, form, record, dates);
-      break;
-    case LineForm::Delimited:
-      ComposeFromBytes<LineForm::Delimited>(state, form, record, dates);
-      break;
-    case LineForm::Csv:
-    case LineForm::JsonLines:
-      ComposeToolFormLine(state, form, record, dates);
       break;
   }
-  state.outputFileNo.CountLine();
-  ++state.recordCount;
+  return ComposeToolLine<varnex::ToolForm::JsonLines>(context, scratch, record, dst);
 }
 
 }  // namespace Modmain

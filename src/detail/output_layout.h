@@ -1,7 +1,7 @@
 // Output layout: the pieces of an output text file. The report header block (written by both
 // jobs) and the column-name line are printed item by item (PrintItem); the record lines of the
-// detail-billing files are composed in place (LineText), with the characters PrintItem would
-// give their fields.
+// detail-billing files are composed in place (WriteRecordLine), with the characters PrintItem
+// would give their fields.
 #pragma once
 
 #include <array>
@@ -11,11 +11,11 @@
 #include "core/call_record_layout.h"
 #include "core/field_text.h"
 #include "core/run_state.h"
+#include "core/text_writer.h"
 #include "core/tool_forms.h"
+#include "detail/walk_context.h"
 
 namespace Modmain {
-
-class CallDates;
 
 // The column names and the captions of the "Data Options" boxes of the call record fields
 // 1..18 ([0] unused), from the layout.
@@ -32,29 +32,30 @@ void WriteColumnNames(varnex::RunState& state);
 // the fixed-width form, the header row in CSV, nothing delimited or in JSON Lines.
 void WriteFileHead(varnex::RunState& state);
 
-// The form of a run's record lines, as the run started: its fields, fixed-width, delimited, CSV
-// or JSON Lines, and the most characters a line can take.
-struct RecordLineForm {
-  std::uint32_t fields = 0;  // bit k for field k of fieldList
-  int lastField = 0;
-  bool delimited = false;
-  std::string delimiter;
-  varnex::ToolForm tool = varnex::ToolForm::None;  // over the window's form when not None
-  // JSON Lines: by field number ([0] unused), the text before each field's value: "{" for the
-  // first field or "," for the others, its key "NAME":, and the opening quote of a string.
-  std::array<varnex::FieldText, varnex::kFieldCount + 1> jsonKeys;
-  std::size_t longest = 0;
-};
 RecordLineForm LineFormOf(const varnex::RunState& state);
 
-// The line of the current decoded record (state.fields) when it is selected, in the window's
-// form (fixed-width or delimited, whatever state.toolForm says); counts it.
-void WriteRecordLine(varnex::RunState& state);
-// The line of a selected record in the run's form with its fields put straight from its bytes:
-// the walk's way. In the window's forms it is the line WriteRecordLine writes of the fields
-// DecodeCallRecord decodes. `record` is followed by kRecordReadPast readable bytes; `dates`
-// keeps the call dates of the run.
-void WriteCallRecordLine(varnex::RunState& state, const RecordLineForm& form,
-                         const std::uint8_t* record, CallDates& dates);
+// The room WriteRecordLine needs at its destination: a line at its longest, its line break and
+// the slack its items store past their ends.
+inline std::size_t RecordLineRoom(const WalkContext& context) {
+  return context.form.longest + 2 + varnex::TextWriter::kLineSlack;
+}
+// Composes the line of a selected call at `dst` in the run's form, its line break included, and
+// returns its end. Fixed width: each field from a zone start (the line starting a line of its
+// own), nothing after the last; delimited: the fields joined by the delimiter; CSV and JSON
+// Lines: ToolLine's (core/tool_line.h). An empty field list gives an empty line.
+// REQUIRES: RecordLineRoom(context) bytes writable at `dst`, which it may all store to;
+// kRecordReadPast readable bytes after the record's 42 (detail/record_fields.h). Reads
+// `context`, writes the dates it makes into `scratch`.
+char* WriteRecordLine(const WalkContext& context, RecordScratch& scratch,
+                      const std::uint8_t* record, char* dst);
+// The line of a selected call composed where `out` takes it, and counted there as a record line
+// (TextWriter::CountLine): the walk's way of writing a line into the file written now.
+inline void PutRecordLine(varnex::TextWriter& out, const WalkContext& context,
+                          RecordScratch& scratch, const std::uint8_t* record) {
+  char* const room = out.RoomForLine(context.form.longest);
+  const char* const end = WriteRecordLine(context, scratch, record, room);
+  out.TakeLines(room, static_cast<std::size_t>(end - room));
+  out.CountLine();
+}
 
 }  // namespace Modmain

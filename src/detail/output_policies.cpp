@@ -11,10 +11,10 @@
 #include "core/paths.h"
 #include "core/same_file.h"
 #include "core/text_writer.h"
+#include "detail/call_record.h"
 #include "detail/folder_claim.h"
 #include "detail/output_layout.h"
 #include "detail/output_names.h"
-#include "detail/record_fields.h"
 #include "port/file.h"
 
 namespace Modmain {
@@ -172,11 +172,8 @@ Status CheckSplitByCount(RunState& state) {
   return Status::Ok();
 }
 
-Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& dates) {
+Status SwitchDateFile(RunState& state, std::int32_t key) {
   state.appendMode = false;
-  // The key is the record's two day bytes, as the file names are made from them.
-  const std::uint8_t* const day = record + varnex::CallFieldRule(varnex::kDateField).offset;
-  const std::int32_t key = day[0] << 8 | day[1];
   if (key == state.curDateKey)
     return Status::Ok();  // the date of the record before: its file stays open
   const std::int32_t before = state.curDateKey;
@@ -188,7 +185,9 @@ Status SwitchDateFile(RunState& state, const std::uint8_t* record, CallDates& da
     state.outputPath = state.outputFileNo.path();
     return Status::Ok();
   }
-  const std::string name = DateFileName(dates.Of(day), state.toolForm);
+  const std::string name = DateFileName(
+      RecordDate(static_cast<std::uint16_t>(key), state.takenYear, state.takenDayOfYear),
+      state.toolForm);
   // Day bytes that are no date can make the name of another key's file: that file goes on.
   if (files.IsCurrent(name))
     return Status::Ok();

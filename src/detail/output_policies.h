@@ -24,8 +24,6 @@
 
 namespace Modmain {
 
-class CallDates;
-
 // The output directory's name: the folder of the file named in txtIPF (the current folder when
 // it names none), then D-M-YY_FDTIL of the header date; absolute and lexically normalised, no
 // symbolic link resolved. On Windows, where txtIPF starts with a drive letter (after "\\?\" too,
@@ -54,16 +52,15 @@ varnex::Status OpenSingleFile(varnex::RunState& state);
 // next numbered file at the first record read after recordCount reached a further multiple of
 // recordsPerFile (which must be at least 1).
 varnex::Status CheckSplitByCount(varnex::RunState& state);
-// Before each record line of the Datewise mode, for every record but filler and the end of the
-// data: when the record's date key (its two day bytes) differs from the record before, the
+// Before each record line of the Datewise mode, for every call (selected or not): when the
+// call's date key (its two day bytes, DateKeyOf) differs from the record before, the
 // open date file is kept open and that of the record's date becomes the output file: one kept
 // open is written on (by key, or by name where two keys of days that are no dates make one
-// name), else it is opened (its name from `dates`), the least recently used date file being
-// closed first when DateFiles::MostOpen() are open. A date file this run has opened and closed is
-// reopened for append without a second head, so a date that comes back after other dates loses
-// none of its lines; one first met is opened for output. appendMode tells whether the record's
-// date file is one this run had opened before.
-varnex::Status SwitchDateFile(varnex::RunState& state, const std::uint8_t* record,
-                              CallDates& dates);
+// name), else it is opened (its name from the record date of the key), the least recently used date
+// file being closed first when DateFiles::MostOpen() are open. A date file this run has opened and
+// closed is reopened for append without a second head, so a date that comes back after other dates
+// loses none of its lines; one first met is opened for output. appendMode tells whether the
+// record's date file is one this run had opened before.
+varnex::Status SwitchDateFile(varnex::RunState& state, std::int32_t dateKey);
 
 }  // namespace Modmain

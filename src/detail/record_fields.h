@@ -12,6 +12,7 @@
 
 #include "core/always_inline.h"
 #include "core/call_record_layout.h"
+#include "core/date_memo.h"
 #include "core/digits.h"
 #include "core/field_codecs.h"
 #include "core/field_text.h"
@@ -39,47 +40,6 @@ inline constexpr std::size_t kFieldTextMax = varnex::FieldText::kCapacity;
 inline constexpr std::size_t kFieldWritePast = varnex::kDigitsWritePast;
 static_assert(kFieldWritePast >= varnex::kPutTextMove);
 
-// The call date of a call: "Y-M-D" without padding, from the BCD day of the year of its digits
-// in the year of the file's header; a day later in the year than the day the file was taken
-// belongs to the year before.
-void AssignCallDate(varnex::FieldText& out, std::string_view dayDigits, int takenYear,
-                    int takenDayOfYear);
-
-// Which text of the call date a line takes: as printed (Y-M-D), or as the tools' forms (CSV and
-// JSON Lines) give it: YYYY-MM-DD when its month and day are a date of its year, else as printed.
-enum class DateText { Printed, Iso };
-
-// The call dates of a run, each made from its two day bytes the first time they are met and
-// kept while they repeat: the calls of a file come in date order.
-class CallDates {
- public:
-  CallDates(int takenYear, int takenDayOfYear) : year_(takenYear), dayOfYear_(takenDayOfYear) {}
-
-  const varnex::FieldText& Of(const std::uint8_t* dayBytes) {
-    MakeFor(dayBytes);
-    return text_;
-  }
-  const varnex::FieldText& IsoOf(const std::uint8_t* dayBytes) {
-    MakeFor(dayBytes);
-    return iso_;
-  }
-
- private:
-  void MakeFor(const std::uint8_t* dayBytes) {
-    const auto bytes = static_cast<std::uint16_t>(dayBytes[0] << 8 | dayBytes[1]);
-    if (!made_ || bytes != bytes_)
-      Make(bytes);
-  }
-  void Make(std::uint16_t bytes);
-
-  int year_;
-  int dayOfYear_;
-  std::uint16_t bytes_ = 0;
-  bool made_ = false;
-  varnex::FieldText text_;
-  varnex::FieldText iso_;
-};
-
 // Whether the function type of a record makes its calling number and incoming trunk trade places.
 inline bool SwapsCallingAndTrunk(const std::uint8_t* record) {
   const std::uint8_t type = record[varnex::CallFieldRule(varnex::kFunctionTypeField).offset];
@@ -105,9 +65,9 @@ inline constexpr auto kRowsInLineOrder = [] {
 // The text of the field of layout row kRow of `record` at `at`; its end. Writes at most
 // kFieldTextMax characters and stores up to kFieldWritePast bytes past their end; reads up to
 // kRecordReadPast bytes past the record.
-template <varnex::Filler kFiller, std::size_t kRow, DateText kDate = DateText::Printed>
+template <varnex::Filler kFiller, std::size_t kRow>
 VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record, bool swapped,
-                                           CallDates& dates) {
+                                           varnex::DateMemo& dates) {
   using varnex::FieldKind;
   constexpr varnex::CallField kRule = varnex::kCallRecordLayout[kRow];
   const std::uint8_t* const bytes =
@@ -122,17 +82,10 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
     else
       return varnex::PutDecimal(at, varnex::BigEndianNumber<kRule.length>(bytes));
   } else if constexpr (kRule.kind == FieldKind::Date) {
-    if constexpr (kDate == DateText::Iso)
-      return varnex::PutText(at, dates.IsoOf(bytes));
-    else
-      return varnex::PutText(at, dates.Of(bytes));
+    return varnex::PutText(at, dates.Of(bytes));
   } else if constexpr (kRule.kind == FieldKind::Time) {
     static_assert(kRule.length == 3);
-    at = varnex::PutHexPair(at, bytes[0]);
-    *at++ = ':';
-    at = varnex::PutHexPair(at, bytes[1]);
-    *at++ = ':';
-    return varnex::PutHexPair(at, bytes[2]);
+    return varnex::PutBcdTime(at, bytes);
   } else if constexpr (kRule.kind == FieldKind::DigitString) {
     if constexpr (kRule.length <= 8) {
       return varnex::PutHexDigits<kFiller>(at, bytes, kRule.length);
@@ -152,17 +105,18 @@ VARNEX_ALWAYS_INLINE inline char* PutField(char* at, const std::uint8_t* record,
 }
 
 // Hands the fields of `wanted` (bit k for field k) to sink(field, put) in line order, where
-// put(at) puts the field's text at `at` (as PutField) and returns its end.
-template <varnex::Filler kFiller, DateText kDate = DateText::Printed, class Sink>
+// put(at) puts the field's text at `at` (as PutField) and returns its end. The call date is the
+// text `dates` gives its day bytes.
+template <varnex::Filler kFiller, class Sink>
 VARNEX_ALWAYS_INLINE inline void PutFields(const std::uint8_t* record, std::uint32_t wanted,
-                                           CallDates& dates, Sink&& sink) {
+                                           varnex::DateMemo& dates, Sink&& sink) {
   const bool swapped = SwapsCallingAndTrunk(record);
   [&]<std::size_t... kInLine>(std::index_sequence<kInLine...>) VARNEX_ALWAYS_INLINE {
     const auto one = [&]<std::size_t kRow>() VARNEX_ALWAYS_INLINE {
       constexpr int kField = varnex::kCallRecordLayout[kRow].field;
-      if ((wanted >> kField & 1) != 0) {
+      if ((wanted & std::uint32_t{1} << kField) != 0) {
         sink(kField, [record, swapped, &dates](char* at) VARNEX_ALWAYS_INLINE {
-          return PutField<kFiller, kRow, kDate>(at, record, swapped, dates);
+          return PutField<kFiller, kRow>(at, record, swapped, dates);
         });
       }
     };

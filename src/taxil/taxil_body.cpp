@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "core/always_inline.h"
+#include "core/date_memo.h"
 #include "core/digits.h"
 #include "core/field_codecs.h"
 #include "core/stop_request.h"
 #include "core/taxil_record_layout.h"
 #include "core/text_writer.h"
 #include "core/tool_forms.h"
+#include "core/tool_line.h"
 
 namespace ModTaxil {
 
@@ -37,48 +39,15 @@ bool IsEndMarker(const std::uint8_t* record) {
   return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
 }
 
-// day/month/year: the day of the year of the four day digits, dated in the header year. In the
-// tools' forms (`iso`) YYYY-MM-DD instead when month and day are a date of that year.
-void AssignRecordDate(varnex::FieldText& out, std::string_view dayDigits, int year, bool iso) {
-  const std::int64_t dayOfYear = varnex::WholeNumber(varnex::BcdToNumber(dayDigits).value_or(0));
-  const varnex::MonthAndDay date = varnex::DayOfYearToDate(dayOfYear, year);
-  if (iso) {
-    if (const std::optional<std::string> text = varnex::IsoDate(year, date.month, date.day)) {
-      out.assign(*text);
-      return;
-    }
-  }
-  out.assign(std::to_string(date.day) + "/" + std::to_string(date.month) + "/" +
-             std::to_string(year));
+// The record dates of a report: day/month/year in the header's year; in the tools' forms
+// YYYY-MM-DD where month and day are a date of that year.
+varnex::DateRule TaxilDateRule(const varnex::RunState& state) {
+  varnex::DateRule rule;
+  rule.year = state.takenYear;
+  rule.order = varnex::DateRule::Order::DayFirst;
+  rule.iso = state.toolForm != ToolForm::None;
+  return rule;
 }
-
-// The record dates of a run, each made the first time its two day bytes are met: the records
-// of a file share a few days, in runs or interleaved. Day bytes from 0400 up (no day of a
-// year, or a damaged first digit) are made each time.
-class RecordDates {
- public:
-  RecordDates(int year, bool iso) : year_(year), iso_(iso), texts_(kKept) {}
-
-  const varnex::FieldText& Of(const std::uint8_t* dayBytes) {
-    const unsigned bytes = static_cast<unsigned>(dayBytes[0]) << 8 | dayBytes[1];
-    varnex::FieldText& text = bytes < kKept ? texts_[bytes] : other_;
-    // A date text always holds its two slashes, so an empty one is not made yet.
-    if (text.empty() || bytes >= kKept) {
-      char digits[4];
-      varnex::PutHexPair(digits, dayBytes[0]);
-      varnex::PutHexPair(digits + 2, dayBytes[1]);
-      AssignRecordDate(text, std::string_view(digits, 4), year_, iso_);
-    }
-    return text;
-  }
-
- private:
-  static constexpr unsigned kKept = 0x400;
-  int year_;
-  bool iso_;
-  std::vector<varnex::FieldText> texts_;
-  varnex::FieldText other_;
-};
 
 // a-qq-rr: the first number, then the second split into its 32ths and their remainder, each
 // of the two with a leading zero below 10.
@@ -136,8 +105,7 @@ static_assert(varnex::TextWriter::kLineSlack >= varnex::kPutTextMove);
 
 // The checked boxes, read once for the run, and what the columns keep from record to record.
 struct RecordColumns {
-  explicit RecordColumns(const varnex::RunState& state)
-      : dates(state.takenYear, state.toolForm != ToolForm::None) {
+  explicit RecordColumns(const varnex::RunState& state) : dates(TaxilDateRule(state)) {
     for (int column = 0; column < varnex::kTaxilColumnCount; ++column) {
       checked[column] = state.window.taxilColumns[column] == varnex::CheckState::Checked;
       if (checked[column]) {
@@ -154,7 +122,7 @@ struct RecordColumns {
   // The text before the value of each checked column in a JSON line: "{" or ",", "NAME": and a
   // string's quote.
   varnex::FieldText jsonKeys[varnex::kTaxilColumnCount];
-  RecordDates dates;
+  varnex::DateMemo dates;
   ExtraInfos extras;
 };
 
@@ -178,11 +146,7 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
   } else if constexpr (kRule.kind == TaxilKind::Date) {
     return varnex::PutText(at, columns.dates.Of(bytes));
   } else if constexpr (kRule.kind == TaxilKind::Time) {
-    at = varnex::PutHexPair(at, bytes[0]);
-    *at++ = ':';
-    at = varnex::PutHexPair(at, bytes[1]);
-    *at++ = ':';
-    return varnex::PutHexPair(at, bytes[2]);
+    return varnex::PutBcdTime(at, bytes);
   } else if constexpr (kRule.kind == TaxilKind::DigitString) {
     constexpr varnex::Filler kFiller =
         kForm == ToolForm::None ? varnex::Filler::ToSpace : varnex::Filler::Cut;
@@ -192,30 +156,23 @@ VARNEX_ALWAYS_INLINE inline char* PutColumn(char* at, const std::uint8_t* record
   }
 }
 
-// The items of one record line, in column order: each with its zone advance; in CSV joined by
-// commas; in JSON Lines each after its key, a number as it is and the other kinds as strings.
-template <ToolForm kForm>
-void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordColumns& columns) {
-  bool first = true;
+// The items of one record line, in column order: each with its zone advance; in the tools' forms
+// the items of a ToolLine, a number a JSON number and the other kinds strings.
+template <ToolForm kForm, class Line>
+VARNEX_ALWAYS_INLINE inline void PutRecordLine(Line& line, const std::uint8_t* record,
+                                               RecordColumns& columns) {
   const auto one = [&]<std::size_t kColumn>() VARNEX_ALWAYS_INLINE {
     if (!columns.checked[kColumn])
       return;
+    constexpr varnex::TaxilColumnRule kRule = varnex::kTaxilRecordLayout[kColumn];
     const auto put = [&](char* at) VARNEX_ALWAYS_INLINE {
       return PutColumn<kForm, kColumn>(at, record, columns);
     };
-    if constexpr (kForm == ToolForm::None) {
+    if constexpr (kForm == ToolForm::None)
       line.Zoned(put);
-    } else if constexpr (kForm == ToolForm::Csv) {
-      if (!first)
-        line.Char(',');
-      first = false;
-      line.Plain(put);
-    } else {
-      line.Text(columns.jsonKeys[kColumn]);
-      line.Plain(put);
-      if constexpr (varnex::kTaxilRecordLayout[kColumn].kind != TaxilKind::Number)
-        line.Char('"');
-    }
+    else
+      line.Item(columns.jsonKeys[kColumn], varnex::JsonKeyLength(kRule.column),
+                kRule.kind != TaxilKind::Number, put);
   };
   [&]<std::size_t... kColumn>(std::index_sequence<kColumn...>) {
     (one.template operator()<kColumn>(), ...);
@@ -228,20 +185,24 @@ void PutRecordLine(varnex::LineText& line, const std::uint8_t* record, RecordCol
 constexpr std::size_t kLongestLine =
     varnex::kTaxilColumnCount * (2 * varnex::FieldText::kCapacity + varnex::kZoneWidth) + 2;
 
+static_assert(varnex::KeysFitOneMove(varnex::kTaxilRecordLayout),
+              "every column name is short enough for one key move");
+
 // The line of a record in the form of the run.
 template <ToolForm kForm>
 void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, RecordColumns& columns) {
-  varnex::LineText line(out, kLongestLine);
-  if constexpr (kForm == ToolForm::JsonLines) {
-    if (!columns.anyChecked)
-      line.Char('{');  // else the first key's
+  char* const room = out.RoomForLine(kLongestLine);
+  varnex::LineComposer line(room, out.column());
+  const char* end;
+  if constexpr (kForm == ToolForm::None) {
     PutRecordLine<kForm>(line, record, columns);
-    line.Char('}');
-    line.End(varnex::LineBreak::Lf);
+    end = line.Break(varnex::LineBreak::CrLf);
   } else {
-    PutRecordLine<kForm>(line, record, columns);
-    line.End();
+    varnex::ToolLine<kForm> tool(line);
+    PutRecordLine<kForm>(tool, record, columns);
+    end = tool.End();
   }
+  out.TakeLines(room, static_cast<std::size_t>(end - room));
 }
 
 // The column-name line and its empty line; in CSV the header row; in JSON Lines nothing.

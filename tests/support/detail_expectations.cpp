@@ -129,21 +129,6 @@ std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<Simp
   return text;
 }
 
-void PrintDecodedFields(RunState& state) {
-  for (int k = 1; k <= state.fieldCount; ++k) {
-    const std::string_view text = state.fields[static_cast<std::size_t>(state.fieldList[k])];
-    const bool last = k == state.fieldCount;
-    if (state.options.delimited) {
-      PrintItem(state.outputFileNo, text, Ending::Nothing);
-      if (!last)
-        PrintItem(state.outputFileNo, state.delimiter, Ending::Nothing);
-    } else {
-      PrintItem(state.outputFileNo, text, last ? Ending::Nothing : Ending::ZoneAdvance);
-    }
-  }
-  PrintItem(state.outputFileNo, "", Ending::EndOfLine);
-}
-
 std::string OutputFolderIn(const TempDir& dir, const std::string& name) {
 #ifdef _WIN32
   return port::TextOf(dir.path().root_path() / port::PathOf(name));

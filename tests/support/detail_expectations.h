@@ -62,12 +62,6 @@ std::string FiveCallsFile();
 std::string ExpectedFile(bool withPrefix, bool delimited, const std::vector<SimpleCall>& calls,
                          const std::vector<int>& picked);
 
-// The record line of the decoded fields of `state` (state.fields, in the order of its field
-// list), item by item through PrintItem into state.outputFileNo: each field a text with a zone
-// advance but the last (fixed width), or the fields joined by the delimiter. The plain form of
-// the line that the walk composes in place from the record bytes.
-void PrintDecodedFields(RunState& state);
-
 // Where a Multi File run of an input in `dir` makes its output folder `name` (D-M-YY_FDTIL): in
 // `dir` itself, or on Windows at the root of the drive `dir` is on.
 std::string OutputFolderIn(const TempDir& dir, const std::string& name);
