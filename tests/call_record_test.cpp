@@ -57,7 +57,7 @@ struct Decoder {
     state.takenYear = 2005;
     state.takenDayOfYear = 300;
     state.blockCount = 5;
-    state.delimiter = ",";
+    state.delimiter.assign(1, ',');  // not from a literal: a false -Wrestrict of GCC 12 at -O3
   }
   static std::string Bytes(const CallRecordSpec& record) {
     std::string bytes = record.Bytes();
