@@ -15,6 +15,7 @@
 
 #include "core/field_codecs.h"
 #include "detail/call_record.h"
+#include "detail/extraction_run.h"
 #include "detail/output_layout.h"
 #include "detail/record_fields.h"
 #include "fuzz_target.h"

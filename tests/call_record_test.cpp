@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "detail/extraction_run.h"
 #include "detail/output_layout.h"
 #include "detail/record_fields.h"
 #include "support/recording_port.h"

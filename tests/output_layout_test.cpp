@@ -15,6 +15,7 @@
 
 #include "core/tool_forms.h"
 #include "detail/call_record.h"
+#include "detail/extraction_run.h"
 #include "detail/record_fields.h"
 #include "support/call_record_oracle.h"
 #include "support/detail_expectations.h"

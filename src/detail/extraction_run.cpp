@@ -356,6 +356,20 @@ std::string WalkFailureMessage(const RunState& state, const Status& failure) {
   return varnex::SystemFailureText(failure);
 }
 
+WalkContext WalkContextOf(const RunState& state) {
+  WalkContext context;
+  context.selectedOnly = state.options.selectedOnly;
+  context.callingFilter = state.callingFilter;
+  context.calledFilter = state.calledFilter;
+  context.lastBlock = state.blockCount - 1;
+  context.dateKeyed = state.options.multiFile && !state.options.byCount;
+  // The tools' forms give a call date as YYYY-MM-DD, a date that tools read as one.
+  context.dates =
+      CallDateRule(state.takenYear, state.takenDayOfYear, state.toolForm != varnex::ToolForm::None);
+  context.form = LineFormOf(state);
+  return context;
+}
+
 Status RunWalk(RunState& state) {
   Status walked = !state.options.multiFile ? WalkSingleFile(state)
                   : state.options.byCount  ? WalkByCount(state)

@@ -47,6 +47,10 @@ varnex::Status WalkSingleFile(varnex::RunState& state);
 varnex::Status WalkByCount(varnex::RunState& state);
 varnex::Status WalkByDate(varnex::RunState& state);
 
+// The context of the record path of the run `state` is starting: its snapshot, filters, block
+// count, header date, field list, delimiter and form.
+WalkContext WalkContextOf(const varnex::RunState& state);
+
 // What one walk keeps: the context of its record path, read-only while it runs; the path's
 // scratch; and the copy of a record that does not lie whole in the input's piece read ahead.
 struct RecordWalk {

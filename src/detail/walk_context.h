@@ -1,6 +1,7 @@
 // The context of the per-record path of a detail-billing walk: what DecodeCallRecord
 // (detail/call_record.h) and WriteRecordLine (detail/output_layout.h) read of the run, copied
-// from the run state once when the run starts (after its field list and delimiter are set) and
+// from the run state once when the run starts (WalkContextOf, detail/extraction_run.h, after its
+// field list and delimiter are set) and
 // never changed while the walk runs, so that several threads may read one context at once. What
 // the path writes as it goes, the dates it has made, is in a RecordScratch, one for each thread
 // that writes lines.
@@ -45,10 +46,6 @@ struct WalkContext {
   varnex::DateRule dates;
   RecordLineForm form;
 };
-
-// The context of the run `state` is starting: its snapshot, filters, block count, header date,
-// field list, delimiter and form.
-WalkContext WalkContextOf(const varnex::RunState& state);
 
 // The scratch of one thread that writes record lines: the call dates it has made, each once.
 struct RecordScratch {
