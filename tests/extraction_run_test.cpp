@@ -335,7 +335,7 @@ TEST_P(DatesCyclingTest, EveryDateFileHoldsItsLinesUnderOneHead) {
   EXPECT_EQ(messages, std::vector<Message>{Summary(std::int64_t(calls.size()))});
   EXPECT_EQ(state.outputFiles.linesWritten(), std::int64_t(calls.size()));
   EXPECT_FALSE(state.outputFileNo.is_open());
-  EXPECT_TRUE(state.outputFiles.dates().kept().empty());
+  EXPECT_TRUE(state.outputFiles.dates().files().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DatesCyclingTest,
@@ -371,9 +371,9 @@ void PrintTo(const DateFailureCase& c, std::ostream* os) {
 class DateFileFailureTest : public ExtractionRunTest,
                             public ::testing::WithParamInterface<DateFailureCase> {};
 
-// A date file kept open whose write fails, while it is written, when it is closed for another or
-// at the end: the run fails naming it, every file is closed, what was written stays, and the
-// manifest counts what each file holds.
+// A date file whose write fails, when its buffer fills beside another date's, when the buffers
+// go to their files at the end, or among many dates: the run fails naming it, every file is
+// closed, what was written stays, and the manifest counts what each file holds.
 TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
   const DateFailureCase& c = GetParam();
   const std::vector<SimpleCall> calls = CyclingCalls(c.dates, c.rounds);
@@ -390,7 +390,7 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
                                                  SystemReason(SystemFailure::DiskFull),
                                              "ERROR", MessageIcon::Critical}}));
   EXPECT_FALSE(state.outputFileNo.is_open());
-  EXPECT_TRUE(state.outputFiles.dates().kept().empty());
+  EXPECT_TRUE(state.outputFiles.dates().files().empty());
   EXPECT_FALSE(state.outputFiles.manifest().completed);
   std::int64_t lines = 0;
   for (const varnex::ManifestFile& file : state.outputFiles.manifest().files()) {
@@ -409,7 +409,8 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
         ExpectedFile(true, false, calls, CallsOfDate(date, c.dates, calls.size()));
     EXPECT_EQ(bytes, whole.substr(0, bytes.size())) << "not what was written";
     if (date == c.failingDate) {
-      EXPECT_EQ(bytes, "");
+      // Its head reached it when the file was made; its lines, in the write that failed, not.
+      EXPECT_EQ(bytes, ExpectedFile(true, false, calls, {}));
     }
   }
   EXPECT_EQ(state.outputFiles.manifest().counts.linesWritten, lines);
@@ -418,12 +419,12 @@ TEST_P(DateFileFailureTest, FailsNamingTheFileAndCountsWhatTheFilesHold) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateFileFailureTest,
                          ::testing::Values(
-                             // Closed at the end, its lines all in its buffer.
-                             DateFailureCase{"KeptOpenClosedAtTheEnd", 2, 5, 0},
-                             // Its buffer fills while the other date's file is kept open.
+                             // Written at the end, its lines all in its buffer.
+                             DateFailureCase{"WrittenAtTheEnd", 2, 5, 0},
+                             // Its buffer fills beside the other date's: the walk stops there.
                              DateFailureCase{"WrittenBesideAnother", 2, 8000, 1},
-                             // Closed when a seventeenth date comes: the walk stops there.
-                             DateFailureCase{"ClosedForAnotherDate", 20, 3, 0}),
+                             // One of twenty dates, written at the end.
+                             DateFailureCase{"OneOfTwentyDates", 20, 3, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExtractionRunTest, DelimiterBoxTexts) {

@@ -1,12 +1,12 @@
 // OutputFiles, the files of one output and their account: the lines and bytes each file's close
-// counts (once, also for a file kept open from one input to the next), the date files kept open
-// and the least recently used closed to make room, and closes that fail, the first failure
-// coming back and those of other files kept.
+// counts (once, also for a file kept open from one input to the next); and the buffers of the
+// date files, within their memory.
 #include "core/output_files.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,17 +21,6 @@ using varnex::Status;
 using varnex::TextWriter;
 using varnex::testing::ReadFileBytes;
 using varnex::testing::TempDir;
-
-// Fails every write of bytes that hold "fail", as a full disk would.
-varnex::port::NativeSize WriteFailingMarkedBytes(varnex::port::NativeHandle handle,
-                                                 const void* data, std::size_t count) {
-  if (std::string_view(static_cast<const char*>(data), count).find("fail") !=
-      std::string_view::npos) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return varnex::port::NativeWrite(handle, data, count);
-}
 
 // An output folder open for the files, and the run state's two fields OutputFiles works on.
 class OutputFilesTest : public ::testing::Test {
@@ -96,71 +85,61 @@ TEST_F(OutputFilesTest, FileKeptOpenForTheNextInputCountsEachLineOnce) {
   EXPECT_EQ(ReadFileBytes(dir.File("single.txt")).size(), 6u * 6);
 }
 
-// With three date files open at most, a fourth date closes the one used longest ago; with one at
-// a time, the file written now itself goes.
-TEST_F(OutputFilesTest, KeepsTheMostRecentlyUsedDateFilesOpen) {
-  files.dates().SetMostOpen(3);
-  const auto openNames = [&] {
-    std::vector<std::string> names;
-    for (const varnex::OpenDateFile& kept : files.dates().kept()) {
-      if (kept.writer.is_open())
-        names.push_back(kept.name);
+// The buffers of the date files: lines of one date fill its buffer up to kMostPerFile before it
+// must go to its file; with more dates than the memory holds buffers of that size, each first
+// buffer is smaller and another date's buffer goes to make room, so the memory stays within
+// kMemory and every write to a file carries many lines, whatever the number of dates.
+TEST(DateFilesTest, BuffersStayWithinTheirMemoryAndWriteManyLinesAtOnce) {
+  constexpr std::size_t kLine = 120;
+  for (const int dates : {1, 5, 366, 5000}) {
+    varnex::DateFiles files;
+    std::int64_t writes = 0;
+    std::int64_t lines = 0;
+    std::int64_t written = 0;  // lines that went to a file
+    const auto write = [&](varnex::DateFile& file) {
+      ++writes;
+      written += file.lines;
+      varnex::DateFiles::Emptied(file);
+    };
+    for (int n = 0; n < 200000; ++n) {
+      const std::int32_t key = n % dates;
+      varnex::DateFile* file = files.OfKey(key);
+      if (file == nullptr)
+        file = &files.Add(key, "Det_" + std::to_string(key) + ".txt");
+      varnex::DateFile* victim = nullptr;
+      char* room = files.RoomFor(*file, kLine, victim);
+      while (room == nullptr) {
+        write(victim != nullptr ? *victim : *file);
+        if (victim != nullptr)
+          files.Release(*victim);
+        room = files.RoomFor(*file, kLine, victim);
+      }
+      std::memset(room, 'x', kLine);
+      files.Take(*file, room + kLine);
+      ++lines;
+      ASSERT_LE(files.memory(), varnex::DateFiles::kMemory) << dates;
     }
-    return names;
-  };
-  Write("Det_1.txt", 1);
-  ASSERT_TRUE(files.KeepCurrentOpen(1).ok());
-  Write("Det_2.txt", 1);
-  ASSERT_TRUE(files.KeepCurrentOpen(2).ok());
-  Write("Det_3.txt", 1);
-  EXPECT_EQ(openNames(), (std::vector<std::string>{"Det_1.txt", "Det_2.txt"}));
-
-  // Back to day 1: the file of day 3 is kept in its place.
-  files.TradeWith(*files.dates().OfKey(1), 3);
-  EXPECT_TRUE(files.IsCurrent("Det_1.txt"));
-  EXPECT_EQ(current.path(), dir.File("Det_1.txt"));
-  ASSERT_TRUE(files.KeepCurrentOpen(1).ok());  // day 2, used longest ago, is closed
-  EXPECT_EQ(Listed("Det_2.txt").lines, 1);
-  EXPECT_EQ(Listed("Det_1.txt").lines, 0);
-  Write("Det_4.txt", 1);
-  EXPECT_EQ(files.dates().Named("Det_2.txt"), nullptr);
-  EXPECT_NE(files.dates().OfKey(3), nullptr);
-
-  ASSERT_TRUE(files.CloseAll().ok());
-  EXPECT_EQ(files.linesWritten(), 4);
-  EXPECT_TRUE(files.dates().kept().empty());
-
-  files.dates().SetMostOpen(1);
-  Write("Det_5.txt", 1);
-  ASSERT_TRUE(files.KeepCurrentOpen(5).ok());
-  EXPECT_FALSE(current.is_open());
-  EXPECT_TRUE(files.dates().kept().empty());
-  EXPECT_EQ(Listed("Det_5.txt").lines, 1);
+    for (varnex::DateFile& file : files.files())
+      written += file.lines;
+    EXPECT_EQ(written, lines) << dates;
+    EXPECT_EQ(files.files().size(), static_cast<std::size_t>(dates));
+    // Every write carries at least a few kilobytes' lines: no write for every line or two.
+    EXPECT_GE(lines / std::max<std::int64_t>(writes, 1), dates == 1 ? 2000 : 20) << dates;
+  }
 }
 
-// Every file is closed whatever fails: the first failure comes back, the failures of other files
-// are kept for their messages, and a file whose lines did not reach it counts none of them.
-TEST_F(OutputFilesTest, ClosesEveryFileWhateverFailsAndKeepsTheOtherFailures) {
-  Write("Det_1.txt", 2, "fail");
-  ASSERT_TRUE(files.KeepCurrentOpen(1).ok());
-  Write("Det_2.txt", 2);
-  ASSERT_TRUE(files.KeepCurrentOpen(2).ok());
-  Write("Det_3.txt", 1, "fail");
-  varnex::port::systemCalls.write = &WriteFailingMarkedBytes;
-
-  const Status first = files.CloseAll();
-  EXPECT_EQ(first.path(), dir.File("Det_1.txt"));
-  ASSERT_EQ(files.furtherFailures().size(), 1u);
-  EXPECT_EQ(files.furtherFailures()[0].path(), dir.File("Det_3.txt"));
-  EXPECT_FALSE(current.is_open());
-  EXPECT_TRUE(files.dates().kept().empty());
-  EXPECT_EQ(files.linesWritten(), 2);
-  EXPECT_EQ(Listed("Det_1.txt").lines, 0);
-  EXPECT_EQ(ReadFileBytes(dir.File("Det_2.txt")), "line\r\nline\r\n");
-
-  files.StartRun();
-  EXPECT_TRUE(files.furtherFailures().empty());
-  EXPECT_EQ(files.linesWritten(), 0);
+// Two keys whose names are one (day bytes that are no date) share one date file.
+TEST(DateFilesTest, KeysOfOneNameShareTheirFile) {
+  varnex::DateFiles files;
+  varnex::DateFile& first = files.Add(0x0012, "Det_09-1-12.txt");
+  EXPECT_EQ(&files.Add(0x012A, "Det_09-1-12.txt"), &first);
+  EXPECT_EQ(files.OfKey(0x012A), &first);
+  EXPECT_EQ(files.Named("Det_09-1-12.txt"), &first);
+  EXPECT_EQ(files.OfKey(0x0013), nullptr);
+  EXPECT_EQ(files.files().size(), 1u);
+  files.Drop();
+  EXPECT_EQ(files.OfKey(0x0012), nullptr);
+  EXPECT_EQ(files.Named("Det_09-1-12.txt"), nullptr);
 }
 
 }  // namespace

@@ -1,25 +1,99 @@
 #include "core/output_files.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/same_file.h"
 
 namespace varnex {
 
-std::size_t DateFiles::MostOpen() const {
-  return most_ == 0 ? kMostOpen : std::min(most_, kMostOpen);
+DateFiles::DateFiles() : places_(std::size_t{1} << 16) {}
+
+DateFile* DateFiles::Named(const std::string& name) {
+  const auto found = byName_.find(name);
+  return found == byName_.end() ? nullptr : &files_[found->second];
 }
 
-OpenDateFile* DateFiles::Room() {
-  if (kept_.size() + 1 < MostOpen()) {
-    kept_.reserve(kMostOpen - 1);
-    return &kept_.emplace_back();
+DateFile& DateFiles::Add(std::int32_t key, const std::string& name) {
+  std::size_t place;
+  if (const auto found = byName_.find(name); found != byName_.end()) {
+    place = found->second;
+  } else {
+    place = files_.size();
+    files_.emplace_back().name = name;
+    byName_.emplace(name, place);
   }
-  if (kept_.empty())
+  places_[static_cast<std::uint16_t>(key)] = static_cast<std::uint32_t>(place + 1);
+  return files_[place];
+}
+
+char* DateFiles::RoomForSlow(DateFile& file, std::size_t size, DateFile*& victim) {
+  victim = nullptr;
+  // A buffer holding lines grows while it may; when it may not, its lines go to the file first.
+  std::size_t wanted = file.capacity == 0 ? kFirstBuffer : 2 * file.capacity;
+  // With many dates each first buffer is smaller, so that the memory holds one for each (of a
+  // few lines at least).
+  if (file.capacity == 0)
+    wanted = std::min(wanted, kMemory / (2 * (buffered_ + 1)));
+  wanted = std::max(wanted, file.used + 4 * size);
+  const bool tooLarge = file.capacity >= kMostPerFile && file.used + size > file.capacity;
+  if (file.used > 0 && (tooLarge || memory_ - file.capacity + wanted > kMemory))
     return nullptr;
-  return &*std::min_element(
-      kept_.begin(), kept_.end(),
-      [](const OpenDateFile& a, const OpenDateFile& b) { return a.lastUsed < b.lastUsed; });
+  if (file.used == 0 && file.capacity >= size)
+    return file.buffer.get();
+  if (memory_ - file.capacity + wanted > kMemory) {
+    // The others take the memory: the buffer of one of them goes.
+    victim = NextVictim(file);
+    if (victim != nullptr)
+      return nullptr;
+  }
+  auto grown = std::make_unique<char[]>(wanted);
+  if (file.used > 0)
+    std::memcpy(grown.get(), file.buffer.get(), file.used);
+  if (file.capacity == 0)
+    ++buffered_;
+  memory_ += wanted - file.capacity;
+  file.buffer = std::move(grown);
+  file.capacity = wanted;
+  return file.buffer.get() + file.used;
+}
+
+DateFile* DateFiles::NextVictim(const DateFile& file) {
+  // Of the next few with a buffer, the one that holds the most: its write takes the most lines.
+  constexpr int kLookedAt = 8;
+  DateFile* victim = nullptr;
+  int seen = 0;
+  for (std::size_t n = 0; n < files_.size() && seen < kLookedAt; ++n) {
+    DateFile& other = files_[(hand_ + n) % files_.size()];
+    if (&other == &file || other.capacity == 0)
+      continue;
+    ++seen;
+    if (victim == nullptr || other.used > victim->used) {
+      victim = &other;
+      hand_ = (hand_ + n + 1) % files_.size();
+    }
+  }
+  return victim;
+}
+
+void DateFiles::Release(DateFile& file) {
+  if (file.capacity == 0)
+    return;
+  memory_ -= file.capacity;
+  --buffered_;
+  file.buffer.reset();
+  file.capacity = 0;
+  Emptied(file);
+}
+
+void DateFiles::Drop() {
+  files_.clear();
+  std::fill(places_.begin(), places_.end(), 0);
+  byName_.clear();
+  current_ = nullptr;
+  memory_ = 0;
+  buffered_ = 0;
+  hand_ = 0;
 }
 
 void OutputFiles::StartRun() {
@@ -42,11 +116,10 @@ Status OutputFiles::OpenStandardOutput(const std::string& input, const std::stri
 }
 
 bool OutputFiles::List(const std::string& name, const std::vector<std::string>& ahead) {
-  if (!manifest_.Add(name))
-    return false;
+  bool gained = manifest_.Add(name);
   for (const std::string& next : ahead)
-    manifest_.Add(next);
-  return true;
+    gained = manifest_.Add(next) || gained;
+  return gained;
 }
 
 Status OutputFiles::OpenInFolder(const std::string& name, const std::string& path,
@@ -59,19 +132,6 @@ Status OutputFiles::OpenInFolder(const std::string& name, const std::string& pat
   if (ManifestFile* listed = manifest_.Find(name))
     listed->made = true;
   return Status::Ok();
-}
-
-Status OutputFiles::KeepCurrentOpen(std::int32_t key) {
-  if (!current_.is_open())
-    return Status::Ok();
-  OpenDateFile* room = dates_.Room();
-  if (room == nullptr)
-    return CloseCurrent();  // one date file open at a time: the one written now goes
-  // The least recently used is closed to make room: its writer (with its buffer) is the free one.
-  Status closed = CloseAccounted(room->writer, room->name);
-  TradeWith(*room, key);
-  currentName_.clear();
-  return closed;
 }
 
 Status OutputFiles::CloseAccounted(TextWriter& out, const std::string& name) {
@@ -99,23 +159,18 @@ Status OutputFiles::CloseCurrent() {
   return closed;
 }
 
-void OutputFiles::NoteClose(Status& first, const Status& closed) {
-  if (closed.ok())
+void OutputFiles::NoteFailure(Status& first, const Status& failure) {
+  if (failure.ok())
     return;
   if (first.ok())
-    first = closed;
-  else if (closed.path() != first.path())
-    furtherFailures_.push_back(closed);
+    first = failure;
+  else if (failure.path() != first.path())
+    furtherFailures_.push_back(failure);
 }
 
 Status OutputFiles::CloseAll() {
-  // The first failure fails the run; those of other files are named after it.
-  Status first = Status::Ok();
-  for (OpenDateFile& kept : dates_.kept())
-    NoteClose(first, CloseAccounted(kept.writer, kept.name));
   dates_.Drop();
-  NoteClose(first, CloseCurrent());
-  return first;
+  return CloseCurrent();
 }
 
 Status OutputFiles::KeepSingleOpenForNext() {

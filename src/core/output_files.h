@@ -1,6 +1,6 @@
 // OutputFiles: the files one output is written into, and their account. The output file written
-// now is the run state's outputFileNo, which OutputFiles opens, trades and closes (the output
-// policies keep outputPath, the path of that file); beside it the date files kept open (DateFiles),
+// now is the run state's outputFileNo, which OutputFiles opens and closes (the output policies
+// keep outputPath, the path of that file); beside it the date files and their buffers (DateFiles),
 // and in a multi-file run the output folder with its manifest. Every file it closes is accounted:
 // the record lines that reached it and its identity, and for a file of the folder its lines and
 // bytes in the manifest and its name among those still to put on the disk. Which file a record
@@ -10,8 +10,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/output_folder.h"
@@ -22,67 +25,107 @@
 
 namespace varnex {
 
-// No date key: no record has opened a date file in this run yet.
+// No date key: no record has met a date in this run yet.
 inline constexpr std::int32_t kNoDateKey = -1;
 
-// A date file kept open while the file of another date is written: the date key and the name
-// in the output folder it was opened for, and when it was last the output file.
-struct OpenDateFile {
-  std::int32_t dateKey = kNoDateKey;
+// A date file of a Datewise output: its name in the output folder and the record lines written
+// for it that have not reached it yet. The lines wait in its buffer, which goes to the file (made
+// with its head the first time, appended to after) when it is full, when the buffers of the date
+// files hold all the memory they may take, and when the run ends, however it ends. The file is
+// open only for that write, so a run holds one date file open at most, whatever number of dates
+// its calls interleave, and opens them as often as their bytes fill buffers, not as often as the
+// date changes.
+struct DateFile {
   std::string name;
-  TextWriter writer;
-  std::int64_t lastUsed = 0;  // by DateFiles' count of changes
+  bool made = false;    // made by this input of the output (the head written)
+  bool listed = false;  // in the manifest
+  std::unique_ptr<char[]> buffer;
+  std::size_t used = 0;
+  std::size_t capacity = 0;
+  std::int64_t lines = 0;  // the record lines in the buffer
 };
 
-// DateFiles: the date files of a Datewise output beside the one written now: those kept open, by
-// date key and name, and the names the output has opened, which are appended to when their date
-// comes back. A merge keeps the names from one input to the next.
+// DateFiles: the date files of a Datewise output, by date key and by name (day bytes that are no
+// date can make the name of another key's date), the one written now, and the memory of their
+// buffers. A merge keeps the names of the files made from one input to the next.
 class DateFiles {
  public:
-  // The most date files an output keeps open at once, the one written now among them.
-  static constexpr std::size_t kMostOpen = 16;
+  // The most bytes the buffers of an output's date files take at once, and the most one takes.
+  static constexpr std::size_t kMemory = std::size_t{16} << 20;
+  static constexpr std::size_t kMostPerFile = std::size_t{256} << 10;
+  // What a buffer starts with, while the memory holds that much for every date met.
+  static constexpr std::size_t kFirstBuffer = std::size_t{16} << 10;
 
-  // Fewer open at once, where several runs share the files the process may open (1 to kMostOpen;
-  // 0: kMostOpen).
-  void SetMostOpen(std::size_t most) { most_ = most; }
-  std::size_t MostOpen() const;
+  DateFiles();
+  DateFiles(const DateFiles&) = delete;
+  DateFiles& operator=(const DateFiles&) = delete;
 
-  // The date file kept open for `key`, or for `name`; nullptr when none is. (Looked for at
-  // every change of date: inline, as the walk's own loop.)
-  OpenDateFile* OfKey(std::int32_t key) {
-    for (OpenDateFile& file : kept_) {
-      if (file.dateKey == key)
-        return &file;
-    }
-    return nullptr;
+  // The date file of `key`; nullptr when the output has none yet. (Looked for at every change of
+  // date: inline, as the walk's own loop.)
+  DateFile* OfKey(std::int32_t key) {
+    const std::uint32_t place = places_[static_cast<std::uint16_t>(key)];
+    return place == 0 ? nullptr : &files_[place - 1];
   }
-  OpenDateFile* Named(const std::string& name) {
-    for (OpenDateFile& file : kept_) {
-      if (file.name == name)
-        return &file;
-    }
-    return nullptr;
-  }
-  // The kept files, and a place for one more (a file of its own when fewer than MostOpen() - 1
-  // are kept, else the least recently used, still open); nullptr when only the one written now
-  // may be open.
-  std::vector<OpenDateFile>& kept() { return kept_; }
-  OpenDateFile* Room();
-  // Marks `file` as used now.
-  void Touch(OpenDateFile& file) { file.lastUsed = ++changes_; }
-  // Forgets the kept files; each writer closes its file, unaccounted.
-  void Drop() { kept_.clear(); }
+  // The date file named `name`, or nullptr.
+  DateFile* Named(const std::string& name);
+  // The date file `name` for `key`: the one of that name (day bytes that are no date can name
+  // another key's file), or a new one.
+  DateFile& Add(std::int32_t key, const std::string& name);
 
-  // Whether the output has opened the date file `name` before; notes that it has.
+  // The date file the record written now goes to; nullptr before the first.
+  DateFile* current() const { return current_; }
+  void SetCurrent(DateFile& file) { current_ = &file; }
+
+  // Room for `size` bytes at the end of the buffer of `file`, its buffer grown within the memory
+  // of the buffers (up to kMostPerFile, or `size` when that is more). nullptr when there is none
+  // until the lines of `file` go to it; or, when `victim` is set, until the lines of that other
+  // date file go to it and its buffer is let go (Release).
+  char* RoomFor(DateFile& file, std::size_t size, DateFile*& victim) {
+    if (size <= file.capacity - file.used) {
+      victim = nullptr;
+      return file.buffer.get() + file.used;
+    }
+    return RoomForSlow(file, size, victim);
+  }
+  // The line composed in the room ends at `end`.
+  void Take(DateFile& file, const char* end) {
+    file.used = static_cast<std::size_t>(end - file.buffer.get());
+    ++file.lines;
+  }
+  // The lines of `file` went to it: its buffer is empty.
+  static void Emptied(DateFile& file) {
+    file.used = 0;
+    file.lines = 0;
+  }
+  // Lets the buffer of `file`, emptied, go.
+  void Release(DateFile& file);
+
+  // Every date file of the output, in the order their dates were met.
+  std::deque<DateFile>& files() { return files_; }
+  // The bytes the buffers take now.
+  std::size_t memory() const { return memory_; }
+  // Forgets the date files, whose lines have gone to them or are lost with a failed run: the
+  // next input starts anew, the names made before kept.
+  void Drop();
+
+  // Whether the output has made the date file `name` before; notes that it has.
   bool OpenedBefore(const std::string& name) const { return opened_.count(name) != 0; }
   void NoteOpened(const std::string& name) { opened_.insert(name); }
-  // A new output: no name opened yet.
+  // A new output: no name made yet.
   void ForgetOpened() { opened_.clear(); }
 
  private:
-  std::vector<OpenDateFile> kept_;
-  std::int64_t changes_ = 0;  // tells the least recently used
-  std::size_t most_ = 0;
+  char* RoomForSlow(DateFile& file, std::size_t size, DateFile*& victim);
+  // Another date file whose buffer goes to make room, the next after the last one that went.
+  DateFile* NextVictim(const DateFile& file);
+
+  std::deque<DateFile> files_;         // stay where they are as more come
+  std::vector<std::uint32_t> places_;  // by date key: 1 + the place of its file, 0 none
+  std::unordered_map<std::string, std::size_t> byName_;
+  DateFile* current_ = nullptr;
+  std::size_t memory_ = 0;    // the capacity of every buffer
+  std::size_t buffered_ = 0;  // the files that have a buffer
+  std::size_t hand_ = 0;      // where the next victim is looked for
   std::set<std::string> opened_;
 };
 
@@ -109,32 +152,13 @@ class OutputFiles {
   // Lists `name`, and the names the output makes next (`ahead`), in the manifest before the
   // file is made: whether the manifest gained a name and is to be written again.
   bool List(const std::string& name, const std::vector<std::string>& ahead = {});
-  // Whether the file written now is the date file `name` of the folder.
-  bool IsCurrent(const std::string& name) const {
-    return current_.is_open() && !name.empty() && name == currentName_;
-  }
   // The path the file `name` of the folder has, for the messages.
   std::string PathInFolder(const std::string& name) const { return folder_.PathOf(name); }
 
-  // The date file `kept` becomes the file written now, and the one written now (the date file
-  // of `key`) is kept open in its place.
-  void TradeWith(OpenDateFile& kept, std::int32_t key) {
-    current_.Swap(kept.writer);
-    currentName_.swap(kept.name);
-    kept.dateKey = key;
-    dates_.Touch(kept);
-  }
-  // Keeps the file written now, the date file of `key`, open among the date files, so that
-  // another can be opened: with as many open as the output keeps, the least recently used is
-  // closed and accounted to make room (its failure comes back), and with one at a time the
-  // file written now itself.
-  Status KeepCurrentOpen(std::int32_t key);
-
   // Closes the file written now and keeps its account.
   Status CloseCurrent();
-  // Closes every file: the date files kept open, then the file written now, each accounted.
-  // All are closed whatever fails; the first failure comes back, those of other files are kept
-  // as further failures.
+  // Closes the file written now, accounted, and forgets the date files (DateFiles::Drop): the
+  // lines still in their buffers are those that could not be written. Its failure comes back.
   Status CloseAll();
   // At the end of an input of a merge before its last: the file written now stays open and
   // locked for the next input, its lines so far put on the disk and accounted to this input.
@@ -149,6 +173,13 @@ class OutputFiles {
   // Failures of further files besides the first, at the last flush (each of several date files
   // that a full disk stops).
   const std::vector<Status>& furtherFailures() const { return furtherFailures_; }
+  // Keeps `failure` (when it is one) as the first failure of several writes in `first`, or
+  // among the further failures when it names another file; or among them at once.
+  void NoteFailure(Status& first, const Status& failure);
+  void NoteFurtherFailure(const Status& failure) {
+    if (!failure.ok())
+      furtherFailures_.push_back(failure);
+  }
 
   DateFiles& dates() { return dates_; }
 
@@ -168,8 +199,6 @@ class OutputFiles {
  private:
   // Closes `out`, the file `name` of the folder (empty for a file of no folder), accounted.
   Status CloseAccounted(TextWriter& out, const std::string& name);
-  // The first failure of several closes, and the failures of other files after it.
-  void NoteClose(Status& first, const Status& closed);
 
   TextWriter& current_;
   std::string currentName_;  // the name in the folder of the file written now; empty for others

@@ -57,7 +57,7 @@ std::string HeaderNumberText(const RunState& state, std::int64_t value) {
 void CloseAllFiles(RunState& state) {
   state.inputFileNo.Close();
   (void)state.outputFileNo.Close();
-  state.outputFiles.dates().Drop();  // each writer closes its file
+  state.outputFiles.dates().Drop();
 }
 
 }  // namespace varnex

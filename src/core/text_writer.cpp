@@ -155,11 +155,10 @@ void TextWriter::NotOpen() {
     error_ = Status::Failure(path_, "the file is not open");
 }
 
-void TextWriter::Flush() {
+std::size_t TextWriter::Send(const char* data, std::size_t size) {
   std::size_t done = 0;
-  while (done < used_ && error_.ok()) {
-    const port::NativeSize n =
-        port::systemCalls.write(file_.handle(), buffer_.get() + done, used_ - done);
+  while (done < size && error_.ok()) {
+    const port::NativeSize n = port::systemCalls.write(file_.handle(), data + done, size - done);
     if (n < 0 && errno == EPIPE && standardOutput_) {
       // The reader of standard output went away: the command stops, as SIGPIPE would stop it.
       if (!StopRequested())
@@ -175,18 +174,36 @@ void TextWriter::Flush() {
       done += static_cast<std::size_t>(n);
     // A write that waits (a full pipe) comes back short or interrupted when a signal asks the
     // run to stop: it is broken off then, not taken up again.
-    if (done < used_ && StopRequested()) {
+    if (done < size && StopRequested()) {
       error_ = Status::Failure(Status::Kind::Interrupted, path_);
       break;
     }
   }
   bytes_ += static_cast<std::int64_t>(done);
+  return done;
+}
+
+void TextWriter::Flush() {
+  const std::size_t done = Send(buffer_.get(), used_);
   // The record lines whose ends did not reach the file are lost; the lines of the header
   // block, when the buffer holds them, come before every record line.
   const std::int64_t lost = std::count(buffer_.get() + done, buffer_.get() + used_, '\n');
   lines_ += std::max<std::int64_t>(0, pendingLines_ - lost);
   pendingLines_ = 0;
   used_ = 0;
+}
+
+void TextWriter::WriteWholeLines(const char* bytes, std::size_t size, std::int64_t lines) {
+  if (!file_.is_open())
+    return NotOpen();
+  if (!error_.ok() || size == 0)
+    return;
+  if (used_ > 0)
+    Flush();
+  const std::size_t done = Send(bytes, size);
+  const std::int64_t lost = std::count(bytes + done, bytes + size, '\n');
+  lines_ += std::max<std::int64_t>(0, lines - lost);
+  column_ = 1;
 }
 
 void TextWriter::AppendSlow(const char* data, std::size_t size) {

@@ -151,6 +151,9 @@ class TextWriter {
     column_ = 1;
   }
   static constexpr std::size_t kLineSlack = 64;
+  // `size` bytes composed elsewhere that are `lines` whole record lines, written after what the
+  // writer holds (straight from `bytes`), to count in lines() once they reach the file.
+  void WriteWholeLines(const char* bytes, std::size_t size, std::int64_t lines);
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
@@ -171,6 +174,8 @@ class TextWriter {
   char* RoomForLineSlow(std::size_t size);
   void TakeLineSlow(const char* room, std::size_t size, LineBreak lineBreak);
   void Flush();
+  // Writes `size` bytes to the file, up to the first failure; how many it wrote.
+  std::size_t Send(const char* data, std::size_t size);
   void CloseQuietly() noexcept;
   void NotOpen();
   // Takes a file opened for `path` (or the error of its opening) as the writer's file.

@@ -148,6 +148,9 @@ Status WalkSteps(RunState& state) {
 varnex::Outcome EndRun(RunState& state, varnex::Outcome outcome,
                        const std::optional<RunError>& error, const std::string& failedFile) {
   const bool ranToItsEnd = varnex::RanToItsEnd(outcome);
+  // The lines a Datewise run that did not end keeps in its buffers go to their files first, so
+  // that the files hold every line before the stop or the failure, and count them.
+  Safely([&] { state.outputFiles.NoteFurtherFailure(FlushDateFiles(state)); });
   if (!ranToItsEnd || !KeepsSingleFileOpen(state))
     Safely([&] { (void)state.outputFiles.CloseAll(); });
   if (!ranToItsEnd && outcome != varnex::Outcome::Stopped && state.outputFiles.manifestWritten)
@@ -259,11 +262,13 @@ Status Walk(RunState& state) {
         if (!call.selected)
           ++state.counts.recordsNotSelected;
         if constexpr (kKind == WalkKind::ByDate) {
-          Status switched = SwitchDateFile(state, call.dateKey);
-          if (!switched.ok())
-            return switched;
-        }
-        if (call.selected) {
+          SwitchDateFile(state, call.dateKey);
+          if (call.selected) {
+            if (Status put = PutDateLine(state, walk.context, walk.scratch, record); !put.ok())
+              return put;
+            ++state.recordCount;
+          }
+        } else if (call.selected) {
           PutRecordLine(state.outputFileNo, walk.context, walk.scratch, record);
           ++state.recordCount;
           if (!state.outputFileNo.error().ok())
@@ -447,6 +452,8 @@ Status FlushRunFiles(RunState& state) {
   varnex::OutputFiles& files = state.outputFiles;
   if (KeepsSingleFileOpen(state))
     return files.KeepSingleOpenForNext();
+  if (Status written = FlushDateFiles(state); !written.ok())
+    return written;
   if (Status flushed = files.PutOnDisk(); !flushed.ok())
     return flushed;
   if (!files.folder().is_open() && !state.toStandardOutput) {

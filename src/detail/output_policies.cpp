@@ -15,6 +15,7 @@
 #include "detail/folder_claim.h"
 #include "detail/output_layout.h"
 #include "detail/output_names.h"
+#include "detail/walk_context.h"
 #include "port/file.h"
 
 namespace Modmain {
@@ -172,39 +173,79 @@ Status CheckSplitByCount(RunState& state) {
   return Status::Ok();
 }
 
-Status SwitchDateFile(RunState& state, std::int32_t key) {
-  state.appendMode = false;
-  if (key == state.curDateKey)
-    return Status::Ok();  // the date of the record before: its file stays open
-  const std::int32_t before = state.curDateKey;
+void SwitchToDateOf(RunState& state, std::int32_t key) {
   state.curDateKey = key;
-  state.appendMode = true;
-  varnex::OutputFiles& files = state.outputFiles;
-  if (varnex::OpenDateFile* kept = files.dates().OfKey(key)) {
-    files.TradeWith(*kept, before);
-    state.outputPath = state.outputFileNo.path();
-    return Status::Ok();
+  varnex::DateFiles& dates = state.outputFiles.dates();
+  varnex::DateFile* file = dates.OfKey(key);
+  state.appendMode = file != nullptr;
+  if (file == nullptr) {
+    // Made once for each key: day bytes that are no date can make the name of another key's file.
+    const std::string name = DateFileName(
+        RecordDate(static_cast<std::uint16_t>(key), state.takenYear, state.takenDayOfYear),
+        state.toolForm);
+    state.appendMode = dates.Named(name) != nullptr || dates.OpenedBefore(name);
+    file = &dates.Add(key, name);
   }
-  const std::string name = DateFileName(
-      RecordDate(static_cast<std::uint16_t>(key), state.takenYear, state.takenDayOfYear),
-      state.toolForm);
-  // Day bytes that are no date can make the name of another key's file: that file goes on.
-  if (files.IsCurrent(name))
-    return Status::Ok();
-  if (varnex::OpenDateFile* kept = files.dates().Named(name)) {
-    files.TradeWith(*kept, before);
-    state.outputPath = state.outputFileNo.path();
-    return Status::Ok();
+  dates.SetCurrent(*file);
+}
+
+namespace {
+
+// The names of the date files met that the manifest does not list yet, marked listed: they are
+// listed with the first of them that is made, the manifest written again only then.
+std::vector<std::string> Unlisted(varnex::DateFiles& dates) {
+  std::vector<std::string> names;
+  for (varnex::DateFile& file : dates.files()) {
+    if (!file.listed)
+      names.push_back(file.name);
+    file.listed = true;
   }
-  if (Status kept = files.KeepCurrentOpen(before); !kept.ok())
-    return kept;
-  state.appendMode = files.dates().OpenedBefore(name);
+  return names;
+}
+
+// The lines in the buffer of `file` into the file: made with the head of the form the first time,
+// appended to after (and when an earlier input of a merge made it).
+Status WriteDateFile(RunState& state, varnex::DateFile& file) {
+  varnex::DateFiles& dates = state.outputFiles.dates();
+  const bool append = file.made || dates.OpenedBefore(file.name);
+  const std::vector<std::string> ahead = file.listed ? std::vector<std::string>{} : Unlisted(dates);
   Status opened = OpenFolderFile(
-      state, name, state.appendMode ? TextWriter::Mode::Append : TextWriter::Mode::Output);
+      state, file.name, append ? TextWriter::Mode::Append : TextWriter::Mode::Output, ahead);
   if (!opened.ok())
     return opened;
-  files.dates().NoteOpened(name);
+  file.made = true;
+  dates.NoteOpened(file.name);
+  state.outputFileNo.WriteWholeLines(file.buffer.get(), file.used, file.lines);
+  varnex::DateFiles::Emptied(file);
+  return state.outputFiles.CloseCurrent();
+}
+
+}  // namespace
+
+Status MakeRoomForLine(RunState& state, const WalkContext& context, varnex::DateFile& file,
+                       varnex::DateFile* victim, char*& at) {
+  varnex::DateFiles& dates = state.outputFiles.dates();
+  while (at == nullptr) {
+    if (Status written = WriteDateFile(state, victim != nullptr ? *victim : file); !written.ok())
+      return written;
+    if (victim != nullptr)
+      dates.Release(*victim);
+    at = dates.RoomFor(file, RecordLineRoom(context), victim);
+  }
   return Status::Ok();
+}
+
+Status FlushDateFiles(RunState& state) {
+  varnex::DateFiles& dates = state.outputFiles.dates();
+  Status first = Status::Ok();
+  for (varnex::DateFile& file : dates.files()) {
+    // A date met only by calls the filters leave out has its file too, with its head alone.
+    if (file.used > 0 || (!file.made && !dates.OpenedBefore(file.name))) {
+      state.outputFiles.NoteFailure(first, WriteDateFile(state, file));
+      dates.Release(file);
+    }
+  }
+  return first;
 }
 
 }  // namespace Modmain

@@ -5,11 +5,11 @@
 // the run's form (WriteFileHead): the header block and column-name line in the fixed-width form,
 // the header row in CSV.
 //
-// The output file written now is state.outputFileNo. The Datewise mode keeps up to
-// DateFiles::kMostOpen date files open; otherwise at most one output file is open at a time.
-// Every open closes the file before it (or the least recently used date file) and checks that
-// close; an open, a close or the header lines that fail come back as a failure naming the output
-// file, and the walk ends there. The files of the multi-file modes are made inside the run's
+// The output file written now is state.outputFileNo; at most one output file is open at a time.
+// The Datewise mode keeps the lines of each date in a buffer of its date file (DateFiles) and
+// opens a date file only to write its buffer. Every open closes the file before it and checks
+// that close; an open, a close or the header lines that fail come back as a failure naming the
+// output file, and the walk ends there. The files of the multi-file modes are made inside the run's
 // claimed output folder, by name, never through a symbolic link, and listed in its manifest
 // before they are made. An output file that would be the input file itself is never opened: that
 // failure is of the kind OutputIsInput.
@@ -21,6 +21,8 @@
 #include "core/run_state.h"
 #include "core/status.h"
 #include "detail/folder_claim.h"
+#include "detail/output_layout.h"
+#include "detail/walk_context.h"
 
 namespace Modmain {
 
@@ -52,15 +54,46 @@ varnex::Status OpenSingleFile(varnex::RunState& state);
 // next numbered file at the first record read after recordCount reached a further multiple of
 // recordsPerFile (which must be at least 1).
 varnex::Status CheckSplitByCount(varnex::RunState& state);
+// The date file of `dateKey` becomes the one written now (SwitchDateFile's work after the date
+// changed); and room for a line in the buffer of `file`, made by writing its buffer or another's
+// to its file (PutDateLine's work when the buffer is full).
+void SwitchToDateOf(varnex::RunState& state, std::int32_t dateKey);
+varnex::Status MakeRoomForLine(varnex::RunState& state, const WalkContext& context,
+                               varnex::DateFile& file, varnex::DateFile* victim, char*& at);
+
 // Before each record line of the Datewise mode, for every call (selected or not): when the
-// call's date key (its two day bytes, DateKeyOf) differs from the record before, the
-// open date file is kept open and that of the record's date becomes the output file: one kept
-// open is written on (by key, or by name where two keys of days that are no dates make one
-// name), else it is opened (its name from the record date of the key), the least recently used date
-// file being closed first when DateFiles::MostOpen() are open. A date file this run has opened and
-// closed is reopened for append without a second head, so a date that comes back after other dates
-// loses none of its lines; one first met is opened for output. appendMode tells whether the
-// record's date file is one this run had opened before.
-varnex::Status SwitchDateFile(varnex::RunState& state, std::int32_t dateKey);
+// call's date key (its two day bytes, DateKeyOf) differs from the call before, the date file of
+// the call's date becomes the one written now (DateFiles::current): the one of that key, else the
+// one of that name (two keys of days that are no dates can make one name), else a new one, named
+// by the record date of the key. No file is opened here: PutDateLine and FlushDateFiles write
+// the files. appendMode tells whether the output has met the date file before (its lines go after
+// those before them).
+inline void SwitchDateFile(varnex::RunState& state, std::int32_t dateKey) {
+  state.appendMode = false;
+  if (dateKey != state.curDateKey)
+    SwitchToDateOf(state, dateKey);
+}
+// The line of a selected call into the buffer of the date file written now. A buffer that has no
+// room goes to its file first, or another one's does (DateFiles::RoomFor); an open, a write or a
+// close that fails there comes back, naming the file. `record` is followed by kRecordReadPast
+// readable bytes.
+inline varnex::Status PutDateLine(varnex::RunState& state, const WalkContext& context,
+                                  RecordScratch& scratch, const std::uint8_t* record) {
+  varnex::DateFiles& dates = state.outputFiles.dates();
+  varnex::DateFile& file = *dates.current();
+  varnex::DateFile* victim;
+  char* at = dates.RoomFor(file, RecordLineRoom(context), victim);
+  if (at == nullptr) [[unlikely]] {
+    if (varnex::Status made = MakeRoomForLine(state, context, file, victim, at); !made.ok())
+      return made;
+  }
+  dates.Take(file, WriteRecordLine(context, scratch, record, at));
+  return varnex::Status::Ok();
+}
+// At the end of a Datewise input, however it ends: the lines left in the buffers go to their
+// files, and every date met has its file (the head alone for one whose calls the filters left
+// out). Every file is written whatever fails; the first failure comes back, those of other files
+// are kept as further failures (OutputFiles::furtherFailures).
+varnex::Status FlushDateFiles(varnex::RunState& state);
 
 }  // namespace Modmain
