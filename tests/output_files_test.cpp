@@ -123,8 +123,13 @@ TEST(DateFilesTest, BuffersStayWithinTheirMemoryAndWriteManyLinesAtOnce) {
       written += file.lines;
     EXPECT_EQ(written, lines) << dates;
     EXPECT_EQ(files.files().size(), static_cast<std::size_t>(dates));
-    // Every write carries at least a few kilobytes' lines: no write for every line or two.
-    EXPECT_GE(lines / std::max<std::int64_t>(writes, 1), dates == 1 ? 2000 : 20) << dates;
+    // Every write carries the lines of a share of the memory: kMostPerFile's for a few dates,
+    // about kMemory / dates for many, never a write for every line.
+    const std::int64_t share = static_cast<std::int64_t>(
+        std::min(varnex::DateFiles::kMostPerFile,
+                 varnex::DateFiles::kMemory / (4 * static_cast<std::size_t>(dates))) /
+        kLine);
+    EXPECT_GE(lines / std::max<std::int64_t>(writes, 1), std::max<std::int64_t>(share, 2)) << dates;
   }
 }
 

@@ -144,7 +144,7 @@ class SwitchDateFileTest : public ::testing::Test {
     const varnex::Status put = Modmain::PutDateLine(
         state, context, scratch, reinterpret_cast<const std::uint8_t*>(bytes.data()));
     EXPECT_TRUE(put.ok()) << put.reason();
-    EXPECT_FALSE(state.outputFileNo.is_open()) << "no date file stays open between writes";
+    EXPECT_FALSE(state.outputFileNo.is_open()) << "the date files have writers of their own";
   }
   const varnex::ManifestFile& Listed(const std::string& name) {
     return *state.outputFiles.manifest().Find(name);
@@ -196,10 +196,17 @@ TEST_F(SwitchDateFileTest, KeysOfOneNameWriteOneFile) {
             "00:00:02\r\n00:00:05\r\n");
 }
 
-// Every day of a year interleaved call by call, as a merged tape can hold them: no date file is
-// open between its writes, each holds its lines in the order of the calls, and the manifest
-// lists them all, written again only when a file of a date first met is made.
+// Every day of a year interleaved call by call, as a merged tape can hold them, with sixteen date
+// files open at most: each file holds its lines in the order of the calls and the manifest counts
+// them all.
 TEST_F(SwitchDateFileTest, EveryDayOfAYearInterleavedKeepsEveryLineInOrder) {
+  state.outputFiles.dates().SetMostOpen(16);
+  const auto open = [&] {
+    int count = 0;
+    for (const varnex::DateFile& file : state.outputFiles.dates().files())
+      count += file.writer.is_open() ? 1 : 0;
+    return count;
+  };
   std::vector<std::string> keys;
   for (int day = 1; day <= 365; ++day) {
     const std::string digits = std::to_string(day);
@@ -213,6 +220,7 @@ TEST_F(SwitchDateFileTest, EveryDayOfAYearInterleavedKeepsEveryLineInOrder) {
       Put(key, time);
       expected[state.outputFiles.dates().current()->name] += "00:" + time.substr(2, 2) + ":00\r\n";
     }
+    EXPECT_LE(open(), 16) << round;
   }
   Switch("0366");  // a date of calls the filters leave out: its file holds no line
   expected[state.outputFiles.dates().current()->name] = "";
@@ -229,8 +237,8 @@ TEST_F(SwitchDateFileTest, EveryDayOfAYearInterleavedKeepsEveryLineInOrder) {
 }
 
 // At the end every date file is written whatever fails: the first failure comes back, the
-// failures of other files are kept for their messages, and a file whose lines did not reach it
-// counts none of them.
+// failures of other files are kept for their messages, and once the files are closed a file
+// whose lines did not reach it counts none of them.
 TEST_F(SwitchDateFileTest, EveryDateFileIsWrittenWhateverFails) {
   Put("0001", "130001");
   Put("0002", "000002");
@@ -241,6 +249,7 @@ TEST_F(SwitchDateFileTest, EveryDateFileIsWrittenWhateverFails) {
   EXPECT_EQ(first.path(), dir.File("Det_10-1-1.txt"));
   ASSERT_EQ(state.outputFiles.furtherFailures().size(), 1u);
   EXPECT_EQ(state.outputFiles.furtherFailures()[0].path(), dir.File("Det_10-1-3.txt"));
+  EXPECT_EQ(state.outputFiles.CloseAll().path(), dir.File("Det_10-1-1.txt"));
   EXPECT_FALSE(state.outputFileNo.is_open());
   EXPECT_EQ(state.outputFiles.linesWritten(), 2);
   EXPECT_EQ(Listed("Det_10-1-1.txt").lines, 0);

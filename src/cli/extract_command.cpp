@@ -119,6 +119,7 @@ void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
     window.optData[index] = CheckState::Checked;
   state.outputParent = arguments.outputDir.value_or("");
   state.toStandardOutput = RecordsToStandardOutput(arguments);
+  state.outputFiles.dates().SetMostOpen(arguments.dateFilesPerInput);
 }
 
 // The lines after a detail-billing input: the captions its run set (none for an input refused
@@ -376,6 +377,22 @@ void CheckExtractArguments(ExtractArguments& arguments) {
   arguments.fieldIndices =
       ParseBoxList("--fields", arguments.fields.value_or(kDefaultFields), FieldBoxes());
   RefuseNoFieldForTools("--fields", arguments.form, arguments.fieldIndices);
+}
+
+void SetOpenFileLimit(ExtractArguments& arguments, std::int64_t limit) {
+  // Each input holds a few files besides its date files (the input, its folder, the folder's
+  // lock, the manifest being replaced, the block count's own handle, a listing), and the
+  // program a few of its own (the standard streams among them).
+  constexpr std::int64_t kProgramFiles = 16;
+  constexpr std::int64_t kInputFiles = 8;
+  if (limit <= 0)
+    return;
+  const auto inputs =
+      static_cast<std::int64_t>(std::min(JobsFor(arguments.jobs), arguments.inputs.size()));
+  const std::int64_t each =
+      (limit - kProgramFiles) / std::max<std::int64_t>(inputs, 1) - kInputFiles;
+  arguments.dateFilesPerInput = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(each, 1, static_cast<std::int64_t>(DateFiles::kMostOpen)));
 }
 
 int RunExtract(const ExtractArguments& arguments, CliPort& port) {

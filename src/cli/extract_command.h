@@ -34,11 +34,17 @@ struct ExtractArguments {
   // Ticked Data Options boxes 1..18 and the form of --format, filled by CheckExtractArguments.
   std::vector<int> fieldIndices;
   ToolForm form = ToolForm::None;
+  // The date files each input keeps open (0: as many as a run keeps), so that the inputs run at
+  // once stay within the files the process may open (SetOpenFileLimit).
+  std::size_t dateFilesPerInput = 0;
 };
 
 void AddExtractOptions(CLI::App& command, ExtractArguments& arguments);
 // Throws CLI::ValidationError for a command line that cannot be used.
 void CheckExtractArguments(ExtractArguments& arguments);
+// Shares out `limit`, the files the process may hold open (0: no limit known), among the inputs
+// run at once.
+void SetOpenFileLimit(ExtractArguments& arguments, std::int64_t limit);
 // Whether the records go to standard output (--single -): the command's lines then go to
 // standard error.
 bool RecordsToStandardOutput(const ExtractArguments& arguments);

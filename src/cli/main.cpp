@@ -217,8 +217,10 @@ int Run(int argc, char** argv, StandardStreams& streams) {
     return kExitUsage;
   }
 
-  // As many files as the system lets the program open: several inputs may run at once.
-  (void)varnex::port::RaiseOpenFileLimit();
+  // Files the system lets the program open, and how many date files each input may keep.
+  const std::int64_t openFiles = varnex::port::RaiseOpenFileLimit();
+  if (extractCommand->parsed())
+    SetOpenFileLimit(extract, openFiles);
   const varnex::SystemClock clock;
   std::FILE* progress = StandardErrorIsTerminal() ? stderr : nullptr;
   // When the records go to standard output, the lines of the command go to standard error.

@@ -2,12 +2,30 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/same_file.h"
 
 namespace varnex {
 
 DateFiles::DateFiles() : places_(std::size_t{1} << 16) {}
+
+std::size_t DateFiles::MostOpen() const {
+  return most_ == 0 ? kMostOpen : std::min(most_, kMostOpen);
+}
+
+DateFile* DateFiles::Opened(DateFile& file) {
+  file.lastWritten = ++writes_;
+  if (++open_ <= MostOpen())
+    return nullptr;
+  DateFile* oldest = nullptr;
+  for (DateFile& other : files_) {
+    if (&other != &file && other.writer.is_open() &&
+        (oldest == nullptr || other.lastWritten < oldest->lastWritten))
+      oldest = &other;
+  }
+  return oldest;
+}
 
 DateFile* DateFiles::Named(const std::string& name) {
   const auto found = byName_.find(name);
@@ -47,13 +65,15 @@ char* DateFiles::RoomForSlow(DateFile& file, std::size_t size, DateFile*& victim
     if (victim != nullptr)
       return nullptr;
   }
-  auto grown = std::make_unique<char[]>(wanted);
-  if (file.used > 0)
-    std::memcpy(grown.get(), file.buffer.get(), file.used);
+  // Grown where it lies, or moved by the allocator: a large one by remapping its pages.
+  char* const grown = static_cast<char*>(std::realloc(file.buffer.get(), wanted));
+  if (grown == nullptr)
+    throw std::bad_alloc();
+  static_cast<void>(file.buffer.release());
+  file.buffer.reset(grown);
   if (file.capacity == 0)
     ++buffered_;
   memory_ += wanted - file.capacity;
-  file.buffer = std::move(grown);
   file.capacity = wanted;
   return file.buffer.get() + file.used;
 }
@@ -94,6 +114,7 @@ void DateFiles::Drop() {
   memory_ = 0;
   buffered_ = 0;
   hand_ = 0;
+  open_ = 0;
 }
 
 void OutputFiles::StartRun() {
@@ -168,9 +189,24 @@ void OutputFiles::NoteFailure(Status& first, const Status& failure) {
     furtherFailures_.push_back(failure);
 }
 
+Status OutputFiles::OpenDateIn(TextWriter& writer, const std::string& name, const std::string& path,
+                               TextWriter::Mode mode) {
+  writer.SetBufferSize(DateFiles::kWriterBuffer);
+  if (Status opened = writer.OpenIn(folder_.file(), name, path, mode); !opened.ok())
+    return opened;
+  if (ManifestFile* listed = manifest_.Find(name))
+    listed->made = true;
+  return Status::Ok();
+}
+
 Status OutputFiles::CloseAll() {
+  // The first failure fails the run; those of other files are named after it.
+  Status first = Status::Ok();
+  for (DateFile& file : dates_.files())
+    NoteFailure(first, CloseAccounted(file.writer, file.name));
   dates_.Drop();
-  return CloseCurrent();
+  NoteFailure(first, CloseCurrent());
+  return first;
 }
 
 Status OutputFiles::KeepSingleOpenForNext() {

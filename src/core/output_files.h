@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <set>
@@ -31,18 +32,23 @@ inline constexpr std::int32_t kNoDateKey = -1;
 // A date file of a Datewise output: its name in the output folder and the record lines written
 // for it that have not reached it yet. The lines wait in its buffer, which goes to the file (made
 // with its head the first time, appended to after) when it is full, when the buffers of the date
-// files hold all the memory they may take, and when the run ends, however it ends. The file is
-// open only for that write, so a run holds one date file open at most, whatever number of dates
-// its calls interleave, and opens them as often as their bytes fill buffers, not as often as the
-// date changes.
+// files hold all the memory they may take, and when the run ends, however it ends. The file stays
+// open after a write while DateFiles::MostOpen() allow; beyond them the one written longest ago is
+// closed. So the files are opened as often as their bytes fill buffers, never as often as the
+// date changes, and a run holds no more descriptors than it was given.
 struct DateFile {
   std::string name;
   bool made = false;    // made by this input of the output (the head written)
   bool listed = false;  // in the manifest
-  std::unique_ptr<char[]> buffer;
+  struct Free {
+    void operator()(char* bytes) const { std::free(bytes); }
+  };
+  std::unique_ptr<char[], Free> buffer;  // grown in place where it can be (realloc)
   std::size_t used = 0;
   std::size_t capacity = 0;
-  std::int64_t lines = 0;  // the record lines in the buffer
+  std::int64_t lines = 0;        // the record lines in the buffer
+  TextWriter writer;             // the file, while it is open; its own buffer holds the head alone
+  std::int64_t lastWritten = 0;  // by DateFiles' count of writes
 };
 
 // DateFiles: the date files of a Datewise output, by date key and by name (day bytes that are no
@@ -51,10 +57,25 @@ struct DateFile {
 class DateFiles {
  public:
   // The most bytes the buffers of an output's date files take at once, and the most one takes.
-  static constexpr std::size_t kMemory = std::size_t{16} << 20;
+  static constexpr std::size_t kMemory = std::size_t{4} << 20;
   static constexpr std::size_t kMostPerFile = std::size_t{256} << 10;
   // What a buffer starts with, while the memory holds that much for every date met.
   static constexpr std::size_t kFirstBuffer = std::size_t{16} << 10;
+  // The most date files an output keeps open at once, and the buffer of each one's writer.
+  static constexpr std::size_t kMostOpen = 512;
+  static constexpr std::size_t kWriterBuffer = std::size_t{4} << 10;
+
+  // Fewer open at once, where several runs share the files the process may open (1 to kMostOpen;
+  // 0: kMostOpen).
+  void SetMostOpen(std::size_t most) { most_ = most; }
+  std::size_t MostOpen() const;
+  // `file`, written now, is open: the open file written longest ago when MostOpen() are open
+  // with it, which is to be closed; nullptr when there is room.
+  DateFile* Opened(DateFile& file);
+  // `file` was closed.
+  void Closed() { --open_; }
+  // `file`, open, is written now: the last of the open ones to be closed.
+  void Touch(DateFile& file) { file.lastWritten = ++writes_; }
 
   DateFiles();
   DateFiles(const DateFiles&) = delete;
@@ -126,6 +147,9 @@ class DateFiles {
   std::size_t memory_ = 0;    // the capacity of every buffer
   std::size_t buffered_ = 0;  // the files that have a buffer
   std::size_t hand_ = 0;      // where the next victim is looked for
+  std::size_t most_ = 0;
+  std::size_t open_ = 0;     // the files whose writers are open
+  std::int64_t writes_ = 0;  // tells the one written longest ago
   std::set<std::string> opened_;
 };
 
@@ -157,8 +181,17 @@ class OutputFiles {
 
   // Closes the file written now and keeps its account.
   Status CloseCurrent();
-  // Closes the file written now, accounted, and forgets the date files (DateFiles::Drop): the
-  // lines still in their buffers are those that could not be written. Its failure comes back.
+  // Opens `name` of the output folder in `mode` into `writer`, a date file's own (listed in the
+  // manifest before); and closes it, accounted.
+  Status OpenDateIn(TextWriter& writer, const std::string& name, const std::string& path,
+                    TextWriter::Mode mode);
+  Status CloseDate(TextWriter& writer, const std::string& name) {
+    return CloseAccounted(writer, name);
+  }
+  // Closes every file: the date files open, then the file written now, each accounted, and
+  // forgets the date files (DateFiles::Drop): the lines still in their buffers are those that
+  // could not be written. All are closed whatever fails; the first failure comes back, those of
+  // other files are kept as further failures.
   Status CloseAll();
   // At the end of an input of a merge before its last: the file written now stays open and
   // locked for the next input, its lines so far put on the disk and accounted to this input.

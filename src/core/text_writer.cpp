@@ -52,6 +52,7 @@ void TextWriter::Swap(TextWriter& other) noexcept {
   swap(bytes_, other.bytes_);
   swap(column_, other.column_);
   swap(buffer_, other.buffer_);
+  swap(capacity_, other.capacity_);
   swap(used_, other.used_);
   swap(aside_, other.aside_);
   swap(asideSize_, other.asideSize_);
@@ -124,7 +125,7 @@ Status TextWriter::OpenedAs(port::Opened opened, const std::string& path) {
   identity_ = info.identity;
   file_ = std::move(opened.file);
   if (!buffer_)
-    buffer_ = std::make_unique<char[]>(kBufferSize);
+    buffer_ = std::make_unique<char[]>(capacity_);
   return Status::Ok();
 }
 
@@ -212,9 +213,9 @@ void TextWriter::AppendSlow(const char* data, std::size_t size) {
   if (!error_.ok())
     return;
   while (size > 0) {
-    if (used_ == kBufferSize)
+    if (used_ == capacity_)
       Flush();
-    const std::size_t n = std::min(size, kBufferSize - used_);
+    const std::size_t n = std::min(size, capacity_ - used_);
     std::memcpy(buffer_.get() + used_, data, n);
     used_ += n;
     data += n;
@@ -240,7 +241,7 @@ char* TextWriter::RoomForLineSlow(std::size_t size) {
   const std::size_t room = size + 2 + kLineSlack;
   if (used_ > 0 && file_.is_open() && error_.ok())
     Flush();
-  if (room <= kBufferSize - used_ && buffer_)
+  if (room <= capacity_ - used_ && buffer_)
     return buffer_.get() + used_;
   // Longer than the buffer, or no buffer: composed aside and written through Append.
   if (asideSize_ < room) {

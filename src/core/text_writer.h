@@ -118,7 +118,7 @@ class TextWriter {
   // not the room), or the writer's own room aside for a line longer than the buffer. Then the
   // taking of the `size` characters composed there, with the line break after them.
   char* RoomForLine(std::size_t size) {
-    if (size + 2 + kLineSlack <= kBufferSize - used_ && buffer_)
+    if (size + 2 + kLineSlack <= capacity_ - used_ && buffer_)
       return buffer_.get() + used_;
     return RoomForLineSlow(size);
   }
@@ -156,13 +156,19 @@ class TextWriter {
   void WriteWholeLines(const char* bytes, std::size_t size, std::int64_t lines);
 
   static constexpr std::size_t kBufferSize = 256 * 1024;
+  // A buffer of `size` bytes instead of kBufferSize, for a writer whose lines come whole from a
+  // buffer of their own (WriteWholeLines): before its first Open.
+  void SetBufferSize(std::size_t size) {
+    if (!buffer_)
+      capacity_ = size;
+  }
 
  private:
   // Copies into the buffer; the slow path flushes a full buffer and records errors.
   void Append(const char* data, std::size_t size) {
     if (size == 0)
       return;
-    if (size <= kBufferSize - used_ && file_.is_open() && error_.ok()) {
+    if (size <= capacity_ - used_ && file_.is_open() && error_.ok()) {
       std::memcpy(buffer_.get() + used_, data, size);
       used_ += size;
       return;
@@ -190,6 +196,7 @@ class TextWriter {
   std::int64_t bytes_ = 0;
   int column_ = 1;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = kBufferSize;
   std::size_t used_ = 0;
   std::unique_ptr<char[]> aside_;  // a line too long for the buffer
   std::size_t asideSize_ = 0;

@@ -203,21 +203,58 @@ std::vector<std::string> Unlisted(varnex::DateFiles& dates) {
   return names;
 }
 
-// The lines in the buffer of `file` into the file: made with the head of the form the first time,
-// appended to after (and when an earlier input of a merge made it).
-Status WriteDateFile(RunState& state, varnex::DateFile& file) {
-  varnex::DateFiles& dates = state.outputFiles.dates();
+// Opens the date file `file` to write it: made, with the head of the form, the first time (and
+// listed in the manifest before, with every date met that is not listed yet), appended to after
+// (and when an earlier input of a merge made it). With as many date files open as the output may
+// keep, the one written longest ago is closed first.
+Status OpenDateFile(RunState& state, varnex::DateFile& file) {
+  varnex::OutputFiles& files = state.outputFiles;
+  varnex::DateFiles& dates = files.dates();
   const bool append = file.made || dates.OpenedBefore(file.name);
-  const std::vector<std::string> ahead = file.listed ? std::vector<std::string>{} : Unlisted(dates);
-  Status opened = OpenFolderFile(
-      state, file.name, append ? TextWriter::Mode::Append : TextWriter::Mode::Output, ahead);
-  if (!opened.ok())
+  const std::string path = files.PathInFolder(file.name);
+  if (!append) {
+    if (IsInputFile(state, path))
+      return Status::Failure(Status::Kind::OutputIsInput, state.inputPath);
+    if (files.List(file.name, file.listed ? std::vector<std::string>{} : Unlisted(dates))) {
+      if (Status kept = KeepManifest(state, false); !kept.ok())
+        return kept;
+    }
+  }
+  if (varnex::DateFile* oldest = dates.Opened(file)) {
+    dates.Closed();
+    if (Status closed = files.CloseDate(oldest->writer, oldest->name); !closed.ok()) {
+      dates.Closed();  // `file` is not opened after all
+      return closed;
+    }
+  }
+  state.outputPath = path;
+  const TextWriter::Mode mode = append ? TextWriter::Mode::Append : TextWriter::Mode::Output;
+  if (Status opened = files.OpenDateIn(file.writer, file.name, path, mode); !opened.ok()) {
+    dates.Closed();
     return opened;
+  }
   file.made = true;
   dates.NoteOpened(file.name);
-  state.outputFileNo.WriteWholeLines(file.buffer.get(), file.used, file.lines);
+  if (append)
+    return Status::Ok();
+  // The head goes through the writer the output layout writes to.
+  state.outputFileNo.Swap(file.writer);
+  Status head = WriteHead(state, mode);
+  state.outputFileNo.Swap(file.writer);
+  return head;
+}
+
+// The lines in the buffer of `file` into the file, opened for that when it is not open.
+Status WriteDateFile(RunState& state, varnex::DateFile& file) {
+  if (!file.writer.is_open()) {
+    if (Status opened = OpenDateFile(state, file); !opened.ok())
+      return opened;
+  } else {
+    state.outputFiles.dates().Touch(file);
+  }
+  file.writer.WriteWholeLines(file.buffer.get(), file.used, file.lines);
   varnex::DateFiles::Emptied(file);
-  return state.outputFiles.CloseCurrent();
+  return file.writer.error();
 }
 
 }  // namespace
