@@ -275,18 +275,30 @@ class LineComposer {
     at_ = end + ZoneRest(static_cast<std::size_t>(end - base_ - zoneStart_));
     zoneStart_ = at_ - base_;
   }
+  // The same, giving the end of the item before its spaces.
+  template <class Put>
+  VARNEX_ALWAYS_INLINE char* ZonedItem(Put put) {
+    char* const end = put(at_);
+    std::memcpy(end, kZoneOfSpaces, kZoneWidth);
+    at_ = end + ZoneRest(static_cast<std::size_t>(end - base_ - zoneStart_));
+    zoneStart_ = at_ - base_;
+    return end;
+  }
   // An item as it stands.
   template <class Put>
   VARNEX_ALWAYS_INLINE void Plain(Put put) {
     at_ = put(at_);
   }
-  void Text(std::string_view text) {
+  VARNEX_ALWAYS_INLINE void Text(std::string_view text) {
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
   }
-  void Char(char c) { *at_++ = c; }
+  VARNEX_ALWAYS_INLINE void Char(char c) { *at_++ = c; }
+  // Takes back the last `count` characters put, or all after `end`.
+  VARNEX_ALWAYS_INLINE void TakeBack(std::size_t count = 1) { at_ -= count; }
+  VARNEX_ALWAYS_INLINE void CutAt(char* end) { at_ = end; }
   // The line break after the items; the end of the line.
-  char* Break(LineBreak lineBreak) {
+  VARNEX_ALWAYS_INLINE char* Break(LineBreak lineBreak) {
     if (lineBreak == LineBreak::Lf) {
       *at_++ = '\n';
     } else {

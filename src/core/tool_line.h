@@ -50,9 +50,9 @@ class ToolLine {
   VARNEX_ALWAYS_INLINE void Item(const FieldText& key, std::size_t longestKey, bool string,
                                  Put put) {
     if constexpr (kForm == ToolForm::Csv) {
-      if (!first_)
-        line_.Char(',');
+      // Each item with a comma after it; End takes back the last one.
       line_.Plain(put);
+      line_.Char(',');
     } else {
       line_.Plain([&key, longestKey](char* at) VARNEX_ALWAYS_INLINE {
         if (longestKey <= 16)
@@ -65,14 +65,17 @@ class ToolLine {
       if (string)
         line_.Char('"');
     }
-    first_ = false;
   }
   // The end of the line with its line break; a JSON line of no item is "{}".
-  char* End() {
+  VARNEX_ALWAYS_INLINE char* End() {
+    // An item puts one character at least: its comma, or its key's brace or comma.
+    const bool none = line_.at() == line_.base();
     if constexpr (kForm == ToolForm::Csv) {
+      if (!none)
+        line_.TakeBack();
       return line_.Break(LineBreak::CrLf);
     } else {
-      if (first_)
+      if (none)
         line_.Char('{');
       line_.Char('}');
       return line_.Break(LineBreak::Lf);
@@ -81,7 +84,6 @@ class ToolLine {
 
  private:
   LineComposer& line_;
-  bool first_ = true;
 };
 
 }  // namespace varnex

@@ -140,22 +140,27 @@ class WindowLineSink {
   WindowLineSink(varnex::LineComposer& line, const RecordLineForm& form)
       : line_(line), form_(form), character_(form.delimiter.empty() ? '\0' : form.delimiter[0]) {}
 
+  // Every field goes in with what follows it: its zone advance, or the delimiter; Finish takes
+  // back what follows the last.
   template <class Put>
-  VARNEX_ALWAYS_INLINE void operator()(int field, Put put) {
+  VARNEX_ALWAYS_INLINE void operator()(int, Put put) {
     if constexpr (kForm == LineForm::Fixed) {
-      if (field == form_.lastField)
-        line_.Plain(put);
-      else
-        line_.Zoned(put);
+      lastEnd_ = line_.ZonedItem(put);
     } else {
-      if (!first_) {
-        if constexpr (kForm == LineForm::OneCharacter)
-          line_.Char(character_);
-        else
-          line_.Text(form_.delimiter);
-      }
-      first_ = false;
       line_.Plain(put);
+      if constexpr (kForm == LineForm::OneCharacter)
+        line_.Char(character_);
+      else
+        line_.Text(form_.delimiter);
+      any_ = true;
+    }
+  }
+  VARNEX_ALWAYS_INLINE void Finish() {
+    if constexpr (kForm == LineForm::Fixed) {
+      if (lastEnd_ != nullptr)
+        line_.CutAt(lastEnd_);
+    } else if (any_) {
+      line_.TakeBack(kForm == LineForm::OneCharacter ? 1 : form_.delimiter.size());
     }
   }
 
@@ -163,7 +168,8 @@ class WindowLineSink {
   varnex::LineComposer& line_;
   const RecordLineForm& form_;
   const char character_;
-  bool first_ = true;
+  char* lastEnd_ = nullptr;
+  bool any_ = false;
 };
 
 // The tools' forms: each field an item of the ToolLine, its key the form's.
@@ -212,7 +218,9 @@ VARNEX_ALWAYS_INLINE inline char* ComposeWindowLine(const RecordLineForm& form,
   constexpr varnex::Filler kFiller =
       kForm == LineForm::Fixed ? varnex::Filler::ToSpace : varnex::Filler::Cut;
   varnex::LineComposer line(dst);
-  PutFields<kFiller>(record, form.fields, dates, WindowLineSink<kForm>(line, form));
+  WindowLineSink<kForm> sink(line, form);
+  PutFields<kFiller>(record, form.fields, dates, sink);
+  sink.Finish();
   return line.Break(varnex::LineBreak::CrLf);
 }
 
@@ -240,10 +248,10 @@ RecordLineForm LineFormOf(const varnex::RunState& state) {
   form.delimited = state.options.delimited;
   form.delimiter = state.delimiter;
   form.tool = state.toolForm;
-  // Every field at its longest, with its zone spaces or its delimiter.
+  // Every field at its longest, with its zone spaces or the delimiter after it (the last one's
+  // taken back at the end).
   const auto count = static_cast<std::size_t>(state.fieldCount);
-  form.longest = count * (kFieldTextMax + varnex::kZoneWidth) +
-                 (count > 0 ? (count - 1) * form.delimiter.size() : 0);
+  form.longest = count * (kFieldTextMax + varnex::kZoneWidth + form.delimiter.size());
   if (form.tool == varnex::ToolForm::JsonLines) {
     // The braces, and every field at its longest after its key and in its quotes.
     form.longest = 2;
