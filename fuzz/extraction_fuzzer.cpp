@@ -7,14 +7,18 @@
 //
 // A run ends in the summary or in one message naming the file at fault, never both; the
 // summary's count is the number of record lines written; an injected fault never ends in the
-// summary.
+// summary. The run has workers beside it; without a fault, the same run on one thread shows the
+// same messages and leaves the same files, byte for byte.
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/run_manifest.h"
 #include "core/window_values.h"
 #include "detail/extraction_request.h"
 #include "detail/extraction_run.h"
+#include "detail/output_policies.h"
 #include "fuzz_target.h"
 #include "support/recording_port.h"
 #include "support/temp_dir.h"
@@ -55,6 +59,46 @@ std::int64_t OutputLines(const std::string& single, const std::string& outputDir
       lines += RecordLines(varnex::testing::ReadFileBytes(entry.path().string()), form);
   }
   return lines;
+}
+
+// What a run left: the files of its output folder by name and its single file (none: "").
+std::map<std::string, std::string> OutputOf(const std::string& outputDir,
+                                            const std::string& single) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(outputDir, error)) {
+    if (entry.is_regular_file())
+      files[entry.path().string()] = varnex::testing::ReadFileBytes(entry.path().string());
+  }
+  if (!single.empty() && fs::exists(single))
+    files[single] = varnex::testing::ReadFileBytes(single);
+  return files;
+}
+
+// The run of `chosen` on one thread, of the same input into the same places, once the run with
+// workers (its messages and the files it left) is moved out of the way.
+void CheckOneThreadGivesTheSame(const varnex::WindowValues& chosen, varnex::ToolForm form,
+                                const varnex::testing::RecordingPort& withWorkers,
+                                const std::string& outputDir, const std::string& single) {
+  const std::map<std::string, std::string> left = OutputOf(outputDir, single);
+  std::error_code error;
+  fs::remove_all(outputDir, error);
+  if (!single.empty())
+    fs::remove(single, error);
+  varnex::testing::TestBench alone;
+  alone.state.window = chosen;
+  alone.state.toolForm = form;
+  alone.state.threads = 1;
+  varnex::OnInputPathChanged(alone.state, chosen.txtIPF);
+  varnex::OnRecordsTextChanged(alone.state);
+  Modmain::ClickExtractData(alone.state);
+  if (alone.state.window.basicInfoOpen)
+    (void)Modmain::RunExtraction(alone.state);
+  varnex::CloseAllFiles(alone.state);
+  FuzzCheck(alone.port.messages == withWorkers.messages,
+            "the run on one thread shows the messages of the run with workers");
+  FuzzCheck(OutputOf(outputDir, single) == left,
+            "the run on one thread leaves the files of the run with workers");
 }
 
 }  // namespace
@@ -104,9 +148,18 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
   varnex::fuzz::WriteInputFile(inputPath, input.Rest());
   window.txtIPF = inputPath;
   varnex::OnInputPathChanged(state, inputPath);
+  const varnex::WindowValues chosen = window;
+  state.threads = 3;
+  bool faultless = false;
   {
     const InjectedFault fault = InjectedFault::FromByte(faultChoice);
+    faultless = fault.kind() == InjectedFault::Kind::None;
     Modmain::ClickExtractData(state);
+    // Each input starts without an output folder, as in a folder of its own; on Windows the
+    // folder is at the root of the drive, where the input before left its own.
+    const std::string outputDir = Modmain::OutputDirectoryName(state);
+    std::error_code error;
+    fs::remove_all(outputDir, error);
     const varnex::Outcome outcome =
         window.basicInfoOpen ? Modmain::RunExtraction(state) : varnex::Outcome::Stopped;
     varnex::CloseAllFiles(state);
@@ -122,8 +175,10 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
       if (message.title == kSummaryTitle)
         summary = message.text;
       errors += message.title == "ERROR" ? 1 : 0;
-      const std::string& faultPath =
-          fault.kind() == InjectedFault::Kind::Read ? inputPath : folder.path().string();
+      // A write fault is in the single file or in a file of the output folder.
+      const std::string& faultPath = fault.kind() == InjectedFault::Kind::Read ? inputPath
+                                     : mode == Mode::Single                    ? singlePath
+                                                                               : outputDir;
       faultNamed = faultNamed || message.text.rfind(faultPath, 0) == 0;
     }
     FuzzCheck(summaries + errors <= 1, "a run ends in at most one summary or error");
@@ -152,6 +207,11 @@ VARNEX_FUZZ_TARGET(FuzzExtraction) {
                   "every counted record line is in the output");
       }
     }
+  }
+  if (faultless) {
+    CheckOneThreadGivesTheSame(chosen, state.toolForm, bench.port,
+                               Modmain::OutputDirectoryName(state),
+                               mode == Mode::Single ? singlePath : "");
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "fuzz_target.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +16,16 @@
 namespace varnex::fuzz {
 namespace {
 
-// The state of the one living InjectedFault; the hooks are plain functions.
-int callsLeft = 0;
-bool faultFired = false;
+// The state of the one living InjectedFault; the hooks are plain functions, called by the
+// workers of a run too, so that the Nth call fails whichever thread makes it.
+std::atomic<int> callsLeft{0};
+std::atomic<bool> faultFired{false};
 
 bool CallFails() {
-  if (callsLeft <= 0 || --callsLeft > 0)
+  int left = callsLeft.load();
+  while (left > 0 && !callsLeft.compare_exchange_weak(left, left - 1)) {
+  }
+  if (left != 1)
     return false;
   faultFired = true;
   return true;

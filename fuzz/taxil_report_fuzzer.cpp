@@ -1,8 +1,11 @@
 // Fuzz target: a whole TAXIL report of an arbitrary file, as Generate Report runs it. The
 // first bytes choose the ticked columns and an injected read or write fault; the rest is the
 // input file, in the target's folder beside the report. A report ends in the "DONE" message or
-// in one message naming the file at fault, and an injected fault never ends in "DONE".
+// in one message naming the file at fault, and an injected fault never ends in "DONE". The report
+// has workers beside it; without a fault, the same report on one thread shows the same messages
+// and writes the same bytes.
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "fuzz_target.h"
@@ -15,6 +18,29 @@ namespace {
 
 using varnex::fuzz::FuzzCheck;
 using varnex::fuzz::InjectedFault;
+
+// The report of the same input into the same report on one thread, once the report with workers
+// (its messages and its bytes) is moved out of the way.
+void CheckOneThreadGivesTheSame(const varnex::WindowValues& columns,
+                                const varnex::testing::RecordingPort& withWorkers) {
+  const std::string& report = columns.txtOPF1;
+  const bool made = std::filesystem::exists(report);
+  const std::string written = made ? varnex::testing::ReadFileBytes(report) : "";
+  std::error_code error;
+  std::filesystem::remove(report, error);
+  varnex::testing::TestBench alone;
+  alone.state.window = columns;
+  alone.state.threads = 1;
+  varnex::OnInputPathChanged(alone.state, columns.txtIPF1);
+  varnex::OnReportPathChanged(alone.state, report);
+  (void)ModTaxil::RunTaxilReport(alone.state);
+  varnex::CloseAllFiles(alone.state);
+  FuzzCheck(alone.port.messages == withWorkers.messages,
+            "the report on one thread shows the messages of the report with workers");
+  FuzzCheck(made == std::filesystem::exists(report) &&
+                (!made || varnex::testing::ReadFileBytes(report) == written),
+            "the report on one thread is the report with workers, byte for byte");
+}
 
 }  // namespace
 
@@ -33,13 +59,17 @@ VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
         (ticks >> column & 1) != 0 ? varnex::CheckState::Checked : varnex::CheckState::Unchecked;
   }
   const std::uint8_t faultChoice = input.TakeByte();
+  state.threads = 3;
+  bool faultless = false;
   varnex::fuzz::WriteInputFile(inputPath, input.Rest());
   window.txtIPF1 = inputPath;
   varnex::OnInputPathChanged(state, inputPath);
   window.txtOPF1 = reportPath;
   varnex::OnReportPathChanged(state, reportPath);
+  const varnex::WindowValues columns = window;
   {
     const InjectedFault fault = InjectedFault::FromByte(faultChoice);
+    faultless = fault.kind() == InjectedFault::Kind::None;
     const varnex::Outcome outcome = ModTaxil::RunTaxilReport(state);
     varnex::CloseAllFiles(state);
 
@@ -67,6 +97,9 @@ VARNEX_FUZZ_TARGET(FuzzTaxilReport) {
     FuzzCheck(done == 0 || window.cmdVRF1Enabled, "a finished report can be viewed");
     FuzzCheck(!fault.fired() || (done == 0 && faultNamed),
               "an injected fault ends in a message naming the file, never DONE");
+  }
+  if (faultless) {
+    CheckOneThreadGivesTheSame(columns, bench.port);
   }
   return 0;
 }

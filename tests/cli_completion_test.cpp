@@ -66,7 +66,8 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
   ASSERT_NE(bash, "");
   const std::string extractOptions =
       "-h\n--help\n--help-all\n--single\n--records\n--delimited\n--delimiter\n--calling\n"
-      "--called\n--selected\n--fields\n--summary\n--format\n--merge\n--output-dir\n--jobs\n-q\n"
+      "--called\n--selected\n--fields\n--summary\n--format\n--merge\n--output-dir\n--jobs\n"
+      "--threads\n-q\n"
       "--quiet\n";
   const std::vector<CompletionCase> cases = {
       {{""}, "info\nextract\ntaxil\nhelp\n"},
@@ -77,7 +78,7 @@ TEST_F(CliCompletionTest, OffersCommandsOptionsAndValues) {
       {{"extract", "--de"}, "--delimited\n--delimiter\n"},
       {{"extract", "--fields", "DATE", "--su"}, "--summary\n"},
       {{"taxil", "--"},
-       "--help\n--help-all\n--report-dir\n--columns\n--summary\n--format\n--quiet\n"},
+       "--help\n--help-all\n--report-dir\n--columns\n--summary\n--format\n--threads\n--quiet\n"},
       {{"help", "t"}, "taxil\n"},
       {{"help", ""}, "info\nextract\ntaxil\nhelp\n"},
       // The items of a LIST, in any case, after those already typed.

@@ -1,7 +1,8 @@
 // The values varnex-cli's options take, end to end: a LIST of --fields or --columns ticks the
 // same boxes however it is written (names in any case, "all", indices and ranges, items given
 // twice); an item it cannot use, a delimiter that would break the lines and a form for tools
-// that is none or comes with the window's delimited form are usage errors naming what is wrong;
+// that is none or comes with the window's delimited form, and threads out of 1 to 64, are usage
+// errors naming what is wrong;
 // a filter takes any text, as the window's box does.
 #include <gtest/gtest.h>
 
@@ -158,6 +159,11 @@ TEST_F(OptionValuesTest, ValuesItCannotUseAreUsageErrorsNamingTheItem) {
       {{"--fields", "", "--format", "jsonl"}, false, "--fields: no field is chosen"},
       {{"--columns", "", "--format", "csv"}, true, "--columns: no field is chosen"},
       {{"--format", "jsonl", "--columns", ""}, true, "--columns: no field is chosen"},
+      {{"--threads", "0"}, false, "--threads: N must be a whole number from 1 to 64"},
+      {{"--threads", "65"}, false, "--threads: N must be a whole number from 1 to 64"},
+      {{"--threads", "-1"}, false, "--threads: N must be a whole number from 1 to 64"},
+      {{"--threads", "four"}, true, "--threads: N must be a whole number from 1 to 64"},
+      {{"--threads", "1000000000000"}, true, "--threads: N must be a whole number from 1 to 64"},
   };
   for (const Refusal& c : cases) {
     const ProgramResult result = c.taxil ? Taxil(c.options) : Extract(c.options);

@@ -724,53 +724,70 @@ varnex::port::NativeSize FailingPread(varnex::port::NativeHandle fd, void* buffe
 }
 
 TEST_F(ExtractionRunTest, ReadErrorsOfTheInputEndTheRun) {
-  // Armed at the status line the probe fails; armed after block 1 the walk fails in the second
-  // MiB of the file, keeping the lines of the records before.
+  // Armed at the status line the probe fails; armed after block 1 the walk fails: on one thread
+  // in the second MiB of the file, keeping the lines of the records before; with workers in a
+  // chunk that one of them reads then, keeping the lines of the chunks before it.
   const std::vector<SimpleCall> calls = CallsOn(std::string(600 * 48, 'A'));
   run.WriteInput(Specs(calls), true, false);
-  for (const std::size_t armedAt : {1u, 2u}) {
-    TestBench local;
-    struct ArmingPort : varnex::testing::RecordingPort {
-      std::size_t armAt = 0;
-      void Repaint() override {
-        RecordingPort::Repaint();
-        if (repaints.size() == armAt)
-          readsFail = true;
-      }
-    };
-    ArmingPort port;
-    port.armAt = armedAt;
-    RunState arming(port, local.clock);
-    port.state = &arming;
-    varnex::LoadMainWindow(arming);
-    RunFixture fixture(arming);
-    fixture.input = run.input;
-    fixture.single = run.single;
-    fixture.Choose(Mode::Single, true);
-    readsFail = false;
-    varnex::port::systemCalls.pread = &FailingPread;
-    fixture.ExtractAndProceed();
-    readsFail = false;
-    EXPECT_EQ(port.messages, (std::vector<Message>{{run.input + " could not be read: " +
-                                                        SystemReason(SystemFailure::DeviceError),
-                                                    "ERROR", MessageIcon::Critical}}))
-        << armedAt;
-    EXPECT_FALSE(arming.inputFileNo.is_open());
-    if (armedAt == 2) {
-      // Records that end inside the first MiB of the file.
-      std::int64_t whole = 0;
-      for (std::int64_t k = 0; k < 600; ++k) {
-        for (int r = 0; r < 48; ++r) {
-          if (928 + k * 2052 + 32 + 42 * r + 42 <= varnex::InputReader::kChunkSize)
-            ++whole;
+  std::string every;
+  for (const SimpleCall& call : calls)
+    every += call.Line(true);
+  for (const int threads : {1, 0}) {
+    for (const std::size_t armedAt : {1u, 2u}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", armed at " + std::to_string(armedAt));
+      TestBench local;
+      struct ArmingPort : varnex::testing::RecordingPort {
+        std::size_t armAt = 0;
+        void Repaint() override {
+          RecordingPort::Repaint();
+          if (repaints.size() == armAt)
+            readsFail = true;
         }
+      };
+      ArmingPort port;
+      port.armAt = armedAt;
+      RunState arming(port, local.clock);
+      arming.threads = threads;
+      port.state = &arming;
+      varnex::LoadMainWindow(arming);
+      RunFixture fixture(arming);
+      fixture.input = run.input;
+      fixture.single = run.single;
+      fixture.Choose(Mode::Single, true);
+      fs::remove(run.single);
+      readsFail = false;
+      varnex::port::systemCalls.pread = &FailingPread;
+      fixture.ExtractAndProceed();
+      readsFail = false;
+      EXPECT_EQ(port.messages, (std::vector<Message>{{run.input + " could not be read: " +
+                                                          SystemReason(SystemFailure::DeviceError),
+                                                      "ERROR", MessageIcon::Critical}}));
+      EXPECT_FALSE(arming.inputFileNo.is_open());
+      if (armedAt == 1) {
+        EXPECT_FALSE(fs::exists(run.single));
+      } else if (threads == 1) {
+        // Records that end inside the first MiB of the file.
+        std::int64_t whole = 0;
+        for (std::int64_t k = 0; k < 600; ++k) {
+          for (int r = 0; r < 48; ++r) {
+            if (928 + k * 2052 + 32 + 42 * r + 42 <= varnex::InputReader::kChunkSize)
+              ++whole;
+          }
+        }
+        std::string expected;
+        for (std::int64_t i = 0; i < whole; ++i)
+          expected += calls[std::size_t(i)].Line(true);
+        EXPECT_EQ(ReadFileBytes(run.single), expected);
+      } else {
+        // The lines of whole blocks from the first on, the first block's at least, none after a
+        // gap and none made up.
+        const std::string kept = ReadFileBytes(run.single);
+        const std::size_t block = 48 * calls[0].Line(true).size();
+        EXPECT_GE(kept.size(), block);
+        EXPECT_LT(kept.size(), every.size());
+        EXPECT_EQ(kept.size() % block, 0U);
+        EXPECT_EQ(kept, every.substr(0, kept.size()));
       }
-      std::string expected;
-      for (std::int64_t i = 0; i < whole; ++i)
-        expected += calls[std::size_t(i)].Line(true);
-      EXPECT_EQ(ReadFileBytes(run.single), expected);
-    } else {
-      EXPECT_FALSE(fs::exists(run.single));
     }
   }
 }

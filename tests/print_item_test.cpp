@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/field_text.h"
+#include "port/system_calls.h"
 
 #include "support/temp_dir.h"
 
@@ -243,6 +244,61 @@ TEST(LineText, ComposedLinesAreTheItemsPrintedOneByOne) {
   const std::string expected = ReadFileBytes(dir.File("items.txt"));
   EXPECT_GT(expected.size(), 3 * TextWriter::kBufferSize);
   EXPECT_EQ(ReadFileBytes(dir.File("line.txt")), expected);
+}
+
+// The bytes a file may still take before the disk is full (WriteUpTo), for the lines that land.
+std::size_t bytesLeft = 0;
+varnex::port::NativeSize WriteUpTo(varnex::port::NativeHandle handle, const void* data,
+                                   std::size_t count) {
+  if (bytesLeft == 0) {
+    errno = ENOSPC;
+    return -1;
+  }
+  const std::size_t taken = count < bytesLeft ? count : bytesLeft;
+  bytesLeft -= taken;
+  return varnex::port::NativeWrite(handle, data, taken);
+}
+
+// Record lines composed elsewhere (by the workers of a run) arrive whole through WriteLines, in
+// pieces of any size after a head: kept in the buffer, filling it up before it goes, or written
+// from where they lie; they count as they land, also when the disk fills in the middle.
+TEST(WriteLines, PiecesOfLinesArriveWholeAndCountAsTheyLand) {
+  const std::string line = std::string(98, 'x') + "\r\n";
+  const std::vector<std::vector<int>> pieces = {
+      {1, 1, 1}, {3000}, {10, 5000, 10}, {4000, 4000}, {1300, 1300, 1}};
+  for (const std::vector<int>& piece : pieces) {
+    for (const bool fills : {false, true}) {
+      SCOPED_TRACE(std::to_string(piece.size()) + " pieces from " + std::to_string(piece[0]) +
+                   (fills ? ", the disk full after 333333 bytes" : ""));
+      File f;
+      PrintItem(f.out, "HEAD", Ending::EndOfLine);
+      std::string expected = "HEAD\r\n";
+      std::int64_t total = 0;
+      bytesLeft = 333333;
+      if (fills)
+        varnex::port::systemCalls.write = &WriteUpTo;
+      for (const int lines : piece) {
+        std::string text;
+        for (int k = 0; k < lines; ++k)
+          text += line;
+        f.out.WriteLines(text.data(), text.size(), lines);
+        expected += text;
+        total += lines;
+      }
+      const varnex::Status closed = f.out.Close();
+      varnex::port::systemCalls.write = varnex::port::kSystemCalls.write;
+      const std::string written = ReadFileBytes(f.path);
+      EXPECT_EQ(closed.ok(), !fills || expected.size() <= 333333);
+      if (closed.ok()) {
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(f.out.lines(), total);
+      } else {
+        EXPECT_EQ(written, expected.substr(0, written.size()));
+        const auto landed = static_cast<std::int64_t>((written.size() - 6) / line.size());
+        EXPECT_EQ(f.out.lines(), landed);
+      }
+    }
+  }
 }
 
 }  // namespace

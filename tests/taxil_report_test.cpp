@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/input_reader.h"
+#include "port/system_calls.h"
 #include "support/recording_port.h"
 #include "support/system_reason.h"
 #include "support/taxil_expectations.h"
@@ -269,6 +271,35 @@ TEST(TaxilReportTest, ReportThatCannotBeWrittenNamesTheReportAndShowsNoDone) {
   EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
   EXPECT_TRUE(run.InputReleased());
   EXPECT_FALSE(run.state.outputFileNo.is_open());
+}
+
+// Reads of the input past its first MiB fail, as a bad disk's would.
+varnex::port::NativeSize FailingPastFirstPiece(varnex::port::NativeHandle handle, void* buffer,
+                                               std::size_t count,
+                                               varnex::port::NativeOffset offset) {
+  if (offset >= varnex::InputReader::kChunkSize) {
+    errno = EIO;
+    return -1;
+  }
+  return varnex::port::NativePread(handle, buffer, count, offset);
+}
+
+// A read of the input that fails ends the report naming the input, whichever thread read it:
+// the report's own, or a worker beside it.
+TEST(TaxilReportTest, ReadErrorOfTheInputNamesTheInputAndShowsNoDone) {
+  for (const int threads : {1, 0}) {
+    Report run;
+    run.state.threads = threads;
+    varnex::port::systemCalls.pread = &FailingPastFirstPiece;
+    run.Run(Taxil(std::vector<TaxilRecordSpec>(40000)));
+    varnex::port::systemCalls.pread = varnex::port::kSystemCalls.pread;
+    const Message notRead{
+        run.input + " could not be read: " + SystemReason(SystemFailure::DeviceError), "ERROR",
+        MessageIcon::Information};
+    EXPECT_EQ(run.messages(), std::vector<Message>{notRead}) << threads;
+    EXPECT_FALSE(run.state.window.cmdVRF1Enabled);
+    EXPECT_TRUE(run.InputReleased());
+  }
 }
 
 TEST(TaxilReportTest, LongReportThatCannotBeWrittenStopsWithoutDone) {

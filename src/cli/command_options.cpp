@@ -4,6 +4,8 @@
 
 #include "cli/joined.h"
 #include "core/call_record_layout.h"
+#include "core/field_codecs.h"
+#include "core/run_threads.h"
 #include "core/taxil_record_layout.h"
 
 namespace varnex::cli {
@@ -33,6 +35,27 @@ std::string FormatHelp(bool extract) {
              "the files end in .csv or .jsonl; ") +
          (extract ? "not with --delimited or --delimiter; --fields \"\"" : "--columns \"\"") +
          " is refused (default: the text form)";
+}
+
+void AddThreadsOption(CLI::App& command, std::optional<int>& threads, const std::string& what) {
+  const std::string most = DecimalText(kMostThreads);
+  command
+      .add_option("--threads", threads,
+                  "the threads of each input, 1 to " + most + ": " + what +
+                      "; 1 converts on one thread (default: up to " +
+                      DecimalText(kDefaultMostThreads) +
+                      ", fewer where the inputs run at once would take more than the "
+                      "processors)")
+      ->type_name("N")
+      ->check(CLI::Validator(
+          [most](const std::string& text) -> std::string {
+            const bool whole = !text.empty() && text.size() <= most.size() &&
+                               text.find_first_not_of("0123456789") == std::string::npos;
+            return whole && std::stoi(text) >= 1 && std::stoi(text) <= kMostThreads
+                       ? ""
+                       : "N must be a whole number from 1 to " + most;
+          },
+          ""));
 }
 
 std::string FieldsTickedAtStart() {

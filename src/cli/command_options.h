@@ -3,6 +3,7 @@
 // a command line no command can use.
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ std::string FormatHelp(bool extract);
 // The help of --quiet, for both commands.
 inline constexpr const char* kQuietHelp =
     "prints only the lines of failures, refusals and warnings, and no progress (default: off)";
+
+// --threads N of both commands: the threads each input runs on, 1 to kMostThreads; a usage
+// error for any other text. `what` says what the workers do, for the help.
+void AddThreadsOption(CLI::App& command, std::optional<int>& threads, const std::string& what);
 
 // The boxes ticked when the window opens, as a comma-separated list for the help and the
 // defaults: the Data Options by number, or the TAXIL columns by name.

@@ -12,6 +12,7 @@
 #include "cli/joined.h"
 #include "core/field_codecs.h"
 #include "core/run_state.h"
+#include "core/run_threads.h"
 #include "core/stop_request.h"
 #include "core/window_values.h"
 #include "detail/extraction_request.h"
@@ -88,6 +89,16 @@ Examples:
       would be)";
 }
 
+// The inputs converted at once.
+std::size_t InputsAtOnce(const ExtractArguments& arguments) {
+  return arguments.merge ? 1 : std::min(JobsFor(arguments.jobs), arguments.inputs.size());
+}
+
+// The threads of each input: as asked, or the default for the inputs run at once.
+int ThreadsOf(const ExtractArguments& arguments) {
+  return arguments.threads.value_or(DefaultThreads(InputsAtOnce(arguments)));
+}
+
 // Sets the window values of the detail-billing tab from the command line, for `input`.
 void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
                       const std::string& input) {
@@ -120,6 +131,7 @@ void SetExtractWindow(RunState& state, const ExtractArguments& arguments,
   state.outputParent = arguments.outputDir.value_or("");
   state.toStandardOutput = RecordsToStandardOutput(arguments);
   state.outputFiles.dates().SetMostOpen(arguments.dateFilesPerInput);
+  state.threads = ThreadsOf(arguments);
 }
 
 // The lines after a detail-billing input: the captions its run set (none for an input refused
@@ -346,6 +358,8 @@ void AddExtractOptions(CLI::App& command, ExtractArguments& arguments) {
           },
           ""))
       ->excludes(merge);
+  AddThreadsOption(command, arguments.threads,
+                   "one writes the lines in order while the others format the blocks");
   command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
 
@@ -387,8 +401,7 @@ void SetOpenFileLimit(ExtractArguments& arguments, std::int64_t limit) {
   constexpr std::int64_t kInputFiles = 8;
   if (limit <= 0)
     return;
-  const auto inputs =
-      static_cast<std::int64_t>(std::min(JobsFor(arguments.jobs), arguments.inputs.size()));
+  const auto inputs = static_cast<std::int64_t>(InputsAtOnce(arguments));
   const std::int64_t each =
       (limit - kProgramFiles) / std::max<std::int64_t>(inputs, 1) - kInputFiles;
   arguments.dateFilesPerInput = static_cast<std::size_t>(

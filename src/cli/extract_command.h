@@ -31,6 +31,7 @@ struct ExtractArguments {
   std::optional<std::string> outputDir;  // where the output folder is made
   bool quiet = false;                    // only the lines of errors and warnings
   int jobs = 1;                          // inputs converted at once (0: one per core)
+  std::optional<int> threads;            // the threads of each input (default: DefaultThreads)
   // Ticked Data Options boxes 1..18 and the form of --format, filled by CheckExtractArguments.
   std::vector<int> fieldIndices;
   ToolForm form = ToolForm::None;

@@ -9,6 +9,7 @@
 
 #include "cli/memory_reserve.h"
 #include "core/stop_request.h"
+#include "port/threads.h"
 
 namespace varnex::cli {
 
@@ -200,8 +201,7 @@ std::vector<InputResult> RunInputs(const std::vector<std::string>& names, std::s
 std::size_t JobsFor(int requested) {
   if (requested > 0)
     return static_cast<std::size_t>(requested);
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores == 0 ? 1 : cores;
+  return static_cast<std::size_t>(port::UsableCores());
 }
 
 }  // namespace varnex::cli

@@ -105,7 +105,8 @@ void AfterTheRun(Steps steps) {
   }
 }
 
-// The inputs converted at once for --jobs N: N, or with 0 the number of cores.
+// The inputs converted at once for --jobs N: N, or with 0 one for each processor the process
+// may use (port::UsableCores).
 std::size_t JobsFor(int requested);
 
 }  // namespace varnex::cli

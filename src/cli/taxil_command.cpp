@@ -10,6 +10,7 @@
 #include "cli/input_runner.h"
 #include "cli/joined.h"
 #include "core/run_state.h"
+#include "core/run_threads.h"
 #include "core/text_writer.h"
 #include "core/tool_forms.h"
 #include "core/window_values.h"
@@ -70,6 +71,7 @@ InputResult TaxilOne(const TaxilArguments& arguments, std::size_t current,
     window.taxilColumns[index] = CheckState::Checked;
 
   state.toStandardOutput = RecordsToStandardOutput(arguments);
+  state.threads = arguments.threads.value_or(DefaultThreads(1));
 
   Outcome outcome = Outcome::Stopped;
   bool proceed = false;
@@ -126,6 +128,7 @@ void AddTaxilOptions(CLI::App& command, TaxilArguments& arguments) {
       "after each input: Summary: W records written, K blank, end marker met or not met "
       "(default: off)");
   command.add_option("--format", arguments.format, FormatHelp(false))->type_name("FORM");
+  AddThreadsOption(command, arguments.threads, "TAXIL_THREADS_WHAT");
   command.add_flag("-q,--quiet", arguments.quiet, kQuietHelp);
 }
 

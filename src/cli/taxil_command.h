@@ -19,6 +19,7 @@ struct TaxilArguments {
   bool summary = false;
   std::optional<std::string> format;
   bool quiet = false;              // only the lines of errors and warnings
+  std::optional<int> threads;      // the threads of each input (default: DefaultThreads)
   std::vector<int> columnIndices;  // filled by CheckTaxilArguments
   ToolForm form = ToolForm::None;  // filled by CheckTaxilArguments
 };

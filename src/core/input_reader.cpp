@@ -69,6 +69,17 @@ Status InputReader::Open(const std::string& path) {
   return Status::Ok();
 }
 
+Status InputReader::OpenSameAs(const InputReader& other) {
+  if (Status opened = Open(other.path()); !opened.ok())
+    return opened;
+  StartedAs(other.opened());
+  if (Status unchanged = CheckUnchanged(); !unchanged.ok())
+    return unchanged;
+  if (size_ != other.size())
+    return Status::Failure(path_, std::string(kChangedReason));
+  return Status::Ok();
+}
+
 Status InputReader::CheckUnchanged() const {
   if (!file_.is_open() || !opened_.regular)
     return Status::Ok();  // an input that names no file, or a device: nothing to compare
@@ -117,10 +128,20 @@ std::int64_t InputReader::PreadAll(std::int64_t offset, std::uint8_t* out, std::
 }
 
 bool InputReader::Fill(std::int64_t offset) {
+  const std::int64_t start = offset - offset % kChunkSize;
+  return FillAt(start, std::min<std::int64_t>(kChunkSize, size_ - start));
+}
+
+bool InputReader::ReadPiece(std::int64_t position, std::int64_t count) {
+  const std::int64_t start = position - 1;
+  if (start < 0 || !file_.is_open() || !error_.ok())
+    return error_.ok();
+  return FillAt(start, std::clamp<std::int64_t>(std::min(count, size_ - start), 0, kChunkSize));
+}
+
+bool InputReader::FillAt(std::int64_t start, std::int64_t wanted) {
   if (!buffer_)
     buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kChunkSize + kPeekReadPast);
-  const std::int64_t start = offset - offset % kChunkSize;
-  const std::int64_t wanted = std::min<std::int64_t>(kChunkSize, size_ - start);
   if (PreadAll(start, buffer_.get(), wanted) < wanted) {
     bufferLength_ = 0;
     return false;

@@ -36,6 +36,9 @@ class InputReader {
   Status Open(const std::string& path);
   void Close();
   bool is_open() const { return open_; }
+  // Opens the file `other` has open once more, by its path, as it was when `other` opened it
+  // (StartedAs): fails when the path names another file now, or it has changed.
+  Status OpenSameAs(const InputReader& other);
 
   // The path as given to Open, and the length of the file in bytes when it was opened.
   const std::string& path() const { return path_; }
@@ -76,6 +79,11 @@ class InputReader {
   // the scattered reads of the block count, each of which would otherwise read a whole piece.
   bool ReadScattered(std::int64_t position, std::uint8_t* out, std::size_t count);
 
+  // Reads the `count` bytes from a 1-based position (at most kChunkSize, and none at or past the
+  // size) in one read, as the piece read ahead that Peek serves: for a worker that takes a run
+  // of blocks. False after a read error.
+  bool ReadPiece(std::int64_t position, std::int64_t count);
+
   // The end of the file's last stretch of data, at most size(): after it the file holds only
   // holes (a sparse file), which read as zeros. size() where the file system cannot tell.
   std::int64_t DataEnd() const;
@@ -101,6 +109,8 @@ class InputReader {
   std::uint8_t ByteSlow(std::int64_t offset);
   // Fills the buffer with the aligned chunk that holds `offset`; false on a read error.
   bool Fill(std::int64_t offset);
+  // Fills the buffer with the `wanted` bytes from `start` on; false on a read error.
+  bool FillAt(std::int64_t start, std::int64_t wanted);
   // Reads `count` bytes at `offset` into `out`, taking up interrupted and short reads: the
   // number read, fewer than `count` only after a failure kept in error_.
   std::int64_t PreadAll(std::int64_t offset, std::uint8_t* out, std::int64_t count);

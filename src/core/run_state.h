@@ -115,6 +115,9 @@ struct RunState {
   std::string outputParent;  // where the output folder is made (empty: beside the input)
   // The single file or the TAXIL report is the process's standard output.
   bool toStandardOutput = false;
+  // The threads each run of an input takes (--threads): 1 walks its blocks on the run's own
+  // thread; 0 takes the default (DefaultThreads in core/run_threads.h).
+  int threads = 0;
   MergeState merge;
 
   // Output-policy state.

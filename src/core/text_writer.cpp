@@ -185,13 +185,45 @@ std::size_t TextWriter::Send(const char* data, std::size_t size) {
 }
 
 void TextWriter::Flush() {
-  const std::size_t done = Send(buffer_.get(), used_);
-  // The record lines whose ends did not reach the file are lost; the lines of the header
-  // block, when the buffer holds them, come before every record line.
-  const std::int64_t lost = std::count(buffer_.get() + done, buffer_.get() + used_, '\n');
-  lines_ += std::max<std::int64_t>(0, pendingLines_ - lost);
+  SendLines(buffer_.get(), used_, pendingLines_);
   pendingLines_ = 0;
   used_ = 0;
+}
+
+void TextWriter::SendLines(const char* data, std::size_t size, std::int64_t lines) {
+  const std::size_t done = Send(data, size);
+  // The record lines whose ends did not reach the file are lost; the lines of the header
+  // block, when the buffer holds them, come before every record line.
+  const std::int64_t lost = std::count(data + done, data + size, '\n');
+  lines_ += std::max<std::int64_t>(0, lines - lost);
+}
+
+void TextWriter::WriteLinesSlow(const char* data, std::size_t size, std::int64_t lines) {
+  if (!file_.is_open())
+    return NotOpen();
+  if (!error_.ok())
+    return;
+  if (size < capacity_ / 2) {
+    Flush();
+    return WriteLines(data, size, lines);
+  }
+  if (used_ > 0) {
+    // The buffer goes out full, as every write of the file does but the last: its room takes
+    // the first lines' bytes (a reader of a pipe sees the same writes as lines written one by
+    // one would give).
+    const std::size_t first = std::min(size, capacity_ - used_);
+    const auto firstLines = std::count(data, data + first, '\n');
+    std::memcpy(buffer_.get() + used_, data, first);
+    used_ += first;
+    pendingLines_ += firstLines;
+    Flush();
+    data += first;
+    size -= first;
+    lines -= firstLines;
+  }
+  if (size < capacity_ / 2)
+    return WriteLines(data, size, lines);
+  SendLines(data, size, lines);
 }
 
 void TextWriter::WriteWholeLines(const char* bytes, std::size_t size, std::int64_t lines) {
@@ -201,9 +233,7 @@ void TextWriter::WriteWholeLines(const char* bytes, std::size_t size, std::int64
     return;
   if (used_ > 0)
     Flush();
-  const std::size_t done = Send(bytes, size);
-  const std::int64_t lost = std::count(bytes + done, bytes + size, '\n');
-  lines_ += std::max<std::int64_t>(0, lines - lost);
+  SendLines(bytes, size, lines);
   column_ = 1;
 }
 

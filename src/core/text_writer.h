@@ -90,6 +90,20 @@ class TextWriter {
       ++pendingLines_;
   }
 
+  // Whole record lines composed elsewhere (by the workers of a run), each with its line break:
+  // `lines` of them in `size` bytes, counted as CountLine counts each. A piece of half the buffer
+  // or more goes to the file from where it lies, after what the buffer holds (filled up with its
+  // first bytes). REQUIRES: column() is 1.
+  void WriteLines(const char* data, std::size_t size, std::int64_t lines) {
+    if (size < capacity_ / 2 && size <= capacity_ - used_ && file_.is_open() && error_.ok()) {
+      std::memcpy(buffer_.get() + used_, data, size);
+      used_ += size;
+      pendingLines_ += lines;
+      return;
+    }
+    WriteLinesSlow(data, size, lines);
+  }
+
   const std::string& path() const { return path_; }
   int column() const { return column_; }
   // Ok, or the first write error since Open. Writing to a writer that is not open is an error.
@@ -179,9 +193,13 @@ class TextWriter {
   void WriteSpacesSlow(int count);
   char* RoomForLineSlow(std::size_t size);
   void TakeLineSlow(const char* room, std::size_t size, LineBreak lineBreak);
+  void WriteLinesSlow(const char* data, std::size_t size, std::int64_t lines);
   void Flush();
   // Writes `size` bytes to the file, up to the first failure; how many it wrote.
   std::size_t Send(const char* data, std::size_t size);
+  // Sends `size` bytes, `lines` record lines among them: the lines whose ends reached the file
+  // are counted.
+  void SendLines(const char* data, std::size_t size, std::int64_t lines);
   void CloseQuietly() noexcept;
   void NotOpen();
   // Takes a file opened for `path` (or the error of its opening) as the writer's file.

@@ -11,12 +11,14 @@
 
 #include "core/field_codecs.h"
 #include "core/output_folder.h"
+#include "core/run_threads.h"
 #include "core/stop_request.h"
 #include "detail/block_probe.h"
 #include "detail/block_rule.h"
 #include "detail/call_record.h"
 #include "detail/extraction_request.h"
 #include "detail/folder_claim.h"
+#include "detail/ordered_walk.h"
 #include "detail/output_layout.h"
 #include "detail/output_policies.h"
 #include "detail/run_warnings.h"
@@ -29,8 +31,6 @@ using varnex::MessageIcon;
 using varnex::MousePointer;
 using varnex::RunState;
 using varnex::Status;
-
-enum class WalkKind { SingleFile, ByCount, ByDate };
 
 void SetPointer(RunState& state, MousePointer pointer) {
   state.window.pointer = pointer;
@@ -207,6 +207,14 @@ Status Walk(RunState& state) {
       return opened;
   }
   RecordWalk walk(state);
+  const int threads = state.threads > 0 ? state.threads : varnex::DefaultThreads(1);
+  const AfterBlock afterBlock = [](RunState& walked) {
+    ShowProgress(walked, walked.blockIndex);
+    ShowBlockLabel(walked);
+  };
+  if (const std::optional<Status> walked =
+          WalkWithWorkers(state, walk.context, kKind, threads, afterBlock))
+    return walked->ok() ? FinishWalk(state) : *walked;
   const std::int64_t blocks = state.blockCount;
   BlockRule rule(state.inputFileNo, state.headerOffset, state.blockExtra, state.inputFileNo.size(),
                  blocks - 1);

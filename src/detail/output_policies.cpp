@@ -1,5 +1,6 @@
 #include "detail/output_policies.h"
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -144,12 +145,37 @@ Status OpenSingleFile(RunState& state) {
   return WriteHead(state, mode);
 }
 
+namespace {
+
+// The record lines written before the next record, counted over every input of a merge, whose
+// numbered files go on filling from one input to the next.
+std::int64_t LinesSoFar(const RunState& state) {
+  return state.merge.linesBefore + state.recordCount;
+}
+
+// Whether a check at a count of `first` lines, or at any count up to `last`, meets a further
+// multiple of recordsPerFile: a count the last check met already opens no second file.
+bool MeetsMultiple(const RunState& state, std::int64_t first, std::int64_t last) {
+  const std::int64_t n = state.recordsPerFile;
+  const std::int64_t low = first == state.lastSplitCount ? first + 1 : first;
+  return n > 0 && last >= low && last / n * n >= low;
+}
+
+}  // namespace
+
+bool SplitsWithin(const RunState& state, std::int64_t linesBefore) {
+  const std::int64_t written = LinesSoFar(state);
+  return MeetsMultiple(state, written, written + linesBefore) ||
+         (!state.outputFileNo.is_open() && state.fileSequence > 0);
+}
+
+void PassSplitChecks(RunState& state, std::int64_t linesBefore) {
+  state.lastSplitCount = LinesSoFar(state) + linesBefore;
+}
+
 Status CheckSplitByCount(RunState& state) {
-  // Counted over every input of a merge, whose numbered files go on filling from one input to
-  // the next.
-  const std::int64_t written = state.merge.linesBefore + state.recordCount;
-  if (written != state.lastSplitCount && state.recordsPerFile > 0 &&
-      written % state.recordsPerFile == 0) {
+  const std::int64_t written = LinesSoFar(state);
+  if (MeetsMultiple(state, written, written)) {
     ++state.fileSequence;
     // The names of the files up to twice as many are listed with it, so the manifest is
     // written again only each time the count of files doubles.
@@ -259,16 +285,31 @@ Status WriteDateFile(RunState& state, varnex::DateFile& file) {
 
 }  // namespace
 
-Status MakeRoomForLine(RunState& state, const WalkContext& context, varnex::DateFile& file,
-                       varnex::DateFile* victim, char*& at) {
+Status MakeRoomFor(RunState& state, std::size_t size, varnex::DateFile& file,
+                   varnex::DateFile* victim, char*& at) {
   varnex::DateFiles& dates = state.outputFiles.dates();
   while (at == nullptr) {
     if (Status written = WriteDateFile(state, victim != nullptr ? *victim : file); !written.ok())
       return written;
     if (victim != nullptr)
       dates.Release(*victim);
-    at = dates.RoomFor(file, RecordLineRoom(context), victim);
+    at = dates.RoomFor(file, size, victim);
   }
+  return Status::Ok();
+}
+
+Status PutDateLines(RunState& state, const char* text, std::size_t size, std::int64_t lines) {
+  varnex::DateFiles& dates = state.outputFiles.dates();
+  varnex::DateFile& file = *dates.current();
+  varnex::DateFile* victim;
+  char* at = dates.RoomFor(file, size, victim);
+  if (at == nullptr) {
+    if (Status made = MakeRoomFor(state, size, file, victim, at); !made.ok())
+      return made;
+  }
+  std::memcpy(at, text, size);
+  file.used += size;
+  file.lines += lines;
   return Status::Ok();
 }
 

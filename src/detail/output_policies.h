@@ -54,12 +54,17 @@ varnex::Status OpenSingleFile(varnex::RunState& state);
 // next numbered file at the first record read after recordCount reached a further multiple of
 // recordsPerFile (which must be at least 1).
 varnex::Status CheckSplitByCount(varnex::RunState& state);
+// For a walk that takes the calls of a block at once: whether CheckSplitByCount opens a file at
+// one of its checks before them, the last of which comes `linesBefore` record lines after the
+// first (0: the next check alone); and the checks made, none of which opened a file.
+bool SplitsWithin(const varnex::RunState& state, std::int64_t linesBefore);
+void PassSplitChecks(varnex::RunState& state, std::int64_t linesBefore);
 // The date file of `dateKey` becomes the one written now (SwitchDateFile's work after the date
 // changed); and room for a line in the buffer of `file`, made by writing its buffer or another's
-// to its file (PutDateLine's work when the buffer is full).
+// to its file (PutDateLine's work when the buffer is full): `size` bytes of it.
 void SwitchToDateOf(varnex::RunState& state, std::int32_t dateKey);
-varnex::Status MakeRoomForLine(varnex::RunState& state, const WalkContext& context,
-                               varnex::DateFile& file, varnex::DateFile* victim, char*& at);
+varnex::Status MakeRoomFor(varnex::RunState& state, std::size_t size, varnex::DateFile& file,
+                           varnex::DateFile* victim, char*& at);
 
 // Before each record line of the Datewise mode, for every call (selected or not): when the
 // call's date key (its two day bytes, DateKeyOf) differs from the call before, the date file of
@@ -84,12 +89,17 @@ inline varnex::Status PutDateLine(varnex::RunState& state, const WalkContext& co
   varnex::DateFile* victim;
   char* at = dates.RoomFor(file, RecordLineRoom(context), victim);
   if (at == nullptr) [[unlikely]] {
-    if (varnex::Status made = MakeRoomForLine(state, context, file, victim, at); !made.ok())
+    if (varnex::Status made = MakeRoomFor(state, RecordLineRoom(context), file, victim, at);
+        !made.ok())
       return made;
   }
   dates.Take(file, WriteRecordLine(context, scratch, record, at));
   return varnex::Status::Ok();
 }
+// Whole lines composed elsewhere (by the workers of a run), `lines` of them in `size` bytes, into
+// the buffer of the date file written now, as PutDateLine puts one.
+varnex::Status PutDateLines(varnex::RunState& state, const char* text, std::size_t size,
+                            std::int64_t lines);
 // At the end of a Datewise input, however it ends: the lines left in the buffers go to their
 // files, and every date met has its file (the head alone for one whose calls the filters left
 // out). Every file is written whatever fails; the first failure comes back, those of other files

@@ -35,10 +35,6 @@ using varnex::PrintItem;
 using varnex::TaxilKind;
 using varnex::ToolForm;
 
-bool IsEndMarker(const std::uint8_t* record) {
-  return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
-}
-
 // The record dates of a report: day/month/year in the header's year; in the tools' forms
 // YYYY-MM-DD where month and day are a date of that year.
 varnex::DateRule TaxilDateRule(const varnex::RunState& state) {
@@ -188,20 +184,27 @@ constexpr std::size_t kLongestLine =
 static_assert(varnex::KeysFitOneMove(varnex::kTaxilRecordLayout),
               "every column name is short enough for one key move");
 
-// The line of a record in the form of the run.
+// The line of a record in the form of the run, composed at `room` from `column` on; its end,
+// after its line break.
 template <ToolForm kForm>
-void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, RecordColumns& columns) {
-  char* const room = out.RoomForLine(kLongestLine);
-  varnex::LineComposer line(room, out.column());
-  const char* end;
+char* ComposeRecordLine(char* room, int column, const std::uint8_t* record,
+                        RecordColumns& columns) {
+  varnex::LineComposer line(room, column);
   if constexpr (kForm == ToolForm::None) {
     PutRecordLine<kForm>(line, record, columns);
-    end = line.Break(varnex::LineBreak::CrLf);
+    return line.Break(varnex::LineBreak::CrLf);
   } else {
     varnex::ToolLine<kForm> tool(line);
     PutRecordLine<kForm>(tool, record, columns);
-    end = tool.End();
+    return tool.End();
   }
+}
+
+// The line of a record in the form of the run, where the writer takes it.
+template <ToolForm kForm>
+void WriteRecordLine(varnex::TextWriter& out, const std::uint8_t* record, RecordColumns& columns) {
+  char* const room = out.RoomForLine(kLongestLine);
+  const char* const end = ComposeRecordLine<kForm>(room, out.column(), record, columns);
   out.TakeLines(room, static_cast<std::size_t>(end - room));
 }
 
@@ -230,7 +233,8 @@ void WriteColumnHead(varnex::RunState& state, const RecordColumns& columns) {
 
 }  // namespace
 
-varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWritten) {
+varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWritten,
+                              TaxilRecordsWithWorkers withWorkers) {
   varnex::InputReader& input = state.inputFileNo;
   varnex::TextWriter& out = state.outputFileNo;
   recordsWritten = 0;
@@ -241,15 +245,19 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   RecordColumns columns(state);
 
   WriteColumnHead(state, columns);
+  // Only the end marker ends the records in the switch's files; a file cut before it ends
+  // them at its last whole record. Past the end of the file's data (the holes of a sparse
+  // file) every record would read as zeros and be blank: the records end there.
+  const std::int64_t dataEnd = input.DataEnd();
+  if (withWorkers != nullptr) {
+    if (const std::optional<varnex::Status> written = withWorkers(state, dataEnd, recordsWritten))
+      return *written;
+  }
 
   std::int64_t position = kTaxilFirstRecordPosition;
   int inBlock = 0;
   // The digit strings are read eight bytes at a time: a record copied has them after it.
   std::uint8_t copied[kTaxilRecordSize + 8];
-  // Only the end marker ends the records in the switch's files; a file cut before it ends
-  // them at its last whole record. Past the end of the file's data (the holes of a sparse
-  // file) every record would read as zeros and be blank: the records end there.
-  const std::int64_t dataEnd = input.DataEnd();
   while (out.error().ok() && input.Holds(position, kTaxilRecordSize) && position <= dataEnd) {
     // A record inside the piece read ahead is used where it lies.
     if (varnex::StopRequested())
@@ -291,6 +299,42 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   if (!input.error().ok())
     return input.error();
   return out.error();
+}
+
+bool IsEndMarker(const std::uint8_t* record) {
+  return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
+}
+
+struct TaxilLineMaker::Columns : RecordColumns {
+  using RecordColumns::RecordColumns;
+};
+
+TaxilLineMaker::TaxilLineMaker(const varnex::RunState& state)
+    : columns_(std::make_unique<Columns>(state)), form_(state.toolForm) {}
+TaxilLineMaker::~TaxilLineMaker() = default;
+
+std::size_t TaxilLineMaker::LongestLine() {
+  return kLongestLine + 2;
+}
+
+namespace {
+
+std::size_t Taken(const char* room, const char* end) {
+  return static_cast<std::size_t>(end - room);
+}
+
+}  // namespace
+
+std::size_t TaxilLineMaker::Put(char* room, const std::uint8_t* record) {
+  switch (form_) {
+    case ToolForm::None:
+      return Taken(room, ComposeRecordLine<ToolForm::None>(room, 1, record, *columns_));
+    case ToolForm::Csv:
+      return Taken(room, ComposeRecordLine<ToolForm::Csv>(room, 1, record, *columns_));
+    case ToolForm::JsonLines:
+      break;
+  }
+  return Taken(room, ComposeRecordLine<ToolForm::JsonLines>(room, 1, record, *columns_));
 }
 
 }  // namespace ModTaxil

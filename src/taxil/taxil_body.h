@@ -4,7 +4,10 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "core/run_state.h"
 #include "core/status.h"
@@ -42,6 +45,38 @@ extern const std::array<const char*, varnex::kTaxilColumnCount> kTaxilColumnName
 // state.counts.endMarkerMet tells whether the end marker ended the records. Fails on
 // the input's first read error or the report's first write error, naming that file. The
 // "DONE" message is the caller's, once the report is closed.
-varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWritten);
+//
+// `withWorkers` writes the records after the column head on several threads where it can (taxil/
+// taxil_workers.h): nullopt when it cannot, and the records are written here.
+using TaxilRecordsWithWorkers = std::optional<varnex::Status> (*)(varnex::RunState& state,
+                                                                  std::int64_t dataEnd,
+                                                                  std::int64_t& recordsWritten);
+varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWritten,
+                              TaxilRecordsWithWorkers withWorkers = nullptr);
+
+// The record lines of a report for a worker, which touches no run state: the checked columns
+// and the form read from the run state when it is made, its own dates.
+class TaxilLineMaker {
+ public:
+  explicit TaxilLineMaker(const varnex::RunState& state);
+  ~TaxilLineMaker();
+  TaxilLineMaker(const TaxilLineMaker&) = delete;
+  TaxilLineMaker& operator=(const TaxilLineMaker&) = delete;
+
+  // The most characters a line takes with its line break; `room` for Put must have these and
+  // TextWriter::kLineSlack bytes more.
+  static std::size_t LongestLine();
+  // The line of `record` (followed by 8 readable bytes) with its line break, in `room`: the
+  // characters it took.
+  std::size_t Put(char* room, const std::uint8_t* record);
+
+ private:
+  struct Columns;
+  std::unique_ptr<Columns> columns_;
+  varnex::ToolForm form_;
+};
+
+// Whether a record of 32 bytes is the end marker, which ends the records.
+bool IsEndMarker(const std::uint8_t* record);
 
 }  // namespace ModTaxil

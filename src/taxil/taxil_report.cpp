@@ -12,6 +12,7 @@
 #include "detail/output_layout.h"
 #include "label/file_label.h"
 #include "taxil/taxil_body.h"
+#include "taxil/taxil_workers.h"
 
 namespace ModTaxil {
 namespace {
@@ -177,12 +178,13 @@ varnex::Outcome GenerateReport(varnex::RunState& state) {
   // The tools' forms hold the records alone.
   if (state.toolForm == varnex::ToolForm::None)
     Modmain::WriteReportHeader(state);
-  // The body fails on the input's read error or else on the report's write error.
+  // The body fails on a read error of the input (under its path, whichever thread read it) or
+  // else on the report's write error.
   std::int64_t recordsWritten = 0;
-  varnex::Status done = WriteTaxilBody(state, recordsWritten);
+  varnex::Status done = WriteTaxilBody(state, recordsWritten, &WriteTaxilRecordsWithWorkers);
   if (done.ok())
     done = FinishReport(state);
-  else if (done.kind() != Kind::Interrupted && state.inputFileNo.error().ok())
+  else if (done.kind() != Kind::Interrupted && done.path() != state.inputPath)
     done = ReportFailure(state, done);
   if (done.kind() == Kind::Interrupted) {
     static_cast<void>(CloseReport(state));

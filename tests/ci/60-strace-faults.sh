@@ -2,7 +2,8 @@
 # Injected I/O faults: varnex-cli runs under strace, which fails one system call on one file
 # (-P keeps every other file's calls out of the count): EIO on the Nth read of the input,
 # ENOSPC on the Nth write of an output, or EIO on its Nth fsync, N swept over the first calls
-# and the later ones of a run without a fault. Every fault must end the command with the message naming the file at
+# and the later ones of a run without a fault. The reads of the input are swept on one thread
+# and with workers. Every fault that is injected must end the command with the message naming the file at
 # fault and exit status 1, never with the success summary ("Successfully Done", "DONE"); a
 # read fault is never taken for the end of the file.
 set -euo pipefail
@@ -42,7 +43,9 @@ sweep() {
   done
 }
 
-# count SYSCALLS PATH COMMAND...: how many of SYSCALLS the command makes on PATH.
+# count SYSCALLS PATH COMMAND...: how many of SYSCALLS the command makes on PATH, in the thread
+# that makes the most of them: strace counts the calls to inject into for each thread apart, and
+# the workers of a conversion read the input beside the thread that writes.
 count() {
   local calls=$1 path=$2
   shift 2
@@ -50,7 +53,7 @@ count() {
   mkdir -p "$work/out"
   strace -f -qq -o "$work/trace" -P "$path" -e trace="$calls" "$@" >"$work/stdout" 2>/dev/null ||
     fail "run without fault failed: $* ($(tail -1 "$work/stdout"))"
-  grep -cE "^[0-9]+ +(${calls//,/|})\(" "$work/trace" || true
+  grep -E "^[0-9]+ +(${calls//,/|})\(" "$work/trace" | awk '{ n[$1]++ } END { m = 0; for (t in n) if (n[t] > m) m = n[t]; print m }'
 }
 
 # check KIND CALLS ERRNO PATH MESSAGE SUCCESS COMMAND...: sweeps the fault over the calls.
@@ -63,12 +66,19 @@ check() {
     fail "no $calls on $path: $*"
     return
   fi
+  local fired=0
   for n in $(sweep "$total"); do
     rm -rf "$outdir" "$work/out"
     mkdir -p "$work/out"
     status=0
-    strace -f -qq -o /dev/null -P "$path" -e trace="$calls" \
+    strace -f -qq -o "$work/injected" -P "$path" -e trace="$calls" \
       -e inject="$calls:error=$errno:when=$n" "$@" >"$work/stdout" 2>/dev/null || status=$?
+    # The workers of a conversion share its chunks as they come: a thread may make fewer calls
+    # than in the run counted, and then the fault is never injected.
+    if ! grep -qF "(INJECTED)" "$work/injected"; then
+      continue
+    fi
+    fired=$((fired + 1))
     runs=$((runs + 1))
     if [ "$status" -ne 1 ]; then
       fail "$kind fault $n/$total: exit $status: $*"
@@ -78,8 +88,9 @@ check() {
       fail "$kind fault $n/$total: success summary shown: $*"
     fi
   done
+  [ "$fired" -gt 0 ] || fail "no $kind fault fired: $*"
   [ "$failures" -ne "$before" ] ||
-    echo "ok   $kind faults on $(basename "$path"): $(sweep "$total" | wc -l) of $total calls: ${*:2}"
+    echo "ok   $kind faults on $(basename "$path"): $fired of $(sweep "$total" | wc -l) fired, of $total calls: ${*:2}"
 }
 
 read_calls=pread64,read
@@ -88,9 +99,18 @@ read_error="$input could not be read: Input/output error"
 summary="Successfully Done"
 extract=("$cli" extract "$input")
 
-check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}" --single "$work/out/single.txt"
-check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}" --records 30000 --delimited
-check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}"
+# The input is read by the thread of the run alone with --threads 1, and by workers beside it by
+# default.
+for threads in "--threads 1" ""; do
+  # shellcheck disable=SC2086
+  check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}" $threads \
+    --single "$work/out/single.txt"
+  # shellcheck disable=SC2086
+  check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}" $threads \
+    --records 30000 --delimited
+  # shellcheck disable=SC2086
+  check read $read_calls EIO "$input" "$read_error" "$summary" "${extract[@]}" $threads
+done
 check write $write_calls ENOSPC "$work/out/single.txt" \
   "$work/out/single.txt could not be written: No space left on device" "$summary" \
   "${extract[@]}" --single "$work/out/single.txt"
@@ -152,8 +172,11 @@ for run in "extract --single $work/out/single.txt $input" "taxil $taxil $work/ou
 done
 
 taxil_run=("$cli" taxil "$taxil" "$work/out/report.txt")
-check read $read_calls EIO "$taxil" "$taxil could not be read: Input/output error" "DONE:" \
-  "${taxil_run[@]}"
+for threads in "--threads 1" ""; do
+  # shellcheck disable=SC2086
+  check read $read_calls EIO "$taxil" "$taxil could not be read: Input/output error" "DONE:" \
+    "${taxil_run[@]}" $threads
+done
 check write $write_calls ENOSPC "$work/out/report.txt" \
   "$work/out/report.txt could not be written: No space left on device" "DONE:" "${taxil_run[@]}"
 check sync fsync EIO "$work/out/report.txt" \

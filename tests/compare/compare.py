@@ -2,6 +2,7 @@
 """Compares two varnex-cli binaries case by case: every output file, standard output, exit status.
 
     tests/compare/compare.py [--baseline-rev REV | --baseline PATH] [--candidate PATH]
+                             [--baseline-args ARGS] [--candidate-args ARGS]
                              [--ignore FILE_GLOB]... [--files-only] [--cases PATTERN] [-j N]
                              [--keep] [--list] [--write-inputs DIR]
 
@@ -18,6 +19,9 @@ its input, then compares the trees the runs leave behind (the output folder besi
 the single file, the TAXIL report, the input itself) byte for byte with the folder names made
 equal (a manifest names its inputs by their absolute paths), standard output with the seconds
 and the folder names made equal, and the exit status; standard error is not compared.
+--baseline-args and --candidate-args add options to every extract and taxil command of one side:
+`--baseline build/default/varnex-cli --baseline-args "--threads 1"` compares the walk on
+several threads (the default) with the walk on one, on every case, with the same build.
 One line is printed for each case that differs, then the totals. Exit status: 0 when no case
 differs, 1 when one does, 2 when the comparison cannot run.
 """
@@ -146,6 +150,8 @@ class Run:
 class Options:
     baseline: Path
     candidate: Path
+    baseline_args: list
+    candidate_args: list
     ignore: list
     files_only: bool
     keep: bool
@@ -159,7 +165,11 @@ def placeholders(folder, input_name):
             "{delim4k}": DELIMITER_4K}
 
 
-def run_one(binary, case, input_path, folder):
+# The commands that take the options of --baseline-args and --candidate-args.
+CONVERTING_COMMANDS = ("extract", "taxil")
+
+
+def run_one(binary, case, input_path, folder, extra=()):
     folder.mkdir(parents=True)
     # With its modification time, which a manifest keeps: both runs' copies have the same one.
     shutil.copy2(input_path, folder / input_path.name)
@@ -169,6 +179,8 @@ def run_one(binary, case, input_path, folder):
         for name, value in values.items():
             word = word.replace(name, value)
         argv.append(word)
+    if extra and case.args and case.args[0] in CONVERTING_COMMANDS:
+        argv[2:2] = extra
     try:
         done = subprocess.run(argv, cwd=folder, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
@@ -270,8 +282,10 @@ def run_case(case, input_paths, work, options):
     """Runs both binaries on the case; returns the case and its differences. The case folder
     stays when it differs and is to be kept."""
     folder = work / f"case-{case.number:05d}"
-    base = run_one(options.baseline, case, input_paths[case.input], folder / "baseline")
-    cand = run_one(options.candidate, case, input_paths[case.input], folder / "candidate")
+    base = run_one(options.baseline, case, input_paths[case.input], folder / "baseline",
+                   options.baseline_args)
+    cand = run_one(options.candidate, case, input_paths[case.input], folder / "candidate",
+                   options.candidate_args)
     found = differences(base, cand, options)
     if not (found and options.keep):
         shutil.rmtree(folder)
@@ -354,6 +368,11 @@ def parse_arguments():
     parser.add_argument("--candidate", metavar="PATH", type=Path,
                         default=CHECKOUT / "build" / "default" / "varnex-cli",
                         help="the varnex-cli to check (default build/default/varnex-cli)")
+    parser.add_argument("--baseline-args", metavar="ARGS", type=shlex.split, default=[],
+                        help="options added to every extract and taxil command of the baseline")
+    parser.add_argument("--candidate-args", metavar="ARGS", type=shlex.split, default=[],
+                        help="options added to every extract and taxil command of the "
+                             "candidate")
     parser.add_argument("--mksample", metavar="PATH", type=Path,
                         default=CHECKOUT / "build" / "default" / "mksample",
                         help="makes the sound inputs (default build/default/mksample)")
@@ -424,7 +443,8 @@ def compare(args):
     candidate = executable(args.candidate, "candidate varnex-cli")
     baseline = executable(args.baseline or build_baseline(args.baseline_rev, args.cache),
                           "baseline varnex-cli")
-    options = Options(baseline, candidate, args.ignore, args.files_only, args.keep)
+    options = Options(baseline, candidate, args.baseline_args, args.candidate_args, args.ignore,
+                      args.files_only, args.keep)
 
     started = time.monotonic()
     work = Path(tempfile.mkdtemp(prefix="varnex-compare-", dir=args.work))
