@@ -170,7 +170,7 @@ VARNEX_ALWAYS_INLINE inline void PutRecordLine(Line& line, const std::uint8_t* r
       line.Item(columns.jsonKeys[kColumn], varnex::JsonKeyLength(kRule.column),
                 kRule.kind != TaxilKind::Number, put);
   };
-  [&]<std::size_t... kColumn>(std::index_sequence<kColumn...>) {
+  [&]<std::size_t... kColumn>(std::index_sequence<kColumn...>) VARNEX_ALWAYS_INLINE {
     (one.template operator()<kColumn>(), ...);
   }
   (std::make_index_sequence<varnex::kTaxilRecordLayout.size()>());
@@ -187,8 +187,9 @@ static_assert(varnex::KeysFitOneMove(varnex::kTaxilRecordLayout),
 // The line of a record in the form of the run, composed at `room` from `column` on; its end,
 // after its line break.
 template <ToolForm kForm>
-char* ComposeRecordLine(char* room, int column, const std::uint8_t* record,
-                        RecordColumns& columns) {
+VARNEX_ALWAYS_INLINE inline char* ComposeRecordLine(char* room, int column,
+                                                    const std::uint8_t* record,
+                                                    RecordColumns& columns) {
   varnex::LineComposer line(room, column);
   if constexpr (kForm == ToolForm::None) {
     PutRecordLine<kForm>(line, record, columns);
@@ -299,10 +300,6 @@ varnex::Status WriteTaxilBody(varnex::RunState& state, std::int64_t& recordsWrit
   if (!input.error().ok())
     return input.error();
   return out.error();
-}
-
-bool IsEndMarker(const std::uint8_t* record) {
-  return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
 }
 
 struct TaxilLineMaker::Columns : RecordColumns {

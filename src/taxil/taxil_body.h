@@ -3,6 +3,7 @@
 // described in docs/formats.md, "TAXIL record".
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -77,6 +78,8 @@ class TaxilLineMaker {
 };
 
 // Whether a record of 32 bytes is the end marker, which ends the records.
-bool IsEndMarker(const std::uint8_t* record);
+inline bool IsEndMarker(const std::uint8_t* record) {
+  return std::all_of(record, record + kTaxilRecordSize, [](std::uint8_t b) { return b == 0x40; });
+}
 
 }  // namespace ModTaxil
