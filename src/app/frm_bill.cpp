@@ -1,12 +1,14 @@
 #include "app/frm_bill.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -288,6 +290,16 @@ void FrmBill::RepaintNow() {
   // or a message box covered are not taken, and a desktop that does not composite would keep
   // their picture on the window until the run returns.
   repaint();
+}
+
+void FrmBill::RepaintChanged() {
+  ShowValues();
+  // The controls ShowValues changed are marked for painting; the update request paints them now.
+  QEvent paintChanged(QEvent::UpdateRequest);
+  QCoreApplication::sendEvent(this, &paintChanged);
+  if (QBackingStore* const painted = backingStore();
+      painted != nullptr && windowHandle() != nullptr)
+    painted->flush(QRegion(rect()), windowHandle());
 }
 
 void FrmBill::LayOutStatusRow() {

@@ -68,6 +68,10 @@ class FrmBill final : public QWidget {
   void ShowValues();
   // Shows the window values and paints the whole window at once, without taking any input.
   void RepaintNow();
+  // The same picture on the screen, for the later repaints of a run: only the controls whose
+  // values changed since the last paint are painted again; the whole window is then put on the
+  // screen from what is painted, which also mends what a closed dialog or a message box covered.
+  void RepaintChanged();
   // The Basic Information dialog, as the UI port is asked for it.
   void OpenBasicInfo();
   void RaiseBasicInfo();

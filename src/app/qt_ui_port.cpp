@@ -80,8 +80,16 @@ void QtUiPort::CloseBasicInfo() {
 
 void QtUiPort::Repaint() {
   const auto now = monotonicNow();
-  if (pacer_.Request(now))
+  if (!pacer_.Request(now))
+    return;
+  // A run's later repaints paint only what changed (the percentage, the block label): a paint of
+  // the whole window takes longer than many blocks, on the thread that writes the output.
+  if (!pacer_.paintedInCommand()) {
     PaintNow(now);
+    return;
+  }
+  pacer_.Painted(now);
+  window_.RepaintChanged();
 }
 
 void QtUiPort::BeginCommand() {

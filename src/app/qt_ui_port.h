@@ -3,8 +3,9 @@
 // The message presenter, the viewer and the end of the program are replaceable, so that tests
 // answer message boxes in advance and keep the program running.
 //
-// The repaints of a run are paced by RepaintPacer (core/repaint_pacer.h); before a message box
-// opens the window shows every caption the command set.
+// The repaints of a run are paced by RepaintPacer (core/repaint_pacer.h): a command's first paints
+// the whole window, its later ones only what changed (FrmBill::RepaintChanged); before a message
+// box opens the window shows every caption the command set.
 #pragma once
 
 #include <chrono>

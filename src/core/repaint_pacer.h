@@ -30,6 +30,8 @@ class RepaintPacer {
   bool EndCommand();
 
   bool behind() const { return behind_; }
+  // Whether the running command has painted already.
+  bool paintedInCommand() const { return inCommand_ && paintedInCommand_; }
   bool inCommand() const { return inCommand_; }
   // How many times repaint requests were really painted.
   std::int64_t paintCount() const { return paintCount_; }
