@@ -24,7 +24,8 @@ over the time of the one-date shape in the same mode too.
 
 Then a batch of --jobs-inputs inputs is converted with --jobs 1 and --jobs 0 beside the floor
 of them all one after another; when the window is built, three extractions run through it
-(bench/gui_extract) beside varnex-cli; and bench/instructions.py counts the instructions per
+(bench/gui_extract) beside varnex-cli, whole processes, and once more with each program's
+time on a tiny input (its start-up: Qt and the shown window for the window) taken off; and bench/instructions.py counts the instructions per
 record of every case with callgrind. --sections picks among these. Sizes are small by default, so that the whole run takes a few minutes; the
 targets of the speed issues are read at --detail-mib 256 and 1024. Nothing here is a test:
 timings are printed, never checked.
@@ -372,35 +373,57 @@ WINDOW_CASES = [
 ]
 
 
+# The input whose run through each program stands for that program's start-up and end: loading,
+# the window made and shown, the run's opens and flushes; a few blocks of conversion.
+START_UP_MIB = 1 / 16
+
+
 def time_window(bench, place, mib):
-    """The same extractions through varnex-cli and through the window (gui_extract, offscreen)."""
+    """The same extractions through varnex-cli and through the window (gui_extract, offscreen).
+
+    Both are timed as whole processes; the window's process also starts Qt and shows the window,
+    tens of milliseconds that do not grow with the input. So each case also runs on a tiny input,
+    and the last column is the ratio of the two times with each program's tiny run taken off.
+    """
     gui = os.path.join(bench.args.build, "gui_extract")
     if not os.access(gui, os.X_OK):
         print(f"\nthe window: no gui_extract in {bench.args.build}")
         return
     run, name = place.run_folder(place.input(cases.ONE_DATE, mib, bench.mksample)[0])
+    tiny_path = place.input(cases.ONE_DATE, START_UP_MIB, bench.mksample)[0]
+    tiny = "start-up-" + os.path.basename(tiny_path)
+    os.link(tiny_path, os.path.join(run, tiny))
     out = os.path.join(run, cases.SINGLE_FILE)
     program = bench.programs[0]
     os.environ.setdefault("QT_QPA_PLATFORM", "offscreen")
     print(f"\nthe window (gui_extract, {os.environ['QT_QPA_PLATFORM']}) beside varnex-cli, "
-          f"{mib:g} MiB, {place.name}, {bench.args.runs} runs of each in turn")
+          f"{mib:g} MiB, {place.name}, {bench.args.runs} runs of each in turn; start-up: the "
+          f"median of each on {START_UP_MIB:g} MiB, taken off its time in the last column")
     print(f"{'case':40} {'varnex-cli min/med/max':>23} {'window min/med/max':>23} "
-          f"{'cli MiB':>8} {'win MiB':>8} {'window/cli':>10}")
+          f"{'cli MiB':>8} {'win MiB':>8} {'window/cli':>10} {'start-up cli/win':>17} "
+          f"{'less start-up':>13}")
     for title, cli_args, gui_args in WINDOW_CASES:
         fill = lambda words: [out if w == "{out}" else w for w in words]
-        argvs = {"cli": [program.path, "extract", name] + program.extra + fill(cli_args),
-                 "window": [os.path.abspath(gui), name] + fill(gui_args)}
-        runs = {"cli": Series(), "window": Series()}
+        argvs = {}
+        for input_name, size in ((name, "full"), (tiny, "tiny")):
+            argvs[("cli", size)] = [program.path, "extract", input_name] + program.extra \
+                + fill(cli_args)
+            argvs[("window", size)] = [os.path.abspath(gui), input_name] + fill(gui_args)
+        runs = {label: Series() for label in argvs}
         try:
             for _ in range(bench.args.runs):
                 for label, argv in argvs.items():
-                    runs[label].add(*bench.timed(argv, run, {name}, place))
+                    runs[label].add(*bench.timed(argv, run, {name, tiny}, place))
         except CaseFailed as e:
             print(f"{title:40} FAILED: {e}")
             continue
-        print(f"{title:40} {spread(runs['cli']):>23} {spread(runs['window']):>23} "
-              f"{runs['cli'].peak_mib():8.1f} {runs['window'].peak_mib():8.1f} "
-              f"{runs['window'].median() / runs['cli'].median():10.2f}")
+        cli, window = runs[("cli", "full")], runs[("window", "full")]
+        cli_start, window_start = runs[("cli", "tiny")].median(), runs[("window", "tiny")].median()
+        less = (window.median() - window_start) / max(cli.median() - cli_start, 1e-9)
+        print(f"{title:40} {spread(cli):>23} {spread(window):>23} "
+              f"{cli.peak_mib():8.1f} {window.peak_mib():8.1f} "
+              f"{window.median() / cli.median():10.2f} "
+              f"{f'{cli_start:.3f} {window_start:.3f}':>17} {less:13.2f}")
     shutil.rmtree(run, ignore_errors=True)
 
 
