@@ -142,10 +142,11 @@ std::vector<T> AsManyAsFit(std::size_t wanted, Make make) {
   return made;
 }
 
-// One input's chunks 0 to chunks - 1 made by up to `workers` workers and taken in order on this
-// thread: the slots made by newSlot() (as many as kRingRoomBytes holds of `slotBytes` each, two
-// at least), each worker's maker by newMaker() (a std::optional<std::unique_ptr<M>>; nullopt
-// when no more can be had), and this thread's own maker, for a chunk left to it, by ownMaker()
+// One input's chunks 0 to chunks - 1 made by up to `workers` workers (never more than there are
+// chunks) and taken in order on this thread: the slots made by newSlot() (as many as
+// kRingRoomBytes holds of `slotBytes` each, two at least), each worker's maker by newMaker() (a
+// std::optional<std::unique_ptr<M>>; nullopt when no more can be had), and this thread's own
+// maker, for a chunk left to it, by ownMaker()
 // the first time one is. A maker's Make(chunk, slot) makes the chunk into its slot; take(slot)
 // takes it: nullopt to go on, or how the walk ended. nullopt when no worker could start or have
 // its room: then nothing was made or taken. Ok when every chunk was taken.
@@ -153,6 +154,7 @@ template <class Slot, class NewSlot, class NewMaker, class OwnMaker, class Take>
 std::optional<Status> TakeChunksInOrder(std::int64_t chunks, std::size_t workers,
                                         std::size_t slotBytes, NewSlot newSlot, NewMaker newMaker,
                                         OwnMaker ownMaker, Take take) {
+  workers = std::min(workers, static_cast<std::size_t>(std::max<std::int64_t>(chunks, 0)));
   const std::size_t mostSlots = kRingRoomBytes / std::max<std::size_t>(slotBytes, 1);
   std::vector<Slot> slots =
       AsManyAsFit<Slot>(std::min(workers + 2, std::max<std::size_t>(mostSlots, 2)), newSlot);

@@ -247,10 +247,7 @@ std::optional<Status> WalkWithWorkers(RunState& state, const WalkContext& contex
     return std::nullopt;
   OrderedWriter writer(state, kind, afterBlock, RecordLineRoom(plan.context));
   return varnex::TakeChunksInOrder<Chunk>(
-      chunks,
-      std::min<std::size_t>(static_cast<std::size_t>(threads - 1),
-                            static_cast<std::size_t>(chunks)),
-      plan.textRoom,
+      chunks, static_cast<std::size_t>(threads - 1), plan.textRoom,
       [&plan] {
         Chunk slot;
         slot.Reserve(plan);

@@ -130,10 +130,7 @@ std::optional<Status> WriteTaxilRecordsWithWorkers(varnex::RunState& state, std:
     return std::nullopt;
   varnex::TextWriter& out = state.outputFileNo;
   return varnex::TakeChunksInOrder<Chunk>(
-      chunks,
-      std::min<std::size_t>(static_cast<std::size_t>(threads - 1),
-                            static_cast<std::size_t>(chunks)),
-      plan.textRoom,
+      chunks, static_cast<std::size_t>(threads - 1), plan.textRoom,
       [&plan] {
         Chunk slot;
         slot.text = std::make_unique_for_overwrite<char[]>(plan.textRoom);
